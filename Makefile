@@ -1,0 +1,43 @@
+# Two commands do everything: `make run` and `make test`.
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX  ?= /usr/local
+CMAKE   ?= cmake
+CTEST   ?= ctest
+GEN     := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: all release debug asan run run-plugedit test test-debug test-asan install clean
+
+all: release
+
+release:
+	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(GEN) >/dev/null
+	$(CMAKE) --build build/release -j $(JOBS)
+
+debug:
+	$(CMAKE) -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON $(GEN) >/dev/null
+	$(CMAKE) --build build/debug -j $(JOBS)
+
+asan:
+	$(CMAKE) -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DSANITIZE=ON $(GEN) >/dev/null
+	$(CMAKE) --build build/asan -j $(JOBS)
+
+run: release
+	./build/release/modgen/modgen $(ARGS)
+
+run-plugedit: release
+	./build/release/plugedit/plugedit
+
+test-debug: debug
+	cd build/debug && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) --output-on-failure -j $(JOBS)
+
+test: test-debug test-asan
+
+install: release
+	$(CMAKE) --install build/release --prefix $(PREFIX)
+
+clean:
+	rm -rf build
