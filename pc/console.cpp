@@ -1,6 +1,8 @@
 #include "pc/console.h"
 
 #include <cstdio>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pc {
@@ -16,7 +18,20 @@ std::function<void()>& break_handler() {
   return h;
 }
 
-volatile bool g_break = false;
+volatile sig_atomic_t g_break = 0;
+int g_wake[2] = {-1, -1};
+
+void open_wake_pipe() {
+  if (g_wake[0] >= 0) return;
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+}
+
+void drain_wake_pipe() {
+  if (g_wake[0] < 0) return;
+  char buf[64];
+  while (read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
 std::string g_dos_output;
 
 }  // namespace
@@ -64,12 +79,25 @@ std::optional<Key> peek_key() {
 bool alt_held() { return false; }
 
 void set_break_handler(std::function<void()> handler) { break_handler() = std::move(handler); }
-void raise_break() { g_break = true; }
-bool break_pending() { return g_break; }
+void raise_break() {
+  g_break = 1;
+  if (g_wake[1] >= 0) {
+    char b = 1;
+    ssize_t r = write(g_wake[1], &b, 1);  // a full pipe already wakes the poll
+    (void)r;
+  }
+}
+bool break_pending() { return g_break != 0; }
+
+int break_wake_fd() {
+  open_wake_pipe();
+  return g_wake[0];
+}
 
 void service_break() {
   if (!g_break) return;
-  g_break = false;
+  g_break = 0;
+  drain_wake_pipe();
   if (break_handler()) break_handler()();
 }
 
@@ -85,7 +113,8 @@ int run_program(const std::function<int()>& body) {
     status = kScriptEndedStatus;
   }
   if (has_console()) console().shutdown();
-  g_break = false;
+  g_break = 0;
+  drain_wake_pipe();
   return status;
 }
 
