@@ -51,4 +51,12 @@ extern const char syntortype[6][10];
 // Writes the default record into records 0-31; max_chan is left as it was.
 void init_modes();
 
+// Refused input: the codecs answer it with this sound and change nothing.
+// It defaults to the speaker's beep (880 Hz, 250 ms); the program may route
+// it through its own sound layer without the codecs knowing any screen.
+using RefuseHook = void (*)();
+void refuse();
+// Installs a hook (nullptr restores the default); returns the one it replaced.
+RefuseHook set_refuse_hook(RefuseHook hook);
+
 }  // namespace modgen

@@ -1,0 +1,58 @@
+#include "modgen/image.h"
+
+#include <cstring>
+
+#include "modgen/freq.h"
+#include "pc/speaker.h"
+
+namespace modgen {
+
+namespace {
+
+Image g_image{};
+
+void bell_refusal() {
+  pc::tone(880, 250);
+  pc::bell();
+}
+
+RefuseHook g_refuse = bell_refusal;
+
+}  // namespace
+
+Image& image() { return g_image; }
+
+void reset_image() { g_image = Image{}; }
+
+const char radiotype[8][24] = {
+    " HF Ham ( 28- 29 MHz)", "VHF Ham ( 50- 54 MHz)", "VHF Ham (140-190 MHz)",
+    "VHF Ham (222-225 MHz)", "UHF Ham (420-450 MHz)", "UHF Ham (902-928 MHz)",
+    "",                      "",
+};
+
+const char syntortype[6][10] = {"SYNTOR/X", "SYNTOR", "", "", "", ""};
+
+void init_modes() {
+  constexpr uint32_t kDefaultFreq = 1440000;  // 144.0000 MHz
+  for (int m = 0; m < kMaxModes; ++m) {
+    x_channel_rec& r = g_image.channel[m];
+    r.tx_pl = 0xFFFF;  // disabled, auto-select
+    r.rx_pl = 0xFFFF;
+    r.scan = 0xFFFFFFFFu;  // no mode in the scan list
+    r.timer = 0x5F;        // 5 kHz step, time-out 5.00 min
+    r.prio2 = 0x80;        // no scan, talkback enabled, priority-2 mode 1
+    r.prio1 = 0x60;        // fixed scan mode, carrier and RCS, priority-1 mode 1
+    b_encode_freq_x(m, 0, 7, kDefaultFreq);
+    b_encode_freq_x(m, 1, 7, kDefaultFreq);
+  }
+}
+
+void refuse() { g_refuse(); }
+
+RefuseHook set_refuse_hook(RefuseHook hook) {
+  RefuseHook old = g_refuse;
+  g_refuse = hook ? hook : bell_refusal;
+  return old;
+}
+
+}  // namespace modgen
