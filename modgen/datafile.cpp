@@ -1,0 +1,453 @@
+#include "modgen/datafile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace modgen {
+
+namespace {
+
+constexpr size_t kRecordBytes = sizeof(x_channel_rec);
+constexpr size_t kMaxRawBytes = kMaxModes * kRecordBytes;
+// The longest well-formed record: ":", count, address, type, 255 data
+// bytes and the checksum. Anything longer cannot be a record.
+constexpr size_t kMaxHexLine = 1 + 2 * (1 + 2 + 1 + 255 + 1);
+
+DataFileResult failure(int x, int y, const char* text, const char* prompt,
+                       std::string reason = {}) {
+  DataFileResult r;
+  r.ok = false;
+  r.message = FileMessage{x, y, text, prompt};
+  r.reason = std::move(reason);
+  return r;
+}
+
+// Raw-file and open messages stand at (5, 1) with their own prompt; the
+// HEX content errors at (2, 2) with io_prompt's standard one.
+DataFileResult file_failure(const char* text, std::string reason = {}) {
+  return failure(5, 1, text, kPromptAnyKey, std::move(reason));
+}
+DataFileResult hex_failure(const char* text) { return failure(2, 2, text, ""); }
+
+std::string system_reason(const std::string& path, int err) {
+  return path + ": " + std::strerror(err);
+}
+
+int modes_in_use(const Image& img) {
+  return std::min<int>(img.max_chan, kMaxModes - 1) + 1;
+}
+
+// ---- safe saving -------------------------------------------------------
+
+enum class SaveStage { done, create, write };
+
+struct SaveOutcome {
+  SaveStage stage = SaveStage::done;
+  std::string reason;
+};
+
+SaveOutcome save_bytes(const std::string& path, const void* data, size_t n) {
+  SaveOutcome out;
+  // The temporary file lives next to the target so that rename() replaces
+  // it in one step on the same file system.
+  std::string dir = ".";
+  if (auto slash = path.rfind('/'); slash != std::string::npos) dir = path.substr(0, slash + 1);
+  if (dir.empty()) dir = "/";
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    out.stage = SaveStage::create;
+    out.reason = system_reason(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    return out;
+  }
+  std::string tmpl = (dir.back() == '/' ? dir : dir + "/") + ".modgen-XXXXXX";
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) {
+    out.stage = SaveStage::create;
+    out.reason = system_reason(path, errno);
+    return out;
+  }
+  auto fail = [&](int err) {
+    ::close(fd);
+    unlink(tmpl.c_str());
+    out.stage = SaveStage::write;
+    out.reason = system_reason(path, err);
+    return out;
+  };
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t left = n;
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  mode_t mode = 0666;
+  if (S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  if (fchmod(fd, mode) != 0) return fail(errno);
+  if (fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    unlink(tmpl.c_str());
+    out.stage = SaveStage::write;
+    out.reason = system_reason(path, err);
+    return out;
+  }
+  if (rename(tmpl.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(tmpl.c_str());
+    out.stage = SaveStage::write;
+    out.reason = system_reason(path, err);
+    return out;
+  }
+  return out;
+}
+
+DataFileResult save(const std::string& path, const void* data, size_t n, int records) {
+  if (path.empty()) return {};
+  SaveOutcome s = save_bytes(path, data, n);
+  switch (s.stage) {
+    case SaveStage::create:
+      return file_failure(kMsgOpenWrite, std::move(s.reason));
+    case SaveStage::write:
+      return file_failure(kMsgWrite, std::move(s.reason));
+    case SaveStage::done:
+      break;
+  }
+  DataFileResult r;
+  r.records = records;
+  return r;
+}
+
+// ---- reading -------------------------------------------------------------
+
+// A file opened for reading by the name as typed. Only regular files are
+// read: a directory, a FIFO or a device (a terminal, /dev/zero) would hang
+// or never end, so those fail like a missing file.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int error() const { return error_; }
+
+  bool open(const std::string& name, std::string* reason) {
+    struct stat st {};
+    // Look before opening, so that no device is ever opened; check the
+    // opened file again in case the name changed in between.
+    if (stat(name.c_str(), &st) != 0) return fail(name, errno, reason);
+    if (!S_ISREG(st.st_mode)) return fail(name, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, reason);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return fail(name, errno, reason);
+    if (fstat(fd_, &st) != 0) return fail(name, errno, reason);
+    if (!S_ISREG(st.st_mode)) return fail(name, EINVAL, reason);
+    return true;
+  }
+
+  // Bytes read (0 at the end of the file), or -1 on an I/O error (error()).
+  ssize_t read(void* buf, size_t n) {
+    for (;;) {
+      ssize_t r = ::read(fd_, buf, n);
+      if (r >= 0) return r;
+      if (errno != EINTR) {
+        error_ = errno;
+        return -1;
+      }
+    }
+  }
+
+ private:
+  bool fail(const std::string& name, int err, std::string* reason) {
+    *reason = system_reason(name, err);
+    return false;
+  }
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Lines of a text file, ended by CR LF, LF or CR.
+class LineReader {
+ public:
+  explicit LineReader(InputFile& f) : file_(f) {}
+
+  enum class Got { line, too_long, end };
+
+  // The next line without its end. A line longer than `max` is not split:
+  // it is reported as too long (its first `max` characters in `line`).
+  Got next(std::string& line, size_t max) {
+    line.clear();
+    int c = get();
+    if (c < 0) return Got::end;
+    while (c >= 0 && c != '\n' && c != '\r') {
+      if (line.size() == max) return Got::too_long;
+      line.push_back(static_cast<char>(c));
+      c = get();
+    }
+    if (c == '\r' && peek() == '\n') get();
+    return Got::line;
+  }
+
+  bool failed() const { return failed_; }
+  bool read_anything() const { return total_ > 0; }
+
+ private:
+  int peek() {
+    if (pos_ == len_ && !fill()) return -1;
+    return buf_[pos_];
+  }
+  int get() {
+    int c = peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+  bool fill() {
+    if (done_) return false;
+    ssize_t r = file_.read(buf_, sizeof buf_);
+    if (r <= 0) {
+      done_ = true;
+      failed_ = r < 0;
+      return false;
+    }
+    pos_ = 0;
+    len_ = static_cast<size_t>(r);
+    total_ += len_;
+    return true;
+  }
+
+  InputFile& file_;
+  uint8_t buf_[4096];
+  size_t pos_ = 0, len_ = 0, total_ = 0;
+  bool done_ = false, failed_ = false;
+};
+
+// The Intel HEX reader's state across records.
+class HexLoader {
+ public:
+  explicit HexLoader(Image& img) : img_(img) {}
+
+  enum class Step { more, done };
+
+  // Takes one line (without its end); `too_long` when the line did not fit
+  // the reader. On an error the result carries the message and the reading
+  // stops.
+  Step line(const std::string& text, bool too_long) {
+    if (text.empty() || text[0] != ':') return stop(kMsgBadHeader);
+    // A record is complete, all hex digits, and exactly as long as its count
+    // says; anything else cannot be verified and is refused like a bad sum.
+    if (too_long) return stop(kMsgChecksum);
+    int count = byte_at(text, 0);
+    if (count == 0) return Step::done;  // an end record, whatever its type
+    if (count < 0 || text.size() != 1 + 2 * (5 + static_cast<size_t>(count)))
+      return stop(kMsgChecksum);
+    uint8_t bytes[4 + 255 + 1];
+    unsigned sum = 0;
+    for (int i = 0; i < count + 5; ++i) {
+      int b = byte_at(text, i);
+      if (b < 0) return stop(kMsgChecksum);
+      bytes[i] = static_cast<uint8_t>(b);
+      sum += static_cast<unsigned>(b);
+    }
+    if (sum % 256 != 0) return stop(kMsgChecksum);
+
+    const unsigned address = bytes[1] * 256u + bytes[2];
+    const uint8_t* data = bytes + 4;
+    switch (bytes[3]) {
+      case 0x00:
+        // Only a zero base maps onto the image; the image is 2048 bytes.
+        if (base_nonzero_ || address + static_cast<unsigned>(count) > kImageBytes)
+          return stop(kMsgRange);
+        std::memcpy(img_.bytes() + address, data, static_cast<size_t>(count));
+        ++result_.records;
+        return Step::more;
+      case 0x01:
+        return Step::done;
+      case 0x02:  // extended segment address
+      case 0x04:  // extended linear address
+        base_nonzero_ = std::any_of(data, data + count, [](uint8_t b) { return b != 0; });
+        return Step::more;
+      case 0x03:  // start addresses: nothing for an EPROM image
+      case 0x05:
+        return Step::more;
+      default:
+        return stop(kMsgType);
+    }
+  }
+
+  DataFileResult& result() { return result_; }
+
+ private:
+  // Byte i of the record after the ":", or -1 when the line ends first.
+  static int byte_at(const std::string& text, int i) {
+    size_t pos = 1 + 2 * static_cast<size_t>(i);
+    if (pos >= text.size()) return -1;
+    return hexstr2dec(text.c_str() + pos);  // the terminating NUL stops it
+  }
+
+  Step stop(const char* msg) {
+    int kept = result_.records;
+    result_ = hex_failure(msg);
+    result_.records = kept;
+    return Step::done;
+  }
+
+  Image& img_;
+  bool base_nonzero_ = false;
+  DataFileResult result_;
+};
+
+}  // namespace
+
+// ---- writing -------------------------------------------------------------
+
+DataFileResult write_raw_data(const Image& img, const std::string& path) {
+  const int modes = modes_in_use(img);
+  return save(path, img.bytes(), static_cast<size_t>(modes) * kRecordBytes, modes);
+}
+
+DataFileResult write_raw_data(const std::string& path) { return write_raw_data(image(), path); }
+
+std::string intel_hex_text(const Image& img) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  const int modes = modes_in_use(img);
+  out.reserve(static_cast<size_t>(modes + 1) * 45);
+  auto put = [&](unsigned b, unsigned& sum) {
+    out.push_back(digits[(b >> 4) & 15]);
+    out.push_back(digits[b & 15]);
+    sum += b;
+  };
+  for (int m = 0; m < modes; ++m) {
+    const unsigned address = 16u * static_cast<unsigned>(m);
+    const uint8_t* data = img.bytes() + address;
+    unsigned sum = 0;
+    out.push_back(':');
+    put(0x10, sum);
+    put(address >> 8, sum);
+    put(address & 0xFF, sum);
+    put(0x00, sum);
+    for (size_t i = 0; i < kRecordBytes; ++i) put(data[i], sum);
+    unsigned unused = 0;
+    put((256 - sum % 256) % 256, unused);
+    out += "\r\n";
+  }
+  out += ":00000001FF\r\n";
+  return out;
+}
+
+DataFileResult write_intel_hex(const Image& img, const std::string& path) {
+  const std::string text = intel_hex_text(img);
+  return save(path, text.data(), text.size(), modes_in_use(img));
+}
+
+DataFileResult write_intel_hex(const std::string& path) { return write_intel_hex(image(), path); }
+
+// ---- reading -------------------------------------------------------------
+
+bool is_intel_hex_name(const std::string& name) {
+  // The first "." of the file name itself: a dot in a folder name ("../",
+  // "old.v2/") says nothing about the file's format.
+  auto slash = name.rfind('/');
+  auto dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".HEX";
+}
+
+DataFileResult read_file_data(Image& img, const std::string& name) {
+  if (name.empty()) return {};
+  return is_intel_hex_name(name) ? read_hex_data(img, name) : read_raw_data(img, name);
+}
+
+DataFileResult read_file_data(const std::string& name) { return read_file_data(image(), name); }
+
+DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool read_failed) {
+  n = std::min(n, kMaxRawBytes);
+  if (n == 0) return read_failed ? file_failure(kMsgOpenRead) : file_failure(kMsgEmpty);
+  std::memcpy(img.bytes(), data, n);
+  const int records = static_cast<int>((n + kRecordBytes - 1) / kRecordBytes);
+  img.max_chan = static_cast<uint16_t>(records - 1);
+  DataFileResult r;
+  r.records = records;
+  return r;
+}
+
+DataFileResult read_raw_data(Image& img, const std::string& name) {
+  InputFile f;
+  std::string reason;
+  if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
+  uint8_t buf[kMaxRawBytes];
+  size_t n = 0;
+  bool failed = false;
+  while (n < sizeof buf) {
+    ssize_t r = f.read(buf + n, sizeof buf - n);
+    if (r < 0) {
+      failed = true;
+      reason = system_reason(name, f.error());
+      break;
+    }
+    if (r == 0) break;
+    n += static_cast<size_t>(r);
+  }
+  DataFileResult r = load_raw_bytes(img, buf, n, failed);
+  if (failed && r.reason.empty()) r.reason = reason;
+  return r;
+}
+
+DataFileResult read_raw_data(const std::string& name) { return read_raw_data(image(), name); }
+
+DataFileResult read_hex_data(Image& img, const std::string& name) {
+  InputFile f;
+  std::string reason;
+  if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
+  LineReader lines(f);
+  HexLoader loader(img);
+  std::string line;
+  for (;;) {
+    LineReader::Got got = lines.next(line, kMaxHexLine);
+    if (got == LineReader::Got::end) break;
+    if (loader.line(line, got == LineReader::Got::too_long) == HexLoader::Step::done) break;
+  }
+  // An I/O error before the first byte is a file that cannot be read; a
+  // later one ends the reading like the end of the file.
+  if (lines.failed() && !lines.read_anything())
+    return file_failure(kMsgOpenRead, system_reason(name, f.error()));
+  return loader.result();
+}
+
+DataFileResult read_hex_data(const std::string& name) { return read_hex_data(image(), name); }
+
+int hexstr2dec(const char* s) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  int hi = digit(s[0]);
+  if (hi < 0) return -1;
+  int lo = digit(s[1]);
+  if (lo < 0) return -1;
+  return hi * 16 + lo;
+}
+
+}  // namespace modgen
