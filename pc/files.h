@@ -1,0 +1,88 @@
+// Files that are never lost: a save goes to a temporary file in the same
+// folder, is flushed to the disk, and only then takes the old name. Any failure
+// leaves the old file as it was and says which file and why.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// Writes the n bytes as the new content of path. On failure returns false,
+// removes the temporary file, and sets *error to "<path>: <reason>" and
+// *err_no to the errno behind it (either may be null).
+bool save_file(const std::string& path, const void* data, size_t n, std::string* error,
+               int* err_no = nullptr);
+
+// The same for writers that produce their output piece by piece:
+//   SaveFile f("MODES.HEX");
+//   f.write(line) ...;        // false once something failed: stop early
+//   if (!f.commit()) show(f.error());
+// Destroying it without a successful commit() removes the temporary file.
+class SaveFile {
+ public:
+  explicit SaveFile(std::string path);
+  ~SaveFile();
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
+
+  bool write(const void* data, size_t n);
+  bool write(std::string_view text) { return write(text.data(), text.size()); }
+  // Flushes, syncs, closes and renames over the old name. True once it is done.
+  bool commit();
+  // Drops the new content; the old file stays.
+  void abandon();
+
+  bool ok() const { return err_ == 0; }
+  const std::string& error() const { return error_; }
+  int error_code() const { return err_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  bool fail(int err, const std::string& what);
+  bool flush();
+
+  std::string path_;    // as the caller named it (messages)
+  std::string target_;  // the file replaced (a link is followed to it)
+  std::string temp_;
+  int fd_ = -1;
+  unsigned mode_ = 0644;
+  bool replacing_ = false;
+  unsigned uid_ = 0, gid_ = 0;
+  bool committed_ = false;
+  std::string buf_;
+  int err_ = 0;
+  std::string error_;
+};
+
+enum class ReadStatus {
+  Ok,
+  NotFound,    // ENOENT
+  NoAccess,    // EACCES, EPERM
+  NotRegular,  // a folder, device or pipe: refused unread
+  Failed,      // any other error (err_no says which)
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Failed;
+  int err_no = 0;
+  std::string error;  // "<path>: <reason>"; empty when Ok
+  std::vector<uint8_t> data;
+  bool truncated = false;  // the file holds more than max_bytes
+  bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Reads at most max_bytes of a regular file.
+ReadResult read_file(const std::string& path, size_t max_bytes);
+
+namespace testing {
+// A seam to make one system call of the next save fail, for the errors that a
+// test cannot easily bring about (a full disk, a failing close).
+enum class FileOp { Create, Write, Sync, Close, Rename };
+void fail_next(FileOp op, int err);
+void clear_file_faults();
+}  // namespace testing
+
+}  // namespace pc
