@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "pc/files.h"
 
 namespace modgen {
 
@@ -47,89 +48,16 @@ int modes_in_use(const Image& img) {
 
 // ---- safe saving -------------------------------------------------------
 
-enum class SaveStage { done, create, write };
-
-struct SaveOutcome {
-  SaveStage stage = SaveStage::done;
-  std::string reason;
-};
-
-SaveOutcome save_bytes(const std::string& path, const void* data, size_t n) {
-  SaveOutcome out;
-  // The temporary file lives next to the target so that rename() replaces
-  // it in one step on the same file system.
-  std::string dir = ".";
-  if (auto slash = path.rfind('/'); slash != std::string::npos) dir = path.substr(0, slash + 1);
-  if (dir.empty()) dir = "/";
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-    out.stage = SaveStage::create;
-    out.reason = system_reason(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    return out;
-  }
-  std::string tmpl = (dir.back() == '/' ? dir : dir + "/") + ".modgen-XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) {
-    out.stage = SaveStage::create;
-    out.reason = system_reason(path, errno);
-    return out;
-  }
-  auto fail = [&](int err) {
-    ::close(fd);
-    unlink(tmpl.c_str());
-    out.stage = SaveStage::write;
-    out.reason = system_reason(path, err);
-    return out;
-  };
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t left = n;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  mode_t mode = 0666;
-  if (S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  if (fchmod(fd, mode) != 0) return fail(errno);
-  if (fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    unlink(tmpl.c_str());
-    out.stage = SaveStage::write;
-    out.reason = system_reason(path, err);
-    return out;
-  }
-  if (rename(tmpl.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    unlink(tmpl.c_str());
-    out.stage = SaveStage::write;
-    out.reason = system_reason(path, err);
-    return out;
-  }
-  return out;
-}
-
+// pc::SaveFile writes a temporary file beside the target and renames it over
+// the old name only once all of it is on the disk. A failure to start (the
+// folder is missing or not writable, the name is a folder or a device) is
+// the opening error; anything later is a write error. Either way the old
+// file is as it was.
 DataFileResult save(const std::string& path, const void* data, size_t n, int records) {
   if (path.empty()) return {};
-  SaveOutcome s = save_bytes(path, data, n);
-  switch (s.stage) {
-    case SaveStage::create:
-      return file_failure(kMsgOpenWrite, std::move(s.reason));
-    case SaveStage::write:
-      return file_failure(kMsgWrite, std::move(s.reason));
-    case SaveStage::done:
-      break;
-  }
+  pc::SaveFile f(path);
+  if (!f.ok()) return file_failure(kMsgOpenWrite, f.error());
+  if (!f.write(data, n) || !f.commit()) return file_failure(kMsgWrite, f.error());
   DataFileResult r;
   r.records = records;
   return r;

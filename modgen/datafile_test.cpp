@@ -287,6 +287,13 @@ TEST_F(DataFileTest, HexAgreesWithAnIndependentReaderAndReadsBack) {
   EXPECT_EQ(r.records, 32);
   EXPECT_EQ(back.max_chan, 4);  // a HEX file leaves the mode count alone
   EXPECT_EQ(0, std::memcmp(back.bytes(), img.bytes(), 512));
+
+  // And a file that objcopy wrote itself loads to the same image.
+  cmd = "objcopy -I binary -O ihex '" + path("m.bin") + "' '" + path("objcopy.hex") + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Image other = start_image(5);
+  expect_message(read_hex_data(other, path("objcopy.hex")), nullptr);
+  EXPECT_EQ(0, std::memcmp(other.bytes(), img.bytes(), 512));
 }
 
 // A record line (without line end) with a correct checksum.
