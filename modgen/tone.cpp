@@ -1,0 +1,229 @@
+#include "modgen/tone.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "modgen/image.h"
+
+namespace modgen {
+
+const ctcss_rec ctcss[kListTones + 1] = {
+    {6700, "XZ"},  {6930, "WZ"},  {7190, "XA"},  {7440, "WA"},  {7700, "XB"},  {7970, "WB"},
+    {8250, "YZ"},  {8540, "YA"},  {8850, "YB"},  {9150, "ZZ"},  {9480, "ZA"},  {9740, "ZB"},
+    {10000, "1Z"}, {10350, "1A"}, {10720, "1B"}, {11090, "2Z"}, {11480, "2A"}, {11880, "2B"},
+    {12300, "3Z"}, {12730, "3A"}, {13180, "3B"}, {13650, "4Z"}, {14130, "4A"}, {14620, "4B"},
+    {15140, "5Z"}, {15670, "5A"}, {16220, "5B"}, {16790, "6Z"}, {17380, "6A"}, {17990, "6B"},
+    {18620, "7Z"}, {19280, "7A"}, {20350, "M1"}, {20650, "8Z"}, {21070, "M2"}, {21810, "M3"},
+    {22570, "M4"}, {22910, "9Z"}, {23360, "M5"}, {24180, "M6"}, {25030, "M7"}, {25410, "0Z"},
+    {0, "--"},
+};
+
+const float pl_tone[3] = {3.7317138f, 61.166668f, 18.058834f};
+
+const char gscantype[4][20] = {"No Scan        ", "Non-Priority   ", "Single Priority",
+                               "Dual Priority  "};
+
+namespace {
+
+constexpr uint16_t kCountMask = 0x3FFF;
+constexpr uint32_t kMaxCount = 0x3FFF;
+
+// A decoded list tone lies within 0.03 Hz of its list value (both kinds'
+// rounding); list tones are at least 2.30 Hz apart.
+constexpr uint32_t kMatchTolerance = 5;
+
+// Scan type bits 7-6 of prio2 by gscantype row, and back.
+constexpr uint8_t kScanTypeBits[4] = {2, 3, 1, 0};
+constexpr uint8_t kScanTypeRow[4] = {3, 2, 0, 1};
+
+x_channel_rec* record(int mode) {
+  if (mode < 0 || mode >= kRecords) return nullptr;
+  return &image().channel[mode];
+}
+
+uint8_t kind_index(uint8_t x) { return x <= 2 ? x : 0; }
+
+double factor(uint8_t x) { return static_cast<double>(pl_tone[kind_index(x)]); }
+
+// The count before it is cut to the word: trunc(tone x factor / 100 + 0.51).
+uint32_t raw_count(uint32_t tone, uint8_t x) {
+  return static_cast<uint32_t>(std::trunc(tone * factor(x) / 100.0 + 0.51));
+}
+
+// The tone a word stands for, not cut to 16 bits: a foreign word's count can
+// stand for more than 655.35 Hz on transmit.
+uint32_t word_tone(uint16_t q, uint8_t x) {
+  const uint32_t count = (q ^ kCountMask) & kCountMask;
+  return static_cast<uint32_t>(std::trunc(count * 100.0 / factor(x) + 0.51));
+}
+
+uint16_t* tone_word(int mode, uint8_t kind) {
+  x_channel_rec* r = record(mode);
+  if (!r) return nullptr;
+  return kind == kTxTone ? &r->tx_pl : &r->rx_pl;
+}
+
+const char* list_code(uint32_t t) {
+  for (int i = 0; ctcss[i].tone != 0; ++i) {
+    const uint32_t d = t > ctcss[i].tone ? t - ctcss[i].tone : ctcss[i].tone - t;
+    if (d <= kMatchTolerance) return ctcss[i].PL;
+  }
+  return ctcss[kListTones].PL;
+}
+
+void tone_text(int mode, uint8_t kind, char* spl) {
+  const uint16_t* w = tone_word(mode, kind);
+  if (!w) {
+    spl[0] = '\0';
+    return;
+  }
+  const bool autosel = (*w & kToneAutoSel) != 0;
+  if (*w & kToneDisabled) {
+    std::snprintf(spl, kToneTextSize, "%s", autosel ? "Disabled, Auto-Select" : "Disabled, No Auto-Select");
+    return;
+  }
+  const uint32_t t = word_tone(*w, kind);
+  const float hz = static_cast<float>(t / 100.0);
+  std::snprintf(spl, kToneTextSize, autosel ? "%5.1f (%s), Auto-Select" : "%5.1f (%s), No Auto-Select",
+                static_cast<double>(hz), list_code(t));
+}
+
+int set_prio(uint8_t* byte, int n) {
+  if (!byte || n < 1 || n > kMaxModes) {
+    refuse();
+    return 0;
+  }
+  *byte = static_cast<uint8_t>((*byte & 0xE0) | (n - 1));
+  return 1;
+}
+
+}  // namespace
+
+uint16_t calc_tone(uint16_t tone, uint8_t x) {
+  const uint16_t count = static_cast<uint16_t>(raw_count(tone, x));
+  return static_cast<uint16_t>((count ^ kCountMask) & (kind_index(x) == 0 ? 0x3FF : kCountMask));
+}
+
+uint16_t calc_pl(uint16_t q, uint8_t x) { return static_cast<uint16_t>(word_tone(q, x)); }
+
+void do_showpl(int mode, char* spl) { tone_text(mode, kTxTone, spl); }
+void do_showctcss(int mode, char* spl) { tone_text(mode, kRxTone, spl); }
+
+unsigned grabtot(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? 31u - (r->timer >> 3) : 0u;
+}
+
+uint8_t grabsqltype(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? r->prio1 & 0x20 : 0;
+}
+
+uint8_t grabscan(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? r->prio1 & 0x40 : 0;
+}
+
+uint8_t grabtalkback(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? r->prio2 & 0x20 : 0;
+}
+
+uint8_t grabscantype(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? kScanTypeRow[r->prio2 >> 6] : 0;
+}
+
+uint8_t grabprio1(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? r->prio1 & 0x1F : 0;
+}
+
+uint8_t grabprio2(int mode) {
+  const x_channel_rec* r = record(mode);
+  return r ? r->prio2 & 0x1F : 0;
+}
+
+uint32_t grabscanlist(int mode, int n) {
+  const x_channel_rec* r = record(mode);
+  if (!r || n < 1 || n > kMaxModes) return 0;
+  return r->scan & (1u << (31 - (n - 1)));
+}
+
+void do_togsquelchtype(int mode) {
+  if (x_channel_rec* r = record(mode)) r->prio1 ^= 0x20;
+}
+
+void do_togscan(int mode) {
+  if (x_channel_rec* r = record(mode)) r->prio1 ^= 0x40;
+}
+
+void do_togtalkback(int mode) {
+  if (x_channel_rec* r = record(mode)) r->prio2 ^= 0x20;
+}
+
+int set_tone_list(int mode, uint8_t kind, int row) {
+  uint16_t* w = tone_word(mode, kind);
+  if (!w || row < 0 || row >= kListTones) return 0;
+  *w = calc_tone(ctcss[row].tone, kind);
+  return 1;
+}
+
+void set_tone_disabled(int mode, uint8_t kind) {
+  if (uint16_t* w = tone_word(mode, kind)) *w = kDisabledWord;
+}
+
+uint16_t max_custom_tone(uint8_t kind) {
+  uint32_t t = kMaxCustomTone;
+  while (t > 0 && raw_count(t, kind) > kMaxCount) --t;
+  return static_cast<uint16_t>(t);
+}
+
+int32_t set_tone_custom(int mode, uint8_t kind, int32_t t) {
+  uint16_t* w = tone_word(mode, kind);
+  if (!w || t < 0) return -1;
+  const uint16_t limit = max_custom_tone(kind);
+  const uint16_t tone = static_cast<uint16_t>(t > limit ? limit : t);
+  *w = calc_tone(tone, kind);
+  return tone;
+}
+
+void set_autosel(int mode, uint8_t kind, bool yes) {
+  uint16_t* w = tone_word(mode, kind);
+  if (!w) return;
+  *w = static_cast<uint16_t>(yes ? (*w | kToneAutoSel) : (*w & ~kToneAutoSel));
+}
+
+int set_tot(int mode, int code) {
+  x_channel_rec* r = record(mode);
+  if (!r || code < 0 || code > 31) return 0;
+  r->timer = static_cast<uint8_t>((r->timer & 0x07) | ((31 - code) << 3));
+  return 1;
+}
+
+int set_scantype(int mode, int row) {
+  x_channel_rec* r = record(mode);
+  if (!r || row < 0 || row > 3) return 0;
+  r->prio2 = static_cast<uint8_t>((r->prio2 & 0x3F) | (kScanTypeBits[row] << 6));
+  return 1;
+}
+
+int set_prio1(int mode, int n) {
+  x_channel_rec* r = record(mode);
+  return set_prio(r ? &r->prio1 : nullptr, n);
+}
+
+int set_prio2(int mode, int n) {
+  x_channel_rec* r = record(mode);
+  return set_prio(r ? &r->prio2 : nullptr, n);
+}
+
+int do_togscanlist(int mode, int n) {
+  x_channel_rec* r = record(mode);
+  if (!r || n < 1 || n > kMaxModes) return 0;
+  r->scan ^= 1u << (31 - (n - 1));
+  return 1;
+}
+
+}  // namespace modgen
