@@ -1,0 +1,54 @@
+// The error trap: every run-time failure of plugedit (files, printer,
+// arithmetic) ends as one of six message texts in the shared error message,
+// and the operation that met it carries on with its next step.
+//
+// A failing step throws Failure{code}; the operation runs each step that may
+// fail through attempt(), which catches it, records the code and message, and
+// returns so the next step runs. Nothing here shows the message: operations
+// test state().error_message for emptiness (clearing it before the step).
+#pragma once
+#include <functional>
+#include <string>
+
+namespace plugedit {
+
+// The error numbers all of the program's reporting uses.
+namespace error {
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kOverflow = 6;
+constexpr int kBadFileNameOrNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kPastEndOfFile = 62;
+constexpr int kBadFileName = 64;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kDiskNotReady = 71;
+constexpr int kDeviceFault = 25;  // a printer fault: one of "every other"
+}  // namespace error
+
+struct Failure {
+  int code;
+};
+
+// The message of an error code: "Illegal Function Call", "Bad File Name",
+// "File Not Found", "Past End of FIle", "Drive not Ready", or for any other
+// code "Unexpected Dumb Error".
+std::string error_message_for(int code);
+
+// Records a failure: the last error code and the shared error message.
+void trap(int code);
+
+// Runs one step. A Failure (or any other exception of the standard library,
+// which counts as an unexpected error) is trapped and false returned; the
+// program's own control exceptions (ending the program, the test script
+// running out) pass through untouched.
+bool attempt(const std::function<void()>& step);
+
+// The error code of a failed system call's errno.
+int code_from_errno(int err);
+
+// Opens the file for reading and closes it again; a failure throws the
+// Failure of its errno (a missing file: File Not Found). Used to test that a
+// file exists before loading or overwriting it.
+void test_open_for_reading(const std::string& name);
+
+}  // namespace plugedit
