@@ -203,7 +203,8 @@ struct FrequencySplit {
   int residue() const;  // r of the divide number
 };
 
-// Exact in the fixed-point type for every value (no overflow). A pair is
+// Exact in the fixed-point type for every value (no overflow). Encode sets
+// the channel's Ref to 5000 when a pair is found. A pair is
 // found when 0 <= P <= 1023; a frequency whose coarse count falls outside
 // that (above about 1027 MHz, or for some values below 60.5 MHz, where P
 // would be negative and has no 10-bit form) gives P and A as all ones,

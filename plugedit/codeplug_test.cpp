@@ -495,6 +495,39 @@ TEST(Decode, ForeignCharactersInCellsGiveDefinedFields) {
   EXPECT_EQ(t[2].P1, 1);        // "1000" alone: bits 4-0 are "0", P1 = 1
 }
 
+TEST(Decode, AnyImageGivesFieldsInTheirRanges) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525U + 1013904223U;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  for (int round = 0; round < 200; ++round) {
+    Image img;
+    for (int i = 1; i <= kImageCells; ++i) img.set_byte(i, next());
+    ChannelTable t;
+    decode(img, t);
+    for (int n = 1; n <= kChannels; ++n) {
+      const Channel& c = t[n];
+      ASSERT_EQ(c.ScanList.size(), 32U);
+      ASSERT_EQ(c.ScanList.find_first_not_of("01"), std::string::npos);
+      ASSERT_TRUE(c.TOT >= 0 && c.TOT <= 31) << c.TOT;
+      ASSERT_TRUE(c.P1 >= 0 && c.P1 <= 32) << c.P1;
+      ASSERT_TRUE(c.P2 >= 0 && c.P2 <= 32) << c.P2;
+      ASSERT_TRUE(c.RcvPL >= 0 && c.RcvPL <= kToneRows);
+      ASSERT_TRUE(c.XmtPL >= 0 && c.XmtPL <= kToneRows);
+      ASSERT_TRUE(c.ScanMode >= 0 && c.ScanMode <= 3);
+      ASSERT_TRUE(c.Ref == 5000 || c.Ref == 6250);
+      // 16-bit words at the 6.25 kHz reference stay well inside 0-615 MHz.
+      ASSERT_LT(c.XmtFreq.units, 6150000);
+      ASSERT_GE(c.XmtFreq.units, 0);
+      ASSERT_LT(c.RcvFreq.units, 6150000);
+      ASSERT_GT(c.RcvFreq.units, -540000);
+    }
+    Image again;
+    ASSERT_EQ(encode(t, again), 0) << "round " << round;
+  }
+}
+
 TEST(Decode, ProgressLines) {
   Image img;
   set_record(img, 2, "FF FF FF FE FF DF FF DF 5F 80 80 E1 23 63 4C 25");
