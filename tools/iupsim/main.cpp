@@ -224,7 +224,8 @@ struct Sim {
         return false;
       }
       out_pos += static_cast<size_t>(w);
-      if (opt.pace) next_byte_ns = std::max(next_byte_ns, now - kByteNs) + kByteNs;
+      // Keep the cadence when a little late; after a pause start afresh.
+      if (opt.pace) next_byte_ns = (now - next_byte_ns > kByteNs ? now : next_byte_ns) + kByteNs;
     }
     out.clear();
     out_pos = 0;

@@ -61,7 +61,7 @@ std::string usage() {
       "  --only LETTERS    the faults above only for these commands (e.g. PR)\n"
       "  --skip N          ... but not for the first N of them\n"
       "  --times N         ... and for at most N of them\n"
-      "  --hangup N        answer N commands, then hang up when the next one comes\n"
+      "  --hangup N        answer N commands, hang up when the next one comes, and end\n"
       "\n"
       "SIGTERM, SIGINT and SIGHUP end the simulator cleanly.\n";
 }

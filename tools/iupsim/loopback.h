@@ -1,0 +1,34 @@
+// The simulated programmer in-process, behind pc::set_com_factory: every open
+// of a COM port gets a fresh loopback link whose far end feeds the Device.
+// Answers arrive at the host's end at once; the host's time-outs run on the
+// machine clock (the fake clock in tests) as LoopbackSerial does them.
+//
+//   iup::Device dev;
+//   iup::LoopbackProgrammer sim(dev);
+//   pc::set_com_factory([&](int) { return sim.connect(); });
+#pragma once
+#include <memory>
+
+#include "pc/serial.h"
+#include "tools/iupsim/device.h"
+
+namespace iup {
+
+class LoopbackProgrammer {
+ public:
+  explicit LoopbackProgrammer(Device& dev) : dev_(dev) {}
+  // A new link for the host (unopened, as the factory hands it out). The link
+  // before it is cut; the device forgets any half exchange of it. After the
+  // hang-up fault the link is gone from the start.
+  std::unique_ptr<pc::SerialPort> connect();
+  unsigned connections() const { return connections_; }
+
+ private:
+  void serve();
+
+  Device& dev_;
+  std::unique_ptr<pc::LoopbackSerial> far_;
+  unsigned connections_ = 0;
+};
+
+}  // namespace iup
