@@ -424,8 +424,9 @@ WaitResult LoopbackSerial::wait_readable(int timeout_ms) {
   if (break_pending()) return WaitResult::Break;
   if (!inbox().empty()) return WaitResult::Readable;
   if (gone()) return WaitResult::Gone;
-  if (on_idle_wait_) {
-    auto fn = on_idle_wait_;
+  LoopbackSerial* peer = link_->ends[1 - side_];
+  if (peer && peer->on_peer_wait_) {
+    auto fn = peer->on_peer_wait_;
     fn();
     if (break_pending()) return WaitResult::Break;
     if (!inbox().empty()) return WaitResult::Readable;

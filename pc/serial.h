@@ -103,9 +103,10 @@ class LoopbackSerial : public SerialPort {
 
   // Called after bytes have arrived at this end (a simulator answers from it).
   void on_receive(std::function<void()> fn) { on_receive_ = std::move(fn); }
-  // Called when this end waits with nothing to read, before the clock moves:
-  // a simulator that paces its answers delivers the next bytes here.
-  void on_idle_wait(std::function<void()> fn) { on_idle_wait_ = std::move(fn); }
+  // Called when the other end waits with nothing to read, before the clock
+  // moves: a simulator on this end that paces its answers delivers the next
+  // bytes here (advancing the clock by the time they took).
+  void on_peer_wait(std::function<void()> fn) { on_peer_wait_ = std::move(fn); }
   // Ends the link, as pulling the cable: both ends are gone.
   void hang_up();
   bool dtr() const { return dtr_; }
@@ -127,7 +128,7 @@ class LoopbackSerial : public SerialPort {
   int baud_ = 0;
   std::string error_;
   std::function<void()> on_receive_;
-  std::function<void()> on_idle_wait_;
+  std::function<void()> on_peer_wait_;
 };
 
 }  // namespace pc

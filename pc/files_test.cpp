@@ -1,0 +1,226 @@
+#include "pc/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "pc/ports_testing.h"
+
+namespace pc {
+namespace {
+
+using ports_testing::entries;
+using ports_testing::slurp;
+using ports_testing::spit;
+using ports_testing::TempDir;
+
+unsigned mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode) & 07777u : 0u;
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::clear_file_faults();
+    old_umask_ = umask(022);
+  }
+  void TearDown() override {
+    testing::clear_file_faults();
+    umask(old_umask_);
+  }
+  TempDir dir;
+  mode_t old_umask_ = 0;
+};
+
+TEST_F(Files, SaveReplacesKeepingPermissions) {
+  std::string f = dir / "PROM.2BI";
+  spit(f, "old content that is longer than the new");
+  chmod(f.c_str(), 0640);
+  std::string err = "stale";
+  ASSERT_TRUE(save_file(f, "new", 3, &err)) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(slurp(f), "new");
+  EXPECT_EQ(mode_of(f), 0640u);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"PROM.2BI"})) << "no temporary file left";
+
+  umask(027);
+  std::string g = dir / "NEW.2BI";
+  ASSERT_TRUE(save_file(g, "", 0, &err)) << err;
+  EXPECT_EQ(slurp(g), "");
+  EXPECT_EQ(mode_of(g), 0640u) << "0644 less the umask";
+}
+
+TEST_F(Files, SaveThroughALinkKeepsTheLink) {
+  std::string real = dir / "real.hex", link = dir / "link.hex";
+  spit(real, "old");
+  symlink("real.hex", link.c_str());
+  std::string err;
+  ASSERT_TRUE(save_file(link, "new", 3, &err)) << err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(slurp(real), "new");
+}
+
+TEST_F(Files, FailuresLeaveTheOldFileAndNoTemporary) {
+  std::string f = dir / "PROM.2BI";
+  const std::string old = std::string("old\0bytes", 9);
+  using testing::FileOp;
+  struct Case {
+    const char* name;
+    FileOp op;
+    int err;
+    const char* says;
+  } cases[] = {
+      {"cannot create", FileOp::Create, EMFILE, "Too many open files"},
+      {"disk full", FileOp::Write, ENOSPC, "No space left on device"},
+      {"sync fails", FileOp::Sync, EIO, "Input/output error"},
+      {"close fails", FileOp::Close, EDQUOT, "quota"},
+      {"rename fails", FileOp::Rename, EXDEV, "cross-device"},
+  };
+  for (const auto& c : cases) {
+    spit(f, old);
+    testing::fail_next(c.op, c.err);
+    std::string err;
+    int code = 0;
+    EXPECT_FALSE(save_file(f, "new content", 11, &err, &code)) << c.name;
+    EXPECT_EQ(code, c.err) << c.name;
+    EXPECT_NE(err.find(f), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(slurp(f), old) << c.name;
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"PROM.2BI"})) << c.name;
+  }
+}
+
+TEST_F(Files, BadTargetsAreRefused) {
+  std::filesystem::create_directory(dir / "folder");
+  ports_testing::spit(dir / "folder/inside", "keep");
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {dir / "missing/x.2BI", "No such file or directory"},
+      {dir / "folder", "Is a directory"},
+      {dir / "folder/", "Is a directory"},
+      {"/dev/full", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    if (c.path == "/dev/full" && !std::filesystem::exists("/dev/full")) continue;
+    std::string err;
+    EXPECT_FALSE(save_file(c.path, "x", 1, &err)) << c.path;
+    EXPECT_NE(err.find(c.path), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+  EXPECT_EQ(slurp(dir / "folder/inside"), "keep");
+  EXPECT_EQ(entries(dir / "folder"), (std::set<std::string>{"inside"}));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full") || !std::filesystem::exists("/dev/full"));
+}
+
+TEST_F(Files, ReadOnlyFolderRefusesTheSave) {
+  std::string sub = dir / "ro";
+  std::filesystem::create_directory(sub);
+  std::string f = sub + "/PROM.2BI";
+  spit(f, "old");
+  chmod(f.c_str(), 0666);
+  chmod(sub.c_str(), 0555);
+  auto got = ports_testing::as_unprivileged([&] {
+    std::string err;
+    return save_file(f, "new", 3, &err) ? std::string("saved") : err;
+  });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_NE(got->find("Permission denied"), std::string::npos) << *got;
+  EXPECT_NE(got->find(f), std::string::npos) << *got;
+  EXPECT_EQ(slurp(f), "old");
+  EXPECT_EQ(entries(sub), (std::set<std::string>{"PROM.2BI"}));
+}
+
+TEST_F(Files, StreamingWriterCommitsOrLeavesNothing) {
+  std::string f = dir / "MODES.HEX";
+  spit(f, "old");
+  std::string expect;
+  {
+    SaveFile w(f);
+    for (int i = 0; i < 10000; ++i) {  // well past the internal buffer
+      std::string line = ":10" + std::to_string(i) + "\r\n";
+      expect += line;
+      ASSERT_TRUE(w.write(line));
+    }
+    EXPECT_EQ(slurp(f), "old") << "nothing replaced before the commit";
+    ASSERT_TRUE(w.commit()) << w.error();
+    EXPECT_TRUE(w.commit()) << "a second commit changes nothing";
+  }
+  EXPECT_EQ(slurp(f), expect);
+
+  {
+    SaveFile w(f);
+    w.write("half a file");
+  }  // dropped without commit
+  EXPECT_EQ(slurp(f), expect);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"MODES.HEX"}));
+
+  {
+    testing::fail_next(testing::FileOp::Write, ENOSPC);
+    SaveFile w(f);
+    std::string big(70000, 'x');
+    EXPECT_FALSE(w.write(big)) << "the failure shows at the flush";
+    EXPECT_FALSE(w.write("more")) << "and every write after it fails";
+    EXPECT_FALSE(w.commit());
+    EXPECT_EQ(w.error_code(), ENOSPC);
+  }
+  EXPECT_EQ(slurp(f), expect);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"MODES.HEX"}));
+}
+
+TEST_F(Files, ReadFile) {
+  std::string f = dir / "data.bin";
+  spit(f, std::string(600, '\x5A'));
+  auto r = read_file(f, 512);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.data.size(), 512u);
+  EXPECT_TRUE(r.truncated);
+  r = read_file(f, 600);
+  EXPECT_EQ(r.data.size(), 600u);
+  EXPECT_FALSE(r.truncated);
+  r = read_file(f, 0);
+  EXPECT_TRUE(r.ok());
+  EXPECT_TRUE(r.data.empty());
+  EXPECT_TRUE(r.truncated);
+  spit(dir / "empty", "");
+  r = read_file(dir / "empty", 512);
+  EXPECT_TRUE(r.ok());
+  EXPECT_TRUE(r.data.empty());
+  EXPECT_FALSE(r.truncated);
+
+  mkfifo((dir / "fifo").c_str(), 0644);
+  struct Case {
+    std::string path;
+    ReadStatus status;
+    const char* says;
+  } cases[] = {
+      {dir / "absent", ReadStatus::NotFound, "No such file or directory"},
+      {dir.path(), ReadStatus::NotRegular, "Is a directory"},
+      {"/dev/zero", ReadStatus::NotRegular, "not a regular file"},
+      {dir / "fifo", ReadStatus::NotRegular, "not a regular file"},
+      {dir / "data.bin/x", ReadStatus::Failed, "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    r = read_file(c.path, 512);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_TRUE(r.data.empty());
+  }
+
+  chmod(f.c_str(), geteuid() == 0 ? 0600 : 0);  // nobody, or we unprivileged, may not read it
+  auto status = ports_testing::as_unprivileged([&] {
+    auto res = read_file(f, 512);
+    return std::to_string(static_cast<int>(res.status)) + " " + std::to_string(res.err_no);
+  });
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, std::to_string(static_cast<int>(ReadStatus::NoAccess)) + " " + std::to_string(EACCES));
+}
+
+}  // namespace
+}  // namespace pc

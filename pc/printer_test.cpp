@@ -1,0 +1,222 @@
+#include "pc/printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "pc/console.h"
+#include "pc/ports_testing.h"
+
+namespace pc {
+namespace {
+
+using ports_testing::TempDir;
+using ports_testing::slurp;
+using ports_testing::spit;
+
+int open_fds() {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+uint8_t print(int port, const std::string& text) {
+  uint8_t st = kPrnReady;
+  for (char c : text) st = printer_write(port, static_cast<uint8_t>(c));
+  return st;
+}
+
+class Printer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"PC_LPT1", "PC_LPT2", "PC_LPT3"}) unsetenv(v);
+    reset_printers();
+    set_break_handler(nullptr);
+    service_break();
+    // A write into a dead pipe must not end the program even with SIGPIPE at its default.
+    signal(SIGPIPE, SIG_DFL);
+  }
+  void TearDown() override { reset_printers(); }
+  TempDir dir;
+};
+
+TEST_F(Printer, DefaultsEnvironmentAndMissingPorts) {
+  EXPECT_EQ(printer_destination(0), "LPT1.TXT");
+  EXPECT_EQ(printer_destination(1), "none");
+  EXPECT_EQ(printer_destination(2), "none");
+  for (int port : {1, 2, 3, -1, 99}) {
+    EXPECT_EQ(printer_status(port), kPrnNoPort) << port;
+    EXPECT_EQ(printer_write(port, 'x'), kPrnNoPort) << port;
+    printer_end_job(port);
+  }
+  EXPECT_EQ(printer_status(0), kPrnReady);
+
+  setenv("PC_LPT1", "NONE", 1);
+  setenv("PC_LPT2", "|lpr -P desk", 1);
+  setenv("PC_LPT3", "/dev/usb/lp0", 1);
+  reset_printers();
+  EXPECT_EQ(printer_destination(0), "none");
+  EXPECT_EQ(printer_status(0), kPrnNoPort);
+  EXPECT_EQ(printer_destination(1), "|lpr -P desk");
+  EXPECT_EQ(printer_status(1), kPrnReady);
+  EXPECT_EQ(printer_destination(2), "/dev/usb/lp0");
+}
+
+TEST_F(Printer, DefaultLpt1AppendsToFileInCurrentFolder) {
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  spit("LPT1.TXT", "before\n");
+  EXPECT_EQ(print(0, "line\r\n"), kPrnReady);
+  printer_end_job(0);
+  std::filesystem::current_path(old);
+  EXPECT_EQ(slurp(dir / "LPT1.TXT"), "before\nline\r\n");
+}
+
+TEST_F(Printer, JobOpensAtFirstByteAndClosesAtEnd) {
+  std::string out = dir / "out.txt";
+  set_printer_mapping(0, out);
+  EXPECT_EQ(printer_destination(0), out);
+  int fds = open_fds();
+  EXPECT_EQ(printer_status(0), kPrnReady);
+  EXPECT_FALSE(std::filesystem::exists(out)) << "nothing opened before the first byte";
+  EXPECT_EQ(printer_write(0, 'A'), kPrnReady);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(open_fds(), fds + 1);
+  EXPECT_EQ(print(0, "B\r\n"), kPrnReady);
+  printer_end_job(0);
+  EXPECT_EQ(open_fds(), fds);
+  EXPECT_EQ(print(0, "C"), kPrnReady);  // a second job appends
+  printer_end_job(0);
+  printer_end_job(0);  // ending twice is harmless
+  EXPECT_EQ(slurp(out), "AB\r\nC");
+  EXPECT_EQ(open_fds(), fds);
+}
+
+TEST_F(Printer, FailedOpenReportsIoErrorAndRetriesOnceCured) {
+  struct Case {
+    const char* name;
+    std::string target;
+  } cases[] = {
+      {"missing folder", dir / "nofolder/out.txt"},
+      {"a folder", dir.path()},
+      {"FIFO without reader", dir / "fifo"},
+  };
+  mkfifo((dir / "fifo").c_str(), 0644);
+  for (const auto& c : cases) {
+    reset_printers();
+    set_printer_mapping(0, c.target);
+    EXPECT_EQ(printer_write(0, 'x'), kPrnIoError) << c.name;
+    EXPECT_EQ(printer_status(0), kPrnIoError) << c.name;
+    EXPECT_NE(printer_error(0).find(c.target), std::string::npos) << printer_error(0);
+    printer_end_job(0);
+    EXPECT_EQ(printer_status(0), kPrnReady) << c.name << ": a new job starts afresh";
+  }
+  // The user creates the folder while the problem window is shown: the job goes on.
+  set_printer_mapping(0, dir / "later/out.txt");
+  EXPECT_EQ(printer_write(0, 'x'), kPrnIoError);
+  std::filesystem::create_directory(dir / "later");
+  EXPECT_EQ(printer_write(0, 'y'), kPrnReady);
+  EXPECT_EQ(printer_status(0), kPrnReady);
+  printer_end_job(0);
+  EXPECT_EQ(slurp(dir / "later/out.txt"), "y");
+}
+
+TEST_F(Printer, ReadOnlyFileIsAnIoError) {
+  std::string ro = dir / "ro.txt";
+  spit(ro, "keep");
+  chmod(ro.c_str(), 0444);
+  auto got = ports_testing::as_unprivileged([&] {
+    set_printer_mapping(0, ro);
+    uint8_t st = printer_write(0, 'x');
+    return std::to_string(st) + " " + printer_error(0);
+  });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->substr(0, 2), "8 ") << *got;
+  EXPECT_NE(got->find("Permission denied"), std::string::npos) << *got;
+  EXPECT_EQ(slurp(ro), "keep");
+}
+
+TEST_F(Printer, DeviceIsWrittenAsItStands) {
+  set_printer_mapping(0, "/dev/null");
+  EXPECT_EQ(print(0, "page\f"), kPrnReady);
+  printer_end_job(0);
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // A device that refuses the bytes (a full disk does the same to a file).
+  if (stat("/dev/full", &st) != 0) return;
+  set_printer_mapping(0, "/dev/full");
+  EXPECT_EQ(printer_write(0, 'x'), kPrnIoError);
+  EXPECT_NE(printer_error(0).find("No space left on device"), std::string::npos) << printer_error(0);
+  EXPECT_EQ(printer_status(0), kPrnIoError);
+  printer_end_job(0);
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was not replaced by a file";
+}
+
+TEST_F(Printer, CommandGetsOneRunPerListing) {
+  std::string out = dir / "out.txt", runs = dir / "runs";
+  set_printer_mapping(1, "|cat >> '" + out + "'; echo run >> '" + runs + "'");
+  EXPECT_EQ(print(1, "first\r\n"), kPrnReady);
+  EXPECT_EQ(printer_status(1), kPrnReady);
+  printer_end_job(1);
+  // end_job waited for the command: its output is complete now.
+  EXPECT_EQ(slurp(out), "first\r\n");
+  EXPECT_EQ(print(1, "second\r\n"), kPrnReady);
+  printer_end_job(1);
+  EXPECT_EQ(slurp(out), "first\r\nsecond\r\n");
+  EXPECT_EQ(slurp(runs), "run\nrun\n");
+  EXPECT_EQ(printer_error(1), "");
+}
+
+TEST_F(Printer, CommandThatExitsReportsIoErrorAndIsNotRestarted) {
+  std::string runs = dir / "runs";
+  set_printer_mapping(0, "|echo run >> '" + runs + "'");
+  uint8_t st = kPrnReady;
+  int n = 0;
+  for (; n < 300000 && st == kPrnReady; ++n) st = printer_write(0, 'x');
+  EXPECT_EQ(st, kPrnIoError) << "after " << n << " bytes";
+  EXPECT_EQ(printer_status(0), kPrnIoError);
+  EXPECT_EQ(printer_write(0, 'x'), kPrnIoError);
+  EXPECT_NE(printer_error(0).find("exited"), std::string::npos) << printer_error(0);
+  printer_end_job(0);
+  EXPECT_EQ(slurp(runs), "run\n");
+
+  // A command that fails is reported after the job.
+  set_printer_mapping(0, "|cat > /dev/null; exit 3");
+  EXPECT_EQ(print(0, "abc"), kPrnReady);
+  printer_end_job(0);
+  EXPECT_NE(printer_error(0).find("status 3"), std::string::npos) << printer_error(0);
+}
+
+TEST_F(Printer, CommandThatStopsReadingTimesOut) {
+  set_printer_timeout_ms(100);
+  set_printer_mapping(0, "|exec sleep 0.3");
+  uint8_t st = kPrnReady;
+  for (int n = 0; n < 1 << 20 && st == kPrnReady; ++n) st = printer_write(0, 'x');
+  EXPECT_EQ(st, kPrnTimeout);
+  printer_end_job(0);
+}
+
+TEST_F(Printer, BreakStopsTheWaitForACommand) {
+  std::string done = dir / "done";
+  set_printer_mapping(0, "|cat > /dev/null; sleep 1; touch '" + done + "'");
+  EXPECT_EQ(printer_write(0, 'x'), kPrnReady);
+  raise_break();
+  printer_end_job(0);
+  EXPECT_FALSE(std::filesystem::exists(done)) << "end_job waited despite the break";
+  EXPECT_TRUE(break_pending()) << "the break is left for the program's handler";
+  service_break();
+  EXPECT_EQ(print(0, "next"), kPrnReady) << "the port is usable again";
+  printer_end_job(0);
+}
+
+}  // namespace
+}  // namespace pc
