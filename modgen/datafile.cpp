@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include <utility>
 
 #include "pc/files.h"
 
