@@ -262,6 +262,35 @@ TEST_F(PlugeditTest, EncodeRunsBehindTheThinkingWindow) {
   EXPECT_EQ(toolkit::open_count(), 0);
 }
 
+TEST_F(PlugeditTest, DecodeRebuildsTheTableAndClearsTheScreen) {
+  Channel& c = plug_data().table[2];
+  c.RcvFreq = Fixed4{1465200};
+  c.XmtFreq = Fixed4{1470000};
+  c.TOT = 4;
+  encode_image();
+  plug_data().table = ChannelTable{};
+  draw_main_screen();
+  state().current_channel = 5;
+  decode_image();
+  EXPECT_EQ(plug_data().table[2].RcvFreq, Fixed4{1465200});
+  EXPECT_EQ(plug_data().table[2].XmtFreq, Fixed4{1470000});
+  EXPECT_EQ(plug_data().table[2].TOT, 4);
+  EXPECT_EQ(state().current_channel, 1);
+  EXPECT_EQ(toolkit::open_count(), 0);
+  for (int y = 0; y < pc::kRows; ++y)
+    for (int x = 0; x < pc::kCols; ++x) {
+      ASSERT_EQ(pc::screen().ch(x, y), ' ');
+      ASSERT_EQ(pc::screen().attr(x, y), 0x10);
+    }
+  // After an abandoned load nothing is decoded: the screen is only cleared.
+  plug_data().table = ChannelTable{};
+  draw_main_screen();
+  state().escape_flag = -1;
+  decode_image();
+  EXPECT_EQ(plug_data().table, ChannelTable{});
+  EXPECT_EQ(pc::screen().ch(1, 2), ' ');
+}
+
 TEST_F(PlugeditTest, F2StraightFromTheTitle) {
   EXPECT_EQ(run_keys("{F2}"), pc::kScriptEndedStatus);
   EXPECT_EQ(state().dispatched_key, "F2");
