@@ -45,6 +45,7 @@ TEST(Headless, BreakRunsHandlerFromTheWait) {
   con.type("{C-c}z");
   EXPECT_EQ(run_program([] { wait_key(); return 0; }), 1);
   EXPECT_EQ(ran, 1);
+  set_break_handler(nullptr);  // the handler refers to this test's locals
 }
 
 TEST(Cp437, EveryCodeRoundTrips) {
