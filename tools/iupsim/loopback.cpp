@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pc/clock.h"
+
 namespace iup {
 
 std::unique_ptr<pc::SerialPort> LoopbackProgrammer::connect() {
@@ -9,7 +11,9 @@ std::unique_ptr<pc::SerialPort> LoopbackProgrammer::connect() {
   far_ = std::move(far);
   dev_.reset_link();
   ++connections_;
+  held_.clear();
   far_->on_receive([this] { serve(); });
+  far_->on_peer_wait([this] { trickle(); });
   if (dev_.hung_up()) far_->hang_up();
   return std::move(near);
 }
@@ -19,8 +23,24 @@ void LoopbackProgrammer::serve() {
   long n;
   while ((n = far_->read(buf, sizeof buf)) > 0) dev_.receive(buf, static_cast<size_t>(n));
   std::vector<uint8_t> out = dev_.take_output();
-  if (!out.empty()) far_->write(out.data(), out.size());
+  if (pace_) {
+    held_.insert(held_.end(), out.begin(), out.end());
+  } else if (!out.empty()) {
+    far_->write(out.data(), out.size());
+  }
   if (dev_.hung_up()) far_->hang_up();
+}
+
+void LoopbackProgrammer::trickle() {
+  if (held_.empty()) return;
+  uint8_t b = held_.front();
+  held_.pop_front();
+  // 240 bytes a second; the clock moves in whole milliseconds without drift.
+  ++paced_bytes_;
+  uint64_t due = paced_bytes_ * 1000 / 240;
+  pc::sleep_ms(static_cast<int>(due - paced_ms_));
+  paced_ms_ = due;
+  far_->write(&b, 1);
 }
 
 }  // namespace iup

@@ -7,6 +7,8 @@
 //   iup::LoopbackProgrammer sim(dev);
 //   pc::set_com_factory([&](int) { return sim.connect(); });
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "pc/serial.h"
@@ -22,13 +24,21 @@ class LoopbackProgrammer {
   // hang-up fault the link is gone from the start.
   std::unique_ptr<pc::SerialPort> connect();
   unsigned connections() const { return connections_; }
+  // Paced: answers trickle in, one byte each time the host waits for input,
+  // and the machine clock moves by that byte's time at 2400 baud (4.17 ms).
+  void set_pace(bool on) { pace_ = on; }
 
  private:
   void serve();
+  void trickle();
 
   Device& dev_;
   std::unique_ptr<pc::LoopbackSerial> far_;
   unsigned connections_ = 0;
+  bool pace_ = false;
+  std::deque<uint8_t> held_;  // paced bytes not yet delivered
+  uint64_t paced_bytes_ = 0;
+  uint64_t paced_ms_ = 0;
 };
 
 }  // namespace iup

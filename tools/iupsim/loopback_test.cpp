@@ -63,6 +63,30 @@ TEST_F(LoopbackProgrammerTest, SilentDeviceTimesOutOnTheMachineClock) {
   EXPECT_EQ(pc::monotonic_ms() - t0, 3000u);
 }
 
+TEST_F(LoopbackProgrammerTest, PacedAnswersTrickleOnTheMachineClock) {
+  Device dev;
+  LoopbackProgrammer sim(dev);
+  sim.set_pace(true);
+  auto port = sim.connect();
+  ASSERT_TRUE(port->open(2400));
+  const Bytes read0 = {0x20, 0x07, 0x52, 0x00, 0x00, 0x00, 0x10, 0x97, 0xFF};
+  uint64_t t0 = pc::monotonic_ms();
+  ASSERT_TRUE(port->write(read0.data(), read0.size()));
+  EXPECT_TRUE(take(*port).empty()) << "nothing before the host waits";
+  ASSERT_EQ(port->wait_readable(3000), pc::WaitResult::Readable);
+  EXPECT_EQ(take(*port), Bytes{20});
+  ASSERT_TRUE(port->write(kAck.data(), kAck.size()));
+  Bytes got;
+  while (got.size() < 20 && port->wait_readable(3000) == pc::WaitResult::Readable) {
+    Bytes b = take(*port);
+    EXPECT_EQ(b.size(), 1u);
+    got.insert(got.end(), b.begin(), b.end());
+  }
+  ASSERT_EQ(got.size(), 20u);
+  EXPECT_EQ(got[1], 0x52);
+  EXPECT_EQ(pc::monotonic_ms() - t0, 21u * 1000 / 240);  // 21 bytes at 240 a second
+}
+
 TEST_F(LoopbackProgrammerTest, HangupLeavesTheHostsEndGone) {
   Config c;
   c.faults.hangup = 1;
