@@ -1,0 +1,252 @@
+#include "pc/signals.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "pc/console.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace pc {
+namespace {
+
+// --- Terminal restore data: plain static storage for the handlers ---------
+std::atomic<int> g_armed{0};
+int g_tty_fd = -1;
+termios g_shell;
+termios g_prog;
+int g_out_fd = -1;
+char g_leave[512];
+size_t g_leave_len = 0;
+int g_saved_stderr = -1;
+int g_capture_fd = -1;
+
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_sigint_unserviced = 0;
+int g_event[2] = {-1, -1};
+
+constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+struct sigaction g_old_fatal[sizeof kFatal / sizeof kFatal[0]];
+
+void write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void wake_events() {
+  if (g_event[1] >= 0) {
+    char b = 1;
+    ssize_t r = write(g_event[1], &b, 1);  // a full pipe already wakes the poll
+    (void)r;
+  }
+}
+
+// Puts stderr back and shows what was written to it during the full screen
+// (a sanitizer report, an assertion, a library's warning).
+void replay_stderr() {
+  if (g_saved_stderr < 0) return;
+  dup2(g_saved_stderr, STDERR_FILENO);
+  close(g_saved_stderr);
+  g_saved_stderr = -1;
+  if (g_capture_fd >= 0) {
+    if (lseek(g_capture_fd, 0, SEEK_SET) == 0) {
+      char buf[4096];
+      for (;;) {
+        ssize_t r = read(g_capture_fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        write_all(STDERR_FILENO, buf, static_cast<size_t>(r));
+      }
+    }
+    close(g_capture_fd);
+    g_capture_fd = -1;
+  }
+}
+
+// Ends the process with sig's default action (exit status 128+sig).
+void die_by(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  _exit(128 + sig);
+}
+
+void on_sigint(int) {
+  int saved = errno;
+  if (break_pending()) {
+    g_sigint_unserviced = g_sigint_unserviced + 1;
+    if (g_sigint_unserviced >= 2) {  // third unserviced Ctrl-C: the program is stuck
+      release_terminal(true);
+      die_by(SIGINT);
+    }
+  } else {
+    g_sigint_unserviced = 0;
+  }
+  raise_break();
+  errno = saved;
+}
+
+void on_terminate(int sig) {
+  release_terminal(true);
+  die_by(sig);
+}
+
+void on_fatal(int sig, siginfo_t* info, void*) {
+  release_terminal(true);
+  // Hand the signal to whoever had it before us (a sanitizer prints its
+  // report), or to the default action (core dump).
+  struct sigaction old{};
+  old.sa_handler = SIG_DFL;
+  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i)
+    if (kFatal[i] == sig) old = g_old_fatal[i];
+  if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
+  sigaction(sig, &old, nullptr);
+  // A fault of the program's own instruction comes again when we return;
+  // a signal that was sent (kill, abort) must be sent again.
+  if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+void on_tstp(int) {
+  int saved = errno;
+  const bool had = g_armed.load() != 0;
+  if (had) {
+    write_all(g_out_fd, g_leave, g_leave_len);
+    tcsetattr(g_tty_fd, TCSADRAIN, &g_shell);
+  }
+  // Stop as the default action would; we continue here after SIGCONT.
+  struct sigaction self{};
+  sigaction(SIGTSTP, nullptr, &self);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &s, nullptr);
+  raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &s, nullptr);
+  sigaction(SIGTSTP, &self, nullptr);
+  if (had && g_armed.load()) tcsetattr(g_tty_fd, TCSADRAIN, &g_prog);
+  g_resumed = 1;
+  wake_events();
+  errno = saved;
+}
+
+void on_cont(int) {
+  int saved = errno;
+  g_resumed = 1;
+  wake_events();
+  errno = saved;
+}
+
+void on_winch(int) {
+  int saved = errno;
+  g_resized = 1;
+  wake_events();
+  errno = saved;
+}
+
+void set_handler(int sig, void (*fn)(int), int flags = SA_RESTART) {
+  struct sigaction sa{};
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer that finds an error prints its report and ends the process
+// without a signal; give the terminal back first so the report is readable.
+void on_sanitizer_death() { release_terminal(true); }
+#endif
+
+}  // namespace
+
+void install_signal_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // The pipes first: a signal that comes early must find them.
+  (void)break_wake_fd();
+  if (pipe2(g_event, O_CLOEXEC | O_NONBLOCK) != 0) g_event[0] = g_event[1] = -1;
+
+  set_handler(SIGINT, on_sigint);
+  set_handler(SIGTERM, on_terminate, 0);
+  set_handler(SIGHUP, on_terminate, 0);
+  set_handler(SIGWINCH, on_winch);
+  set_handler(SIGCONT, on_cont);
+  set_handler(SIGTSTP, on_tstp);
+  signal(SIGPIPE, SIG_IGN);
+  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
+    struct sigaction sa{};
+    sa.sa_sigaction = on_fatal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(kFatal[i], &sa, &g_old_fatal[i]);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_set_death_callback(on_sanitizer_death);
+#endif
+}
+
+void arm_terminal_restore(const TerminalRestore& r) {
+  g_armed.store(0);
+  g_tty_fd = r.tty_fd;
+  g_shell = r.shell;
+  g_prog = r.prog;
+  g_out_fd = r.out_fd;
+  // CAN first: it cuts off an escape sequence the program was half-way through.
+  g_leave[0] = 0x18;
+  g_leave_len = 1;
+  size_t n = std::min(r.leave.size(), sizeof g_leave - 1);
+  std::memcpy(g_leave + 1, r.leave.data(), n);
+  g_leave_len += n;
+  g_saved_stderr = r.saved_stderr;
+  g_capture_fd = r.capture_fd;
+  g_armed.store(1);
+}
+
+void release_terminal(bool write_leave) {
+  if (g_armed.exchange(0) == 0) return;
+  int saved = errno;
+  if (write_leave) write_all(g_out_fd, g_leave, g_leave_len);
+  if (g_tty_fd >= 0) {
+    while (tcsetattr(g_tty_fd, TCSADRAIN, &g_shell) != 0 && errno == EINTR) {
+    }
+  }
+  replay_stderr();
+  errno = saved;
+}
+
+bool terminal_armed() { return g_armed.load() != 0; }
+
+int terminal_event_fd() { return g_event[0]; }
+
+TerminalEvents take_terminal_events() {
+  TerminalEvents e;
+  if (g_event[0] >= 0) {
+    char buf[64];
+    while (read(g_event[0], buf, sizeof buf) > 0) {
+    }
+  }
+  // Flags after draining: a signal in between leaves its flag and its byte.
+  if (g_resized) { g_resized = 0; e.resized = true; }
+  if (g_resumed) { g_resumed = 0; e.resumed = true; }
+  return e;
+}
+
+}  // namespace pc

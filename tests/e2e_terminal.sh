@@ -1,0 +1,143 @@
+#!/bin/bash
+# The terminal back end in a real terminal (tmux, 80 x 25) with the small
+# termcheck program: what it draws, the keys it gets, and that every way out
+# (q, Ctrl-C, SIGTERM, a crash) gives the terminal back exactly.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+BIN="${BIN_DIR:?}/tests/termcheck/termcheck"
+[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+start() {
+  tmux_start "$@"
+  local rc=$?
+  [ $rc -eq 77 ] && exit 77
+  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
+}
+
+# Ends the current run by the way given and checks status and settings.
+expect_end() {
+  local want=$1 what=$2
+  if ! tmux_wait_exit 10; then fail "$what: still running"; return; fi
+  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
+  tmux_stty_same || fail "$what: terminal settings not restored"
+  if tmux_capture | grep -qF TERMCHECK; then fail "$what: the full screen was not left"; fi
+}
+
+# --- The screen ------------------------------------------------------------
+start -- "$BIN"
+tmux_wait_for "MODE 3" || fail "no screen"
+screen=$(tmux_capture)
+grep -qF "┌─────" <<<"$screen" || fail "frame corners and lines"
+grep -qF "░▒▓█ ═║╔╗ ↑↓→← · äß  |" <<<"$screen" || fail "CP437 characters (NUL as a space)"
+[ "$(sed -n 1p <<<"$screen" | sed 's/ *$//')" = "$(printf '%34sTERMCHECK' '')" ] || fail "title row at the top left"
+colours=$(tmux_capture_colours)
+# PC red (4) on blue (1) is ANSI 1 on 4; blue on red is ANSI 4 on 1.
+grep -qF $'\e[31mRED ON BLUE' <<<"$colours" || fail "red on blue"
+grep -qF $'\e[34m\e[41mBLUE ON RED' <<<"$colours" || fail "blue on red"
+grep -qF $'\e[5m' <<<"$colours" || fail "blink"
+
+# --- Keys: tmux key name (or literal text after "-l"), expected BIOS word ---
+n=0
+while read -r how key want; do
+  n=$((n + 1))
+  if [ "$how" = "-l" ]; then tmux_type "$key"; else tmux_send "$key"; fi
+  tmux_wait_for "LAST $want #$n" 5 >/dev/null 2>&1 || fail "key $key: want $want, pane shows: $(tmux_capture | grep LAST)"
+done <<'EOF'
+k F1 3B00
+k F10 4400
+k F12 8600
+k S-F7 5A00
+k C-F1 5E00
+k M-F1 6800
+k Up 4800
+k Down 5000
+k Left 4B00
+k Right 4D00
+k Home 4700
+k End 4F00
+k PageUp 4900
+k PageDown 5100
+k IC 5200
+k DC 5300
+k C-Up 8D00
+k M-Down A000
+k BTab 0F00
+k Tab 0F09
+k Enter 1C0D
+k BSpace 0E08
+k Escape 011B
+k C-a 1E01
+k C-s 1F13
+k C-q 1011
+k M-x 2D00
+k M-1 7800
+k M-0 8100
+-l a 1E61
+-l Z 2C5A
+-l ä 0084
+EOF
+tmux_type q
+expect_end 0 "q"
+
+# --- Ctrl-C: the break handler's line is readable after the full screen ----
+start -- "$BIN"
+tmux_wait_for "MODE 3" || fail "no screen (Ctrl-C run)"
+tmux_send C-c
+expect_end 1 "Ctrl-C"
+tmux_capture | grep -qF "termcheck: Ctrl-Break, ending." || fail "Ctrl-C: the break line is not shown"
+
+# --- A small terminal: the notice, then a full redraw when it grows --------
+start -- "$BIN"
+tmux_wait_for "MODE 3" || fail "no screen (resize run)"
+tmux_resize 40 10
+tmux_wait_for "80 x 25" || fail "no size notice"
+tmux_capture | grep -qF "40 x 10" || fail "notice does not give the size"
+tmux_type x  # unseen: must not be taken
+sleep 0.2
+tmux_resize 80 25
+tmux_wait_for "MODE 3" || fail "no redraw after growing"
+tmux_capture | grep -qF "LAST" && fail "a key typed under the notice was taken"
+tmux_send F2
+tmux_wait_for "LAST 3C00 #1" || fail "keys after the resize"
+tmux_type q
+expect_end 0 "after resize"
+
+# --- SIGTERM and a crash restore the terminal too --------------------------
+start -- "$BIN"
+tmux_wait_for "MODE 3" || fail "no screen (SIGTERM run)"
+kill -TERM "$(tmux_pid)"
+expect_end 143 "SIGTERM"
+
+start -- "$BIN"
+tmux_wait_for "MODE 3" || fail "no screen (abort run)"
+tmux_type '!'
+expect_end 134 "abort"
+
+# --- Other terminal types: an unknown one falls back; screen's 8 colours ---
+start -- env TERM=no-such-terminal "$BIN"
+tmux_wait_for "MODE 3" || fail "unknown TERM: no screen"
+tmux_send F3
+tmux_wait_for "LAST 3D00 #1" || fail "unknown TERM: keys"
+tmux_type q
+expect_end 0 "unknown TERM"
+
+start -- env TERM=screen "$BIN"
+tmux_wait_for "MODE 3" || fail "TERM=screen: no screen"
+tmux_capture | grep -qF "░▒▓█ ═║╔╗" || fail "TERM=screen: CP437 characters"
+tmux_send S-F7
+tmux_wait_for "LAST 5A00 #1" || fail "TERM=screen: keys"
+tmux_type q
+expect_end 0 "TERM=screen"
+
+tmux_stop
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all terminal checks passed"

@@ -1,0 +1,178 @@
+# Shell helpers for end-to-end tests that run a program in a real terminal:
+# tmux, one pane of 80 x 25, on a private server that nothing else shares.
+# Source this file from bash:
+#
+#   . "$SOURCE_DIR/tests/lib/tmux.sh"
+#   tmux_start -- "$BIN_DIR/modgen/modgen" || exit $?   # 77: tmux missing (ctest: skipped)
+#   tmux_wait_for "MAIN MENU" || exit 1
+#   tmux_send Down Down F1            # tmux key names: F1 S-F7 C-a M-x Up BTab Escape Enter BSpace
+#   tmux_type "146.52"                # literal text
+#   tmux_wait_exit || exit 1          # sets TMUX_STATUS
+#   [ "$TMUX_STATUS" = 0 ] && tmux_stty_same || exit 1
+#
+# The command runs in the pane through a wrapper that records `stty -g` of
+# the pane's terminal before and after it, its pid, and its exit status.
+# After it ends the pane stays as the command left it, so what it printed on
+# the way out can still be captured. The server is killed when the script exits
+# (an EXIT trap; a test with its own EXIT trap should call tmux_stop in it).
+# Works without a terminal and with stdin closed (CI).
+#
+# Functions:
+#   tmux_start [--term T] [--size WxH] [--] CMD ARGS...   fresh server, run CMD
+#   tmux_send KEY...            send-keys by tmux key name
+#   tmux_type TEXT              send TEXT literally
+#   tmux_wait_for TEXT [SECS]   wait (default 10 s) until the pane shows TEXT
+#   tmux_wait_gone TEXT [SECS]  wait until it no longer does
+#   tmux_capture                the pane as text, one line per row
+#   tmux_capture_colours        the same with the colour escape sequences
+#   tmux_resize W H             resize the pane's window
+#   tmux_pid                    pid of the command (for kill -TERM and the like)
+#   tmux_running                true while the command has not ended
+#   tmux_wait_exit [SECS]       wait until the command ends; TMUX_STATUS = its status
+#   tmux_stty_same              true when stty -g after equals before (else shows both)
+#   tmux_stop                   kill the server, remove the temporary folder
+
+TMUX_TEST_DIR=""
+TMUX_STATUS=""
+
+_tmux() {
+  tmux -u -S "$TMUX_TEST_DIR/socket" -f "$TMUX_TEST_DIR/tmux.conf" "$@" </dev/null
+}
+
+tmux_stop() {
+  if [ -n "$TMUX_TEST_DIR" ] && [ -d "$TMUX_TEST_DIR" ]; then
+    _tmux kill-server >/dev/null 2>&1
+    rm -rf "$TMUX_TEST_DIR"
+  fi
+  TMUX_TEST_DIR=""
+}
+
+tmux_start() {
+  local term=tmux-256color size=80x25
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --term) term=$2; shift 2 ;;
+      --size) size=$2; shift 2 ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  if [ $# -eq 0 ]; then
+    echo "tmux_start: no command" >&2
+    return 2
+  fi
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed; skipping" >&2
+    return 77
+  fi
+  tmux_stop
+  TMUX_TEST_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tmuxtest.XXXXXX") || return 2
+  TMUX_STATUS=""
+  trap tmux_stop EXIT
+  local w=${size%x*} h=${size#*x}
+  cat >"$TMUX_TEST_DIR/tmux.conf" <<EOF
+set -g default-terminal "$term"
+set -g status off
+set -g default-size ${w}x${h}
+set -g history-limit 2000
+set -sg escape-time 0
+EOF
+  # The wrapper: stty before, the command (exec'd, so the pid is its own),
+  # stty after, then the status (written last, by rename, so it is whole).
+  cat >"$TMUX_TEST_DIR/run.sh" <<'EOF'
+#!/bin/sh
+d=$1
+shift
+ulimit -c 0
+# Ctrl-C and Ctrl-\ go to the whole foreground group: the wrapper must live
+# on to record the outcome. A handler (not "ignore") is reset by exec, so the
+# command still gets the default action.
+trap ':' INT QUIT
+stty -g >"$d/stty.before" 2>/dev/null
+sh -c 'echo $$ >"$0"; exec "$@"' "$d/pid" "$@"
+status=$?
+stty -g >"$d/stty.after" 2>/dev/null
+echo "$status" >"$d/status.new" && mv "$d/status.new" "$d/status"
+# Keep the pane as the command left it (tmux's own remain-on-exit scrolls it
+# by a line for its notice); the server's end stops this.
+exec sleep 86400
+EOF
+  # Keep TMUX from an outer session out of the way; the pane inherits the
+  # rest of this environment.
+  if ! TMUX= _tmux new-session -d -s test -x "$w" -y "$h" \
+      sh "$TMUX_TEST_DIR/run.sh" "$TMUX_TEST_DIR" "$@" 2>"$TMUX_TEST_DIR/start.err"; then
+    echo "tmux_start: tmux failed: $(cat "$TMUX_TEST_DIR/start.err")" >&2
+    return 2
+  fi
+  return 0
+}
+
+tmux_send() { _tmux send-keys -t test "$@"; }
+tmux_type() { _tmux send-keys -t test -l -- "$1"; }
+tmux_capture() { _tmux capture-pane -p -t test; }
+tmux_capture_colours() { _tmux capture-pane -p -e -t test; }
+tmux_resize() { _tmux resize-window -t test -x "$1" -y "$2"; }
+
+# Ticks of 50 ms for a time-out in seconds.
+_tmux_ticks() { echo $(( ${1:-10} * 20 )); }
+
+tmux_wait_for() {
+  local text=$1 n
+  n=$(_tmux_ticks "${2:-10}")
+  while [ "$n" -gt 0 ]; do
+    if tmux_capture | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+    n=$((n - 1))
+  done
+  echo "tmux_wait_for: \"$text\" did not appear; the pane shows:" >&2
+  tmux_capture >&2
+  return 1
+}
+
+tmux_wait_gone() {
+  local text=$1 n
+  n=$(_tmux_ticks "${2:-10}")
+  while [ "$n" -gt 0 ]; do
+    if ! tmux_capture | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+    n=$((n - 1))
+  done
+  echo "tmux_wait_gone: \"$text\" is still there; the pane shows:" >&2
+  tmux_capture >&2
+  return 1
+}
+
+tmux_pid() {
+  local n=100
+  while [ ! -s "$TMUX_TEST_DIR/pid" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
+  cat "$TMUX_TEST_DIR/pid" 2>/dev/null
+}
+
+tmux_running() { [ ! -e "$TMUX_TEST_DIR/status" ]; }
+
+tmux_wait_exit() {
+  local n
+  n=$(_tmux_ticks "${1:-10}")
+  while [ ! -e "$TMUX_TEST_DIR/status" ] && [ "$n" -gt 0 ]; do
+    sleep 0.05
+    n=$((n - 1))
+  done
+  if [ ! -e "$TMUX_TEST_DIR/status" ]; then
+    echo "tmux_wait_exit: the command is still running; the pane shows:" >&2
+    tmux_capture >&2
+    return 1
+  fi
+  TMUX_STATUS=$(cat "$TMUX_TEST_DIR/status")
+  return 0
+}
+
+tmux_stty_same() {
+  local before after
+  before=$(cat "$TMUX_TEST_DIR/stty.before" 2>/dev/null)
+  after=$(cat "$TMUX_TEST_DIR/stty.after" 2>/dev/null)
+  if [ -n "$before" ] && [ "$before" = "$after" ]; then return 0; fi
+  echo "tmux_stty_same: terminal settings differ" >&2
+  echo "  before: $before" >&2
+  echo "  after:  $after" >&2
+  return 1
+}
