@@ -196,7 +196,9 @@ TEST_F(Selection, HighlightFollowsTheMoveInPlace) {
   EXPECT_EQ(s.attr(12, 18), 0x4E);
   EXPECT_EQ(s.attr(12, 7), 0x1E);  // item 2 back to colour 0
   for (int i = 0; i < 14; ++i)
-    if (i != 13) EXPECT_EQ(s.attr(12, 5 + i), 0x1E) << i;
+    if (i != 13) {
+      EXPECT_EQ(s.attr(12, 5 + i), 0x1E) << i;
+    }
 }
 
 TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {

@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include "modgen/app.h"
+#include "pc/console.h"
+#include "pc/terminal.h"
+
+int main(int argc, char** argv) {
+  pc::install_terminal();
+  return pc::run_program([&] { return modgen::run(argc, argv); });
+}

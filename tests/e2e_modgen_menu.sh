@@ -1,0 +1,129 @@
+#!/bin/bash
+# modgen in a real terminal (tmux, 80 x 25): title, disclaimer and main menu,
+# the help and free-memory boxes, QUIT, INFO, Ctrl-C, and the video error when
+# standard output is not a terminal. Every way out must give the terminal back.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+BIN="${BIN_DIR:?}/modgen/modgen"
+[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+start() {
+  tmux_start "$@"
+  local rc=$?
+  [ $rc -eq 77 ] && exit 77
+  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
+}
+
+expect_end() {
+  local want=$1 what=$2
+  if ! tmux_wait_exit 10; then fail "$what: still running"; return; fi
+  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
+  tmux_stty_same || fail "$what: terminal settings not restored"
+  if tmux_capture | grep -qF "MODGEN"; then fail "$what: the full screen was not left"; fi
+}
+
+# Title and disclaimer, each left with a key, up to the main menu.
+to_main_menu() {
+  tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
+  local screen
+  screen=$(tmux_capture)
+  grep -qF "Version: 07.12.95 BETA/Wideband 2M Patched" <<<"$screen" || fail "title: version line"
+  grep -qF "│             Press a key to continue             │" <<<"$screen" || fail "title: prompt"
+  [ "$(sed -n 1p <<<"$screen")" = "┌$(printf '─%.0s' {1..35})MODGEN$(printf '─%.0s' {1..37})┐" ] ||
+    fail "main window frame and header at the top left"
+  tmux_type " "
+  tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
+  tmux_capture | grep -qF "│  Syntor and Syntor/X are trademarks of the Motorola Corporation.  │" ||
+    fail "disclaimer text"
+  tmux_type " "
+  tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
+}
+
+# --- The main menu, help, free memory and QUIT ---------------------------------
+start -- "$BIN"
+to_main_menu
+screen=$(tmux_capture)
+for text in "AMATEUR RADIO VERSION (WIDEBAND BETA)" "BAND:            VHF Ham (140-190 MHz)" \
+    "RADIO TYPE:            SYNTOR/X" "NUMBER OF MODES:      16" "PROGRAM OPTIONS" \
+    "Use arrow keys to move cursor up and down.  Select with <ENTER> key."; do
+  grep -qF "$text" <<<"$screen" || fail "main menu: \"$text\""
+done
+tmux_send Down Down
+sleep 0.2
+tmux_capture_colours | grep -qF $'\e[44m  NUMBER OF MODES: ' || fail "Down twice: NUMBER OF MODES not highlighted"
+tmux_send F1
+tmux_wait_for "MAIN MENU SCREEN" || fail "F1: no help window"
+tmux_capture | grep -qF "QUIT:   exits to DOS." || fail "F1: help text"
+tmux_send Escape
+tmux_wait_gone "MAIN MENU SCREEN" || fail "Escape did not close the help"
+tmux_send F4
+tmux_wait_for "bytes free" || fail "F4: no free-memory box"
+tmux_capture | grep -qE "│ [0-9]+ bytes free +│" || fail "F4: the figure"
+tmux_capture | grep -qF "Press a key." || fail "F4: prompt"
+tmux_type x
+tmux_wait_gone "bytes free" || fail "the free-memory box did not close"
+tmux_capture_colours | grep -qF $'\e[44m  NUMBER OF MODES: ' || fail "the highlight moved under the boxes"
+tmux_send End Enter
+expect_end 0 "QUIT"
+
+# --- Escape in the main menu ends the program as QUIT does ----------------------
+start -- "$BIN" lcd
+to_main_menu
+tmux_send Escape
+expect_end 0 "Escape"
+
+# --- INFO: the version window, then status 1 ------------------------------------
+start -- "$BIN" Info
+tmux_wait_for "CREDITS" || fail "INFO: no title"
+tmux_type " "
+tmux_wait_for "DISCLAIMER" || fail "INFO: no disclaimer"
+tmux_type " "
+tmux_wait_for "PROGRAMMER INFORMATION" || fail "INFO: no version window"
+tmux_capture | grep -qF "Version number:                      (VERSION)" || fail "INFO: version line"
+tmux_capture | grep -qF "NUMBER OF MODES" && fail "INFO: the main menu was shown"
+tmux_type " "
+expect_end 1 "INFO"
+
+# --- Ctrl-C at the main menu and inside the help window --------------------------
+for where in menu help; do
+  start -- "$BIN"
+  to_main_menu
+  if [ $where = help ]; then
+    tmux_send F1
+    tmux_wait_for "MAIN MENU SCREEN" || fail "Ctrl-C run: no help window"
+  fi
+  tmux_send C-c
+  expect_end 1 "Ctrl-C in the $where"
+  screen=$(tmux_capture)
+  grep -qF "Quillmoth control-break handler activated." <<<"$screen" &&
+    grep -qF "Program terminated by operator." <<<"$screen" ||
+    fail "Ctrl-C in the $where: the two break lines are not shown"
+done
+
+# --- Standard output not a terminal: the video error and status 1 ---------------
+tmp=$(mktemp -d)
+"$BIN" >"$tmp/out" 2>&1 </dev/null
+status=$?
+[ $status -eq 1 ] || fail "not a terminal: exit status $status, want 1"
+printf '\nERROR.   INITIALIZE(): MINOR. VIDEO MODE MUST BE SET TO TEXT MODE.\nRecommendation: Use the DOS command MODE CO80 or MODE MONO\n                to set the proper video mode.\n' >"$tmp/want"
+cmp -s "$tmp/out" "$tmp/want" || { fail "not a terminal: output"; cat "$tmp/out"; }
+
+# --- --help and --version -------------------------------------------------------
+"$BIN" --version >"$tmp/out" 2>&1 </dev/null || fail "--version: exit status $?"
+grep -qF "07.12.95 BETA/Wideband 2M Patched" "$tmp/out" || fail "--version: text"
+"$BIN" --help >"$tmp/out" 2>&1 </dev/null || fail "--help: exit status $?"
+grep -qF "Usage: modgen [LCD | MONO | INFO]" "$tmp/out" || fail "--help: text"
+rm -rf "$tmp"
+
+tmux_stop
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all modgen menu checks passed"
