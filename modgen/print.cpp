@@ -1,0 +1,243 @@
+#include "modgen/print.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "modgen/app.h"
+#include "modgen/freq.h"
+#include "modgen/image.h"
+#include "modgen/options.h"
+#include "modgen/tone.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/printer.h"
+#include "ui/windows.h"
+
+namespace modgen {
+
+namespace {
+
+const char lpt_items[3][40] = {" LPT1: ", " LPT2: ", " LPT3: "};
+
+int current_port() { return options().printerport; }
+
+bool any_port_exists() {
+  for (int p = 0; p < pc::kPrinterPorts; ++p)
+    if (!(pc::printer_status(p) & pc::kPrnNoPort)) return true;
+  return false;
+}
+
+// A listing is one printer job on every port it touched (the port may change
+// on the way); the destinations are closed when the listing ends, however it
+// ends.
+struct PrintJob {
+  PrintJob() = default;
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+  ~PrintJob() { finish(); }
+  void finish() {
+    for (int p = 0; p < pc::kPrinterPorts; ++p) pc::printer_end_job(p);
+  }
+};
+
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+  char buf[256];  // the longest line is well under this
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+double mhz(uint32_t freq) { return freq / 10000.0; }
+
+std::vector<std::string> mode_lines(int record, int number) {
+  std::vector<std::string> out;
+  char rx_tone[kToneTextSize], tx_tone[kToneTextSize];
+  do_showctcss(record, rx_tone);
+  do_showpl(record, tx_tone);
+  out.push_back(format("Mode %d\r\n", number));
+  out.push_back(std::string(62, '=') + "\r\n");
+  out.push_back(format("         RX Freq: %8.4f  CTCSS: %s\r\n", mhz(decoderxfreq(record)), rx_tone));
+  out.push_back(format("         TX Freq: %8.4f     PL: %s\r\n", mhz(decodetxfreq(record)), tx_tone));
+  const unsigned tot = grabtot(record);
+  if (tot == 0)
+    out.push_back("   Timeout Timer: Fixed (1 min)\r\n");
+  else
+    out.push_back(format("   Timeout Timer: %4.2f Minutes\r\n", tot * 15 / 60.0));
+  out.push_back(format("    Squelch Type: %s\r\n", grabsqltype(record) ? "Carrier and RCS" : "RCS only"));
+  out.push_back(format("       Scan Mode: %s\r\n", grabscan(record) ? "Fixed" : "Selectable"));
+  out.push_back(format("       Scan Type: %s\r\n", gscantype[grabscantype(record) & 3]));
+  out.push_back(format("   Talkback Scan: %s\r\n", grabtalkback(record) ? "Disabled" : "Enabled"));
+  out.push_back(format(" Priority-1 Mode: %d\r\n", grabprio1(record) + 1));
+  out.push_back(format(" Priority-2 Mode: %d\r\n", grabprio2(record) + 1));
+  std::string scan;
+  for (int n = 1; n <= 32; ++n) scan += grabscanlist(record, n) ? '-' : '+';  // bits 31 down to 0
+  out.push_back(format("        Scanlist: %s\r\n", scan.c_str()));
+  out.push_back(format("Synthesizer Step: %4.2f\r\n\n", static_cast<double>(x_step[do_getsynstep(record)])));
+  return out;
+}
+
+int modes_to_print() { return std::min<int>(image().max_chan, kMaxModes - 1) + 1; }
+
+const char* radio_name() {
+  int r = image().radio;
+  return syntortype[r >= 0 && r < 6 ? r : 0];
+}
+
+std::vector<std::string> listing_lines(const std::string& date) {
+  std::vector<std::string> lines;
+  lines.push_back(format("%s MODULE DATA CREATED: %s\r\n\n", radio_name(), date.c_str()));
+  const int modes = modes_to_print();
+  for (int m = 1; m <= modes; ++m) {
+    for (auto& l : mode_lines(m - 1, m)) lines.push_back(std::move(l));
+    if (m % 4 == 0) lines.push_back("\f");
+  }
+  if (modes % 4 != 0) lines.push_back("\f");
+  return lines;
+}
+
+std::vector<std::string> quick_listing_lines() {
+  std::vector<std::string> lines;
+  const int modes = modes_to_print();
+  for (int m = 1; m <= modes; ++m)
+    lines.push_back(format("Mode %2d: RX Freq: %8.4f\r\n", m, mhz(decoderxfreq(m - 1))));
+  lines.push_back("\f");
+  return lines;
+}
+
+// 27 when a line was aborted, else 1.
+int print_lines(const std::vector<std::string>& lines) {
+  for (const auto& l : lines)
+    if (printline(l.c_str()) == kPrintAborted) return kPrintAborted;
+  return 1;
+}
+
+void put_at(int x, int y, const char* s) {
+  ui::w_xy(x, y);
+  ui::w_puts(s);
+}
+
+}  // namespace
+
+int printline(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    for (;;) {
+      int v = checkstat(pc::printer_status(current_port()));
+      if (v == kPrintAborted) return kPrintAborted;
+      if (v == 1) break;
+    }
+    // The character goes out again until the destination takes it: after a
+    // new port was chosen, and also after the problem window, so that a
+    // problem cured while the window was up costs no character.
+    for (;;) {
+      int status = pc::printer_write(current_port(), static_cast<uint8_t>(*p));
+      int v = checkstat(status);
+      if (v == kPrintAborted) return kPrintAborted;
+      if (v == 1 && (status & pc::kPrnSelected)) break;
+    }
+  }
+  return 1;
+}
+
+int checkstat(int status) {
+  if (status & pc::kPrnNoPort) {
+    ui::open_window(20);
+    ui::w_xy(0, 3);
+    ui::w_puts("Printer port LPT");
+    ui::w_putchar(static_cast<char>('1' + current_port()));
+    ui::w_puts(": does not exist.\n");
+    ui::w_puts("Please select another port:\n");
+    for (int i = 0; i < 5; ++i) ui::w_puts("         \xB3\n");
+    // An arrow pointing at the port choice, which opens beside it.
+    ui::w_puts(("         \xC0" + std::string(27, '\xC4') + ">").c_str());
+    int r = get_printerport();
+    ui::close_window();
+    // With no port at all the dialog would only come back: Escape leaves.
+    if (r < 0 && !any_port_exists()) return kPrintAborted;
+    return 0;
+  }
+  if (status & pc::kPrnSelected) return 1;
+  return displayerror(status);
+}
+
+int displayerror(int status) {
+  ui::open_window(20);
+  ui::setwcolor(0);
+  ui::w_puts("Printer has the following possible problems:\n");
+  ui::setwcolor(2);
+  ui::w_puts("PROBLEM              SOLUTION\n");
+  ui::w_puts("CODE=");
+  ui::w_puts(std::to_string(status).c_str());
+  ui::w_puts("\n");
+  ui::w_puts((std::string(66, '-') + "\n").c_str());
+  ui::setwcolor(1);
+  static const char kCables[] =
+      "Check the printer cables or port selection\n"
+      "                     from the PRINTER OPTIONS menu.\n";
+  if (!(status & pc::kPrnSelected))
+    ui::w_puts("OFFLINE:             Press the ONLINE button on the printer.\n");
+  if (status & pc::kPrnAck) {
+    ui::w_puts("NO ACKNOWLEDGEMENT:  ");
+    ui::w_puts(kCables);
+  }
+  if (status & pc::kPrnOutOfPaper)
+    ui::w_puts("OUT OF PAPER:        Check paper trays or paper supply.\n");
+  if (status & pc::kPrnIoError) {
+    ui::w_puts("IO ERROR:            ");
+    ui::w_puts(kCables);
+  }
+  if (status & pc::kPrnTimeout) {
+    ui::w_puts("DEVICE TIMEOUT:      ");
+    ui::w_puts(kCables);
+  }
+  ui::setwcolor(0);
+  char key = io_prompt("Press any key to continue or <ESC> to abort.");
+  ui::close_window();
+  return key == 27 ? kPrintAborted : 1;
+}
+
+int get_printerport() {
+  int bookmark = options().printerport;
+  if (bookmark < 0 || bookmark > 2) bookmark = 0;
+  ui::open_window(19);
+  int r;
+  do {
+    r = get_resp(0, 0, lpt_items, 3, 1, bookmark, 1, "PORT SELECTION", "");
+  } while (r != -1 && (r < 0 || r > 2));  // paging keys and F8 offer the list again
+  if (r >= 0) options().printerport = r;
+  ui::close_window();
+  return r >= 0 ? 1 : -1;
+}
+
+void cancel_print() {
+  ui::open_window(0);
+  put_at(0, 0, "Printing cancelled.");
+  io_prompt("");
+  ui::close_window();
+}
+
+void print_data() {
+  const std::string date = pc::clock().calendar_text();
+  ui::open_window(2);
+  put_at(18, 2, "Printing.  Please wait.");
+  pc::present();  // printing may take a while before the next key wait shows it
+  int r;
+  {
+    PrintJob job;
+    r = print_lines(listing_lines(date));
+  }
+  if (r == kPrintAborted) cancel_print();
+  ui::close_window();
+}
+
+void secretprint() {
+  int r;
+  {
+    PrintJob job;
+    r = print_lines(quick_listing_lines());
+  }
+  if (r == kPrintAborted) cancel_print();
+}
+
+}  // namespace modgen
