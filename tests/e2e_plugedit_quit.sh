@@ -1,0 +1,73 @@
+#!/bin/bash
+# plugedit in a real terminal (tmux, 80 x 25): title, main screen, the help
+# windows, idling without CPU, the quit question both ways, and the terminal
+# given back exactly with exit status 0.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+BIN="${BIN_DIR:?}/plugedit/plugedit"
+[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- --help and --version print and exit 0 without touching the terminal ---
+out=$("$BIN" --help </dev/null) && grep -qF "Usage: plugedit" <<<"$out" || fail "--help"
+out=$("$BIN" --version </dev/null) && grep -qF "plugedit 2.1" <<<"$out" || fail "--version"
+
+# CPU ticks (user + system) the process has used so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+
+tmux_start -- "$BIN"
+rc=$?
+[ $rc -eq 77 ] && exit 77
+[ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
+
+tmux_wait_for "Ver 2.1" || fail "no title window"
+tmux_wait_for "Motorola Syntor X" 1 || fail "title lines"
+# The title's key stays pending and is then dropped by the main key loop.
+tmux_type "x"
+tmux_wait_gone "Ver 2.1" || fail "title not closed"
+tmux_wait_for "F1 = Edit Channels" || fail "no function-key bar"
+tmux_wait_for "F10 = Quit" 1 || fail "bar row 2"
+
+# Waiting for a key blocks: a second of idling costs (next to) nothing.
+pid=$(tmux_pid)
+if [ -n "$pid" ] && [ -r "/proc/$pid/stat" ]; then
+  t0=$(cpu_ticks "$pid")
+  sleep 1
+  t1=$(cpu_ticks "$pid")
+  [ $((t1 - t0)) -le 5 ] || fail "idle main key loop used $((t1 - t0)) CPU ticks in a second"
+fi
+
+tmux_send F5
+tmux_wait_for "Entry Keys" || fail "F5: no Entry Keys window"
+tmux_wait_for "Spacebar toggles on and off Scanned Channels" 1 || fail "F5: text"
+# F6 in the help window closes it and shows the defaults.
+tmux_send F6
+tmux_wait_for "Reference is FIXED at 5 kHz" || fail "F6: no Defaults window"
+tmux_capture | grep -qF "Entry Keys" && fail "F6: Entry Keys still shown"
+
+# Escape at the quit question goes back to the main screen.
+tmux_send F10
+tmux_wait_for "Quit Program?" || fail "F10: no quit question"
+tmux_send Escape
+tmux_wait_gone "Quit Program?" || fail "Escape: the question stayed"
+tmux_running || fail "Escape at the quit question ended the program"
+
+tmux_send F10
+tmux_wait_for "Quit Program?" || fail "F10 again: no quit question"
+tmux_send Enter
+if tmux_wait_exit 10; then
+  [ "$TMUX_STATUS" = 0 ] || fail "exit status $TMUX_STATUS, want 0"
+  tmux_stty_same || fail "terminal settings not restored"
+  tmux_capture | grep -qF "F1 = Edit Channels" && fail "the full screen was not left"
+else
+  fail "Enter at the quit question did not end the program"
+fi
+
+tmux_stop
+[ $failures -eq 0 ] && echo "ok" || echo "$failures failure(s)"
+exit $(( failures > 0 ))
