@@ -7,6 +7,14 @@ set -u
 BIN="${BIN_DIR:?}/modgen/modgen"
 [ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
 
+# Under LeakSanitizer: ncurses keeps the tsearch nodes of its colour-pair
+# table (alloc_pair) to the end of the process; that is the library's, not
+# ours (nothing of ours uses tsearch; libc's frames stop the fast unwinder
+# there, hence the function name).
+supp="$BIN_DIR/lsan_ncurses.supp"
+printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp"
+export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 failures=0
 fail() {
   echo "FAIL: $*"
