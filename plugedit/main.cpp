@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     std::fputs("plugedit: needs a text terminal of at least 80 x 25\n", stderr);
     return 1;
   }
+  // Ctrl-C ends the program like any terminal program, with the terminal
+  // restored; nothing in memory is saved (as with Ctrl-Break in modgen).
+  pc::set_break_handler([] { pc::exit_program(1); });
   // The goodbye window is shown once; ending the program then gives the
   // terminal back at once.
   return pc::run_program(plugedit::run);
