@@ -1,0 +1,273 @@
+#include "modgen/datamenu.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modgen/datafile.h"
+#include "modgen/files_test_util.h"
+#include "modgen/golden_test_util.h"
+
+namespace modgen {
+namespace {
+
+using files_testing::ScreenTest;
+
+// Window 0's interior starts at screen (11, 8); its key prompt is on row 12.
+constexpr int kMsgX = 11, kMsgY = 8, kPromptRow = 12;
+
+class DataMenu : public ScreenTest {
+ protected:
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string image_bytes(int records = kMaxModes) {
+    return {reinterpret_cast<const char*>(image().bytes()), static_cast<size_t>(16 * records)};
+  }
+  // Keys for: the output menu's raw or HEX item, the name, Enter.
+  static std::string save_keys(bool hex, const std::string& name) {
+    return std::string(hex ? "{Down}" : "") + "{Enter}" + name + "{Enter}";
+  }
+  static std::string load_keys(const std::string& name) { return "{Enter}" + name + "{Enter}"; }
+};
+
+std::string pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + 7 * i);
+  return s;
+}
+
+// --- Screens ------------------------------------------------------------------
+
+TEST_F(DataMenu, GoldenMenusAndNamePrompt) {
+  EXPECT_EQ(run_screen("", write_data), pc::kScriptEndedStatus);
+  golden::expect_screen("modgen/data_output_menu");
+  EXPECT_EQ(pc::screen().attr(25, 8), 0x1E);  // first item highlighted
+  // The status bar is written into the main window first, in colour 1.
+  EXPECT_EQ(text_at(7, 23, 20), "Use arrow keys to mo");
+  EXPECT_EQ(pc::screen().attr(6, 23), 0x1F);
+
+  reset_state();
+  EXPECT_EQ(run_screen("{Down}", read_data), pc::kScriptEndedStatus);
+  golden::expect_screen("modgen/data_input_menu");
+
+  reset_state();
+  EXPECT_EQ(run_screen("{Enter}my.bin", write_data), pc::kScriptEndedStatus);
+  golden::expect_screen("modgen/name_prompt");
+  EXPECT_EQ(text_at(10, 9, 18), "Datafile to write:");
+  EXPECT_EQ(pc::screen().attr(10, 9), 0x71);
+  EXPECT_EQ(text_at(30, 9, 8), "my.bin  ");
+  EXPECT_EQ(pc::screen().attr(69, 9), 0x1E);  // the 40-cell field in colour 1
+  EXPECT_EQ(pc::screen().attr(70, 9), 0x70);
+  EXPECT_EQ(pc::screen().cursor_shape, pc::CursorShape::Underline);
+}
+
+TEST_F(DataMenu, MenuKeys) {
+  struct Case {
+    const char* keys;
+    int windows;  // open when the keys ran out; 1 means the menu has returned
+  } cases[] = {
+      {"{Esc}", 1},
+      {"+-{PgUp}{PgDn}{F8}", 2},    // offered again
+      {"+{Esc}", 1},
+      {"{F1}", 3},                  // its help, over the menu
+      {"{F1}x", 2},
+      {"{Down}{Down}{Enter}", 1},   // a programmer item, then back
+      {"{Enter}{Esc}", 1},          // Escape at the name prompt
+      {"{Enter}{Enter}", 1},        // an empty name
+  };
+  for (const auto& c : cases) {
+    for (auto screen : {write_data, read_data}) {
+      reset_state();
+      int status = run_screen(c.keys, screen);
+      EXPECT_EQ(status, c.windows == 1 ? 0 : pc::kScriptEndedStatus) << c.keys;
+      EXPECT_EQ(windows_open(), c.windows) << c.keys;
+      EXPECT_EQ(entries(), std::vector<std::string>{}) << c.keys;
+      EXPECT_EQ(image().max_chan, 15) << c.keys;
+    }
+  }
+}
+
+TEST_F(DataMenu, HelpTexts) {
+  EXPECT_EQ(run_screen("{F1}", write_data), pc::kScriptEndedStatus);
+  EXPECT_NE(row(8).find("DATA OUTPUT MENU SCREEN"), std::string::npos) << row(8);
+  EXPECT_NE(row(13).find(" intel Hex format will be written as an ASCII"), std::string::npos);
+  reset_state();
+  EXPECT_EQ(run_screen("{F1}", read_data), pc::kScriptEndedStatus);
+  EXPECT_NE(row(8).find("DATA INPUT MENU SCREEN"), std::string::npos) << row(8);
+  EXPECT_NE(row(13).find("the data format as it is read."), std::string::npos);
+}
+
+// --- Raw files ----------------------------------------------------------------
+
+TEST_F(DataMenu, RawSaveAndLoad) {
+  // 16 default modes: 256 bytes, the default record 16 times.
+  const std::string defaults = image_bytes(16);
+  EXPECT_EQ(run_screen(save_keys(false, path("a.bin")), write_data), 0);
+  EXPECT_EQ(windows_open(), 1);
+  EXPECT_EQ(get("a.bin"), defaults);
+  for (int m = 1; m < 16; ++m) EXPECT_EQ(defaults.substr(16 * m, 16), defaults.substr(0, 16));
+
+  struct Case {
+    size_t bytes;
+    int max_chan;
+  } cases[] = {{100, 6}, {16, 0}, {40 * 16, 31}, {512, 31}};
+  for (const auto& c : cases) {
+    reset_state();
+    const std::string before = image_bytes();
+    const std::string file = pattern(c.bytes, 3);
+    put("in.bin", file);
+    EXPECT_EQ(run_screen(load_keys(path("in.bin")), read_data), 0) << c.bytes;
+    EXPECT_EQ(windows_open(), 1);
+    EXPECT_EQ(image().max_chan, c.max_chan) << c.bytes;
+    const size_t used = std::min<size_t>(c.bytes, 512);
+    EXPECT_EQ(image_bytes().substr(0, used), file.substr(0, used));
+    // A short last record keeps the rest of its old bytes (mode 7 takes 4 of 16).
+    EXPECT_EQ(image_bytes().substr(used), before.substr(used)) << c.bytes;
+  }
+}
+
+TEST_F(DataMenu, ReadInTheMainMenuRedrawsTheModeCount) {
+  put("seven.bin", pattern(100, 1));
+  const std::string down5 = "{Down}{Down}{Down}{Down}{Down}";
+  EXPECT_EQ(run_modgen("xx" + down5 + "{Enter}" + load_keys(path("seven.bin"))),
+            pc::kScriptEndedStatus);
+  EXPECT_EQ(windows_open(), 1);
+  EXPECT_EQ(text_at(37, 9, 6), "    7 ");
+  EXPECT_EQ(pc::screen().attr(41, 9), 0x0A);
+}
+
+// --- Intel HEX files ------------------------------------------------------------
+
+TEST_F(DataMenu, HexSaveAndLoadAllThirtyTwoModes) {
+  image().max_chan = 31;
+  for (int i = 0; i < 512; ++i) image().bytes()[i] = static_cast<uint8_t>(i * 13 + 5);
+  const std::string saved = image_bytes();
+  EXPECT_EQ(run_screen(save_keys(true, path("m.hex")), write_data), 0);
+  const std::string text = get("m.hex");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 33);
+  EXPECT_EQ(text.substr(0, 9), ":10000000");
+  EXPECT_NE(text.find("\r\n:100100"), std::string::npos);
+  EXPECT_NE(text.find("\r\n:1001F000"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
+
+  reset_state();  // default modes, 16 of them
+  EXPECT_EQ(run_screen(load_keys(path("m.hex")), read_data), 0);
+  EXPECT_EQ(image_bytes(), saved);
+  EXPECT_EQ(image().max_chan, 15);  // HEX files leave the count alone
+}
+
+TEST_F(DataMenu, FormatFollowsTheNameAsTyped) {
+  image().max_chan = 1;
+  for (int i = 0; i < 32; ++i) image().bytes()[i] = static_cast<uint8_t>(0xA0 + i);
+  ASSERT_TRUE(write_intel_hex(path("module.hex")).ok);
+  ASSERT_TRUE(write_intel_hex(path("DATA.HEX.BAK")).ok);
+  const std::string hex_text = get("module.hex");
+
+  reset_state();
+  EXPECT_EQ(run_screen(load_keys(path("module.hex")), read_data), 0);
+  EXPECT_EQ(image().max_chan, 15);
+  EXPECT_EQ(image().bytes()[0], 0xA0);
+  EXPECT_EQ(image().bytes()[31], 0xBF);
+
+  reset_state();
+  EXPECT_EQ(run_screen(load_keys(path("DATA.HEX.BAK")), read_data), 0);
+  EXPECT_EQ(image().max_chan, (hex_text.size() + 15) / 16 - 1);  // raw: the text itself
+  EXPECT_EQ(image_bytes().substr(0, 11), hex_text.substr(0, 11));
+
+  reset_state();  // opened as typed: MODULE.HEX does not exist
+  EXPECT_EQ(run_screen(load_keys(path("MODULE.HEX")), read_data), pc::kScriptEndedStatus);
+  EXPECT_EQ(text_at(kMsgX + 5, kMsgY + 1, 35), kMsgOpenRead);
+}
+
+// --- Every message of window 0 ----------------------------------------------------
+
+TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
+  const char* kStd = "Press a key to continue";
+  const std::string good = ":10000000" + std::string(32, '1') + "E0\r\n";  // sum 10h + 16 * 11h = 120h
+  struct Case {
+    const char* what;
+    bool write;
+    bool hex;
+    std::string name;
+    std::string content;  // the file put there first (read cases), or the old file
+    pc::testing::FileOp fault;
+    int err;  // 0: no fault
+    const char* message;
+    int x, y;
+    const char* prompt;
+    int records_loaded;  // records of the file that the read kept
+  } cases[] = {
+      {"missing folder", true, false, "nofolder/a.bin", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0},
+      {"device", true, true, "/dev/full", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0},
+      {"disk full", true, false, "old.bin", "old", pc::testing::FileOp::Write, ENOSPC, kMsgWrite, 5, 1,
+       kPromptAnyKey, 0},
+      {"close fails", true, true, "old.hex", "old", pc::testing::FileOp::Close, EIO, kMsgWrite, 5, 1,
+       kPromptAnyKey, 0},
+      {"missing file", false, false, "none.bin", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0},
+      {"missing hex", false, true, "none.hex", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0},
+      {"empty raw", false, false, "empty.bin", "", {}, 0, kMsgEmpty, 5, 1, kPromptAnyKey, 0},
+      {"no colon", false, true, "a.hex", good + "10000000\r\n", {}, 0, kMsgBadHeader, 2, 2, kStd, 1},
+      {"bad sum", false, true, "b.hex", good + ":10001000" + std::string(32, '1') + "D1\r\n", {}, 0,
+       kMsgChecksum, 2, 2, kStd, 1},
+      {"beyond 07FFh", false, true, "c.hex", ":10080000" + std::string(32, '0') + "E8\r\n", {}, 0,
+       kMsgRange, 2, 2, kStd, 0},
+      {"type 06", false, true, "d.hex", ":0100000600F9\r\n", {}, 0, kMsgType, 2, 2, kStd, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool press : {false, true}) {
+      reset_state();
+      clear_dir();
+      const bool in_dir = c.name[0] != '/';
+      const std::string name = in_dir ? path(c.name) : c.name;
+      const bool old_file = !c.content.empty() || c.what == std::string("empty raw");
+      if (old_file) put(c.name, c.content);
+      if (c.err) pc::testing::fail_next(c.fault, c.err);
+      const std::string before = image_bytes();
+      const std::string keys = c.write ? save_keys(c.hex, name) : load_keys(name);
+      int status = run_screen(keys + (press ? "x" : ""), c.write ? write_data : read_data);
+      if (!press) {
+        EXPECT_EQ(status, pc::kScriptEndedStatus);
+        EXPECT_EQ(top_id(), 0);
+        EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y, static_cast<int>(std::strlen(c.message))), c.message);
+        const int len = static_cast<int>(std::strlen(c.prompt));
+        // io_prompt centres its own text at the middle less 12.
+        const int px = c.prompt == kStd ? 30 - 12 : 30 - len / 2;
+        EXPECT_EQ(text_at(kMsgX + px, kPromptRow, len), c.prompt);
+        continue;
+      }
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(windows_open(), 1);
+      EXPECT_EQ(image().max_chan, 15);
+      if (c.write) {
+        std::vector<std::string> want;
+        if (old_file) want.push_back(c.name);
+        EXPECT_EQ(entries(), want);
+        if (old_file) {
+          EXPECT_EQ(get(c.name), c.content);
+        }
+      } else {
+        const std::string after = image_bytes();
+        EXPECT_EQ(after.substr(16 * c.records_loaded), before.substr(16 * c.records_loaded));
+        if (c.records_loaded) {
+          EXPECT_EQ(after.substr(0, 16), std::string(16, '\x11'));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modgen
