@@ -11,6 +11,7 @@
 #include "pc/console.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -200,6 +201,12 @@ void install_signal_handlers() {
   }
 #if defined(__SANITIZE_ADDRESS__)
   __sanitizer_set_death_callback(on_sanitizer_death);
+  // GCC's UBSan runtime keeps its own list: register there too.
+  if (void* h = dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+    using SetDeath = void (*)(void (*)());
+    if (auto f = reinterpret_cast<SetDeath>(dlsym(h, "__sanitizer_set_death_callback"))) f(on_sanitizer_death);
+    dlclose(h);
+  }
 #endif
 }
 

@@ -85,9 +85,13 @@ EOF
 tmux_type q
 expect_end 0 "q"
 
-# --- Ctrl-C: the break handler's line is readable after the full screen ----
+# --- The bell; Ctrl-C: the break handler's line is readable afterwards ----
 start -- "$BIN"
 tmux_wait_for "MODE 3" || fail "no screen (Ctrl-C run)"
+tmux_bell_rung && fail "bell flag set before the bell"
+tmux_type b
+tmux_wait_for "LAST 3062 #1" || fail "b"
+tmux_bell_rung || fail "bell: the terminal bell did not ring"
 tmux_send C-c
 expect_end 1 "Ctrl-C"
 tmux_capture | grep -qF "termcheck: Ctrl-Break, ending." || fail "Ctrl-C: the break line is not shown"

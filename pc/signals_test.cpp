@@ -1,0 +1,248 @@
+#include "pc/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include "pc/terminal.h"
+
+namespace pc {
+namespace {
+
+// A program in a child process whose controlling terminal is a
+// pseudo-terminal, so that signals and the terminal settings are real. The
+// test reads the master; termios calls on the master act on the slave.
+class PtyChild {
+ public:
+  explicit PtyChild(const std::function<void()>& body) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
+      ADD_FAILURE() << "openpty";
+      return;
+    }
+    tcgetattr(master_, &initial_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(90);
+      setenv("TERM", "xterm-256color", 1);
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+      body();
+      _exit(0);
+    }
+    close(slave);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+  pid_t pid() const { return pid_; }
+  const termios& initial() const { return initial_; }
+  termios settings() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+  void type(const std::string& s) { ASSERT_EQ(write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  // Reads until `text` has appeared after position `from` of the output (or
+  // 10 s pass); returns where it begins, or npos.
+  size_t wait_for(const std::string& text, size_t from = 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      size_t at = out_.find(text, from);
+      if (at != std::string::npos) return at;
+      pump(10);
+    }
+    return out_.find(text, from);
+  }
+  // Waits for the child to stop or end, reading its output meanwhile.
+  int wait_status() {
+    int st = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      pid_t r = waitpid(pid_, &st, WNOHANG);
+      if (r == pid_) {
+        reaped_ = true;
+        pump(20);
+        return st;
+      }
+      pump(10);
+    }
+    ADD_FAILURE() << "child did not end";
+    return -1;
+  }
+  const std::string& out() const { return out_; }
+  bool same_as_initial() const {
+    termios now = settings();
+    return std::memcmp(&now, &initial_, sizeof now) == 0;
+  }
+
+ private:
+  void pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(master_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+    } else if (p.revents) {
+      usleep(static_cast<useconds_t>(ms) * 1000);  // hung up: no data will come, do not spin
+    }
+  }
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  termios initial_{};
+  std::string out_;
+};
+
+// The child: the terminal console on its own terminal, showing HELLO, until
+// "q" ("!" crashes it after writing to stderr).
+void hello_program() {
+  install_signal_handlers();
+  TerminalOptions o;
+  o.term = "xterm-256color";
+  auto con = make_terminal_console(o);
+  Screen s;
+  const char* hello = "HELLO";
+  for (int i = 0; hello[i]; ++i) s.put(10 + i, 5, static_cast<uint8_t>(hello[i]), 0x1E);
+  for (;;) {
+    con->present(s);
+    auto k = con->wait_key(-1);
+    if (!k) continue;
+    con->take_key();
+    if (k->ch == 'q') break;
+    if (k->ch == '!') {
+      fputs("written to stderr during the full screen\n", stderr);
+      volatile int* p = nullptr;
+      *p = 1;  // a real fault: the handler must restore and let it come again
+    }
+  }
+  con->shutdown();
+}
+
+const char* kEnter = "\x1b[?1049h";
+const char* kLeave = "\x1b[?1049l";
+
+// Job control as a shell does it: the program in its own foreground process
+// group (a stop signal to an orphaned group would be discarded).
+void shell_running_hello() {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t g = fork();
+  if (g == 0) {
+    signal(SIGTTOU, SIG_DFL);
+    setpgid(0, 0);
+    hello_program();
+    _exit(0);
+  }
+  setpgid(g, g);
+  tcsetpgrp(0, g);
+  std::printf("job %d\n", static_cast<int>(g));
+  std::fflush(stdout);
+  for (;;) {
+    int st = 0;
+    if (waitpid(g, &st, WUNTRACED) != g) _exit(91);
+    if (WIFSTOPPED(st)) {
+      std::printf("job stopped\n");
+      std::fflush(stdout);
+      continue;
+    }
+    _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+  }
+}
+
+TEST(Signals, StopLeavesTheFullScreenAndContinueRedraws) {
+  PtyChild child(shell_running_hello);
+  size_t at = child.wait_for("job ");
+  ASSERT_NE(at, std::string::npos);
+  const pid_t job = std::atoi(child.out().c_str() + at + 4);
+  ASSERT_GT(job, 0);
+  ASSERT_NE(child.wait_for("HELLO"), std::string::npos);
+  EXPECT_FALSE(child.same_as_initial());
+  kill(job, SIGTSTP);
+  size_t stopped = child.wait_for("job stopped");
+  ASSERT_NE(stopped, std::string::npos);
+  const size_t left = child.out().find(kLeave);
+  EXPECT_LT(left, stopped) << "stopped in the full screen";
+  EXPECT_TRUE(child.same_as_initial()) << "the shell gets its own settings while stopped";
+  kill(job, SIGCONT);
+  size_t back = child.wait_for(kEnter, stopped);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(child.wait_for("HELLO", back), std::string::npos) << "redrawn after continuing";
+  EXPECT_FALSE(child.same_as_initial()) << "the program's settings again";
+  child.type("q");
+  int st = child.wait_status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_TRUE(child.same_as_initial());
+}
+
+TEST(Signals, TerminateRestoresAndEndsWithTheSignal) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    PtyChild child(hello_program);
+    ASSERT_NE(child.wait_for("HELLO"), std::string::npos);
+    kill(child.pid(), sig);
+    int st = child.wait_status();
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig << " " << st;
+    EXPECT_NE(child.out().find(kLeave), std::string::npos) << sig;
+    EXPECT_TRUE(child.same_as_initial()) << sig;
+  }
+}
+
+TEST(Signals, CrashRestoresFirstAndShowsWhatWentToStderr) {
+  PtyChild child(hello_program);
+  ASSERT_NE(child.wait_for("HELLO"), std::string::npos);
+  child.type("!");
+  int st = child.wait_status();
+  // The default action (or a sanitizer's handler, which reports and exits).
+  EXPECT_TRUE((WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV) || (WIFEXITED(st) && WEXITSTATUS(st) != 0)) << st;
+  EXPECT_TRUE(child.same_as_initial());
+  size_t left = child.out().find(kLeave);
+  ASSERT_NE(left, std::string::npos) << child.out();
+  size_t msg = child.out().find("written to stderr during the full screen");
+  ASSERT_NE(msg, std::string::npos);
+  EXPECT_GT(msg, left) << "stderr is shown after leaving the full screen";
+}
+
+TEST(Signals, ThirdUnservicedCtrlCEndsAStuckProgram) {
+  PtyChild child([] {
+    install_signal_handlers();
+    ssize_t r = write(1, "ready\n", 6);
+    for (;;) {  // never services the break; says when a signal was handled
+      pause();
+      r = write(1, "handled\n", 8);
+    }
+    (void)r;
+  });
+  // Ctrl-C typed on the terminal: SIGINT for the foreground group. One at a
+  // time, so that the signals do not merge.
+  size_t at = child.wait_for("ready");
+  ASSERT_NE(at, std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    child.type("\x03");
+    at = child.wait_for("handled", at + 1);
+    ASSERT_NE(at, std::string::npos);
+  }
+  child.type("\x03");
+  int st = child.wait_status();
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
+}
+
+}  // namespace
+}  // namespace pc
