@@ -128,7 +128,7 @@ void on_tstp(int) {
   const bool had = g_armed.load() != 0;
   if (had) {
     write_all(g_out_fd, g_leave, g_leave_len);
-    tcsetattr(g_tty_fd, TCSADRAIN, &g_shell);
+    tcsetattr(g_tty_fd, TCSANOW, &g_shell);
   }
   // Stop as the default action would; we continue here after SIGCONT.
   struct sigaction self{};
@@ -141,7 +141,7 @@ void on_tstp(int) {
   raise(SIGTSTP);
   sigprocmask(SIG_BLOCK, &s, nullptr);
   sigaction(SIGTSTP, &self, nullptr);
-  if (had && g_armed.load()) tcsetattr(g_tty_fd, TCSADRAIN, &g_prog);
+  if (had && g_armed.load()) tcsetattr(g_tty_fd, TCSANOW, &g_prog);
   g_resumed = 1;
   wake_events();
   errno = saved;
@@ -231,8 +231,11 @@ void release_terminal(bool write_leave) {
   if (g_armed.exchange(0) == 0) return;
   int saved = errno;
   if (write_leave) write_all(g_out_fd, g_leave, g_leave_len);
+  // From a handler, do not wait for the output to drain: the terminal may be
+  // gone or not reading. Output processing was applied when it was written.
+  const int when = write_leave ? TCSANOW : TCSADRAIN;
   if (g_tty_fd >= 0) {
-    while (tcsetattr(g_tty_fd, TCSADRAIN, &g_shell) != 0 && errno == EINTR) {
+    while (tcsetattr(g_tty_fd, when, &g_shell) != 0 && errno == EINTR) {
     }
   }
   replay_stderr();

@@ -129,6 +129,7 @@ void hello_program() {
     if (!k) continue;
     con->take_key();
     if (k->ch == 'q') break;
+    if (k->ch == 'e') fputs("a note on stderr\n", stderr);
     if (k->ch == '!') {
       fputs("written to stderr during the full screen\n", stderr);
       volatile int* p = nullptr;
@@ -187,10 +188,15 @@ TEST(Signals, StopLeavesTheFullScreenAndContinueRedraws) {
   ASSERT_NE(back, std::string::npos);
   EXPECT_NE(child.wait_for("HELLO", back), std::string::npos) << "redrawn after continuing";
   EXPECT_FALSE(child.same_as_initial()) << "the program's settings again";
-  child.type("q");
+  child.type("eq");
   int st = child.wait_status();
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_TRUE(child.same_as_initial());
+  // What went to stderr meanwhile is shown after the full screen.
+  const size_t last_leave = child.out().rfind(kLeave);
+  const size_t note = child.out().find("a note on stderr");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_GT(note, last_leave);
 }
 
 TEST(Signals, TerminateRestoresAndEndsWithTheSignal) {

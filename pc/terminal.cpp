@@ -216,14 +216,16 @@ void TerminalConsole::probe() {
                    "set TERM to the terminal's type, such as xterm\n", program_name(), name.c_str());
       return;
     }
-    if (name != wanted)
-      std::fprintf(stderr, "%s: terminal type \"%s\" is %s; using \"%s\"\n", program_name(),
-                   wanted.c_str(), wanted.empty() ? "not set" : "unknown", name.c_str());
+    if (wanted.empty())
+      std::fprintf(stderr, "%s: TERM is not set; using \"%s\"\n", program_name(), name.c_str());
+    else if (name != wanted)
+      std::fprintf(stderr, "%s: terminal type \"%s\" is unknown; using \"%s\"\n", program_name(),
+                   wanted.c_str(), name.c_str());
     term_name_ = name;
     usable_ = true;
     return;
   }
-  std::fprintf(stderr, "%s: no terminal description for \"%s\" (nor xterm, vt100); set TERM\n",
+  std::fprintf(stderr, "%s: no terminal description for \"%s\", nor for xterm or vt100; set TERM\n",
                program_name(), wanted.c_str());
 }
 

@@ -295,6 +295,22 @@ TEST_F(Terminal, ColoursDegradeWithTheTerminal) {
   }
 }
 
+// A locale that cannot carry Unicode: frames come from the terminal's own
+// line-drawing set, other glyphs it cannot show become '?'.
+TEST_F(Terminal, NonUnicodeLocaleDrawsLinesFromTheTerminalsSet) {
+  std::setlocale(LC_CTYPE, "C");
+  Pty pty;
+  auto con = console_on(pty);
+  con->present(known_screen());
+  std::string out = pty.drain();
+  const size_t acs = out.find("\x1b(0");  // the alternate set on
+  ASSERT_NE(acs, std::string::npos) << out;
+  EXPECT_NE(out.find("lqqk", acs), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xe2\x94\x8c"), std::string::npos);
+  EXPECT_NE(out.find('?'), std::string::npos) << "a-umlaut";
+  con->shutdown();
+}
+
 TEST_F(Terminal, SigintRaisesTheBreakAndEndsTheWait) {
   Pty pty;
   auto con = console_on(pty);

@@ -123,13 +123,16 @@ tmux_wait_for "MODE 3" || fail "no screen (abort run)"
 tmux_type '!'
 expect_end 134 "abort"
 
-# --- Other terminal types: an unknown one falls back; screen's 8 colours ---
-start -- env TERM=no-such-terminal "$BIN"
-tmux_wait_for "MODE 3" || fail "unknown TERM: no screen"
-tmux_send F3
-tmux_wait_for "LAST 3D00 #1" || fail "unknown TERM: keys"
-tmux_type q
-expect_end 0 "unknown TERM"
+# --- Other terminal types: unknown or unset falls back; screen's 8 colours -
+for how in TERM=no-such-terminal "-u TERM"; do
+  # shellcheck disable=SC2086  # $how is two words for env
+  start -- env $how "$BIN"
+  tmux_wait_for "MODE 3" || fail "env $how: no screen"
+  tmux_send F3
+  tmux_wait_for "LAST 3D00 #1" || fail "env $how: keys"
+  tmux_type q
+  expect_end 0 "env $how"
+done
 
 start -- env TERM=screen "$BIN"
 tmux_wait_for "MODE 3" || fail "TERM=screen: no screen"
