@@ -286,8 +286,11 @@ int menu() {
 
 // --- The selection routine -------------------------------------------------
 
-int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
-             int bookmark, int deltaxval, const char* subject, const char* helptext) {
+namespace {
+
+int select_item(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
+                int bookmark, int deltaxval, const char* subject, const char* helptext,
+                bool choices_only) {
   const ui::window_frame* f = ui::top_window();
   int rows = f ? f->endy - f->starty - 1 : 1;
   if (rows < 1) rows = 1;
@@ -319,17 +322,17 @@ int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, i
     if (ch != 0) {
       if (ch == 13) result = cur;
       else if (ch == 27) result = -1;
-      else if (ch == '+') result = -2;
-      else if (ch == '-') result = -3;
+      else if (ch == '+' && !choices_only) result = -2;
+      else if (ch == '-' && !choices_only) result = -3;
       continue;  // any other character is ignored
     }
     int next = cur;
     switch (sc) {
       case pc::scan::F1: help(subject, helptext); break;
       case pc::scan::F4: showmem(); break;
-      case pc::scan::F8: result = 20; break;
-      case pc::scan::PgUp: result = -3; break;
-      case pc::scan::PgDn: result = -2; break;
+      case pc::scan::F8: if (!choices_only) result = 20; break;
+      case pc::scan::PgUp: if (!choices_only) result = -3; break;
+      case pc::scan::PgDn: if (!choices_only) result = -2; break;
       case pc::scan::Up: next = cur == 0 ? last : cur - 1; break;
       case pc::scan::Down: next = cur == last ? 0 : cur + 1; break;
       case pc::scan::Home: next = 0; break;
@@ -352,6 +355,20 @@ int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, i
   }
   ui::setwcolor(0);
   return result;
+}
+
+}  // namespace
+
+int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
+             int bookmark, int deltaxval, const char* subject, const char* helptext) {
+  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject,
+                     helptext, false);
+}
+
+int get_choice(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
+               int bookmark, int deltaxval, const char* subject, const char* helptext) {
+  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject,
+                     helptext, true);
 }
 
 // --- Help, prompt, free memory ---------------------------------------------

@@ -82,6 +82,11 @@ std::string version_text();
 // showmem() without leaving the list. Leaves text colour 0 selected.
 int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
              int bookmark, int deltaxval, const char* subject, const char* helptext);
+// As get_resp, for a list whose every result must be one of its items (the
+// tone, time-out and scan-type lists): "+", "-", PgUp, PgDn and F8 are ignored
+// and the list stays open, so a result of 20 always means item 20.
+int get_choice(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
+               int bookmark, int deltaxval, const char* subject, const char* helptext);
 // The help window for subject; 1 when a text was shown, 0 for the "no help" notice.
 int help(const char* subject, const char* helptext);
 int countcr(const char* str);
