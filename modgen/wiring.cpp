@@ -2,6 +2,8 @@
 // One line per screen; a slot left empty does nothing.
 #include "modgen/app.h"
 #include "modgen/datamenu.h"
+#include "modgen/editor.h"
+#include "modgen/entry.h"
 #include "modgen/options.h"
 #include "modgen/print.h"
 
@@ -9,8 +11,8 @@ namespace modgen {
 
 MenuActions wired_menu_actions() {
   MenuActions a;
-  // a.number_of_modes = getnummodes;      // modgen/entry.h
-  // a.edit_mode_data = editmodule;        // modgen/editor.h
+  a.number_of_modes = getnummodes;
+  a.edit_mode_data = editmodule;
   a.write_data = write_data;
   a.read_data = read_data;
   a.print_data = print_data;
