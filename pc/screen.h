@@ -18,6 +18,9 @@ struct Screen {
   int cursor_x = 0;
   int cursor_y = 0;
   CursorShape cursor_shape = CursorShape::Underline;
+  // What attribute bit 7 means, as the video adapter's blink switch chose:
+  // blinking text (the PC's default) or, when off, a bright background.
+  bool blink_enabled = true;
 
   Screen() { clear(); }
   void clear(uint8_t attr = 0x07);

@@ -362,11 +362,11 @@ cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at) {
     if (bg == 7 || (bg != 0 && (fg & 7) == 0)) a |= A_REVERSE;
     else if ((fg & 7) == 1) a |= A_UNDERLINE;
     if (fg & 8) a |= A_BOLD;
-    if (blink && has_blink_) a |= A_BLINK;
+    if (blink && front_.blink_enabled && has_blink_) a |= A_BLINK;
     if ((fg & 7) == 0 && bg == 0 && !(fg & 8)) g = Glyph{};
   } else {
     if (blink) {
-      if (has_blink_) a |= A_BLINK;
+      if (front_.blink_enabled && has_blink_) a |= A_BLINK;
       else if (colour_mode_ == 16) bg |= 8;  // as the VGA did with blinking off
     }
     int afg = ansi_colour(fg), abg = ansi_colour(bg);
@@ -421,6 +421,9 @@ cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at) {
 
 bool TerminalConsole::draw_changes(const Screen& s) {
   bool any = false;
+  // Bit 7 changes meaning with the blink switch: every cell is drawn again.
+  if (front_.blink_enabled != s.blink_enabled) front_valid_ = false;
+  front_.blink_enabled = s.blink_enabled;
   cchar_t run[kCols];
   for (int y = 0; y < kRows; ++y) {
     int x = 0;

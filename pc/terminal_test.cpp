@@ -295,6 +295,24 @@ TEST_F(Terminal, ColoursDegradeWithTheTerminal) {
   }
 }
 
+// With the blink switch off, bit 7 is a bright background: light magenta
+// (colour 13) behind the text and no blink sequence.
+TEST_F(Terminal, BlinkSwitchOffGivesBrightBackgrounds) {
+  Pty pty;
+  auto con = console_on(pty);
+  Screen s;
+  s.blink_enabled = false;
+  s.put(0, 0, 'W', 0xDE);  // yellow on light magenta
+  con->present(s);
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("105m"), std::string::npos);  // bright magenta background
+  EXPECT_EQ(out.find("\x1b[5m"), std::string::npos);
+  s.blink_enabled = true;  // switching back redraws with blink
+  con->present(s);
+  EXPECT_NE(pty.drain().find("5m"), std::string::npos);
+  con->shutdown();
+}
+
 // A locale that cannot carry Unicode: frames come from the terminal's own
 // line-drawing set, other glyphs it cannot show become '?'.
 TEST_F(Terminal, NonUnicodeLocaleDrawsLinesFromTheTerminalsSet) {

@@ -65,6 +65,7 @@ void run_operation(const std::string& key) {
 void reset_program() {
   reset_state();
   reset_plug_data();
+  reset_editor_state();
   toolkit::initialise(toolkit::kMaxHandles);
 }
 
@@ -169,6 +170,10 @@ int run() {
   s.band_limit = 1'620'000;
   // 3. The background; the bar follows the title.
   pc::screen().cursor_shape = pc::CursorShape::Hidden;
+  // Light backgrounds (the title and quit windows) are meant as colours, not
+  // as blinking text: switch bit 7 to bright backgrounds, as the PC's video
+  // BIOS could. Blinking markers then show on a dark grey background instead.
+  pc::screen().blink_enabled = false;
   draw_background();
   // 4.
   s.current_channel = 1;
