@@ -4,8 +4,10 @@ PREFIX  ?= /usr/local
 CMAKE   ?= cmake
 CTEST   ?= ctest
 GEN     := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+FUZZ_SECONDS ?= 60
+FUZZ_CXX     ?= clang++
 
-.PHONY: all release debug asan run run-plugedit test test-debug test-asan install clean
+.PHONY: all release debug asan run run-plugedit test test-debug test-asan fuzz install clean
 
 all: release
 
@@ -35,6 +37,13 @@ test-asan: asan
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) --output-on-failure -j $(JOBS)
 
 test: test-debug test-asan
+
+# libFuzzer targets (clang, ASan, UBSan) in build/fuzz, each run FUZZ_SECONDS.
+fuzz:
+	$(CMAKE) -S . -B build/fuzz -DFUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) $(GEN) >/dev/null
+	$(CMAKE) --build build/fuzz --target fuzzers -j $(JOBS)
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 install: release
 	$(CMAKE) --install build/release --prefix $(PREFIX)
