@@ -114,15 +114,13 @@ int32_t entry_value(const char* text, int power, int* simplex) {
   }
   if (res.ec != std::errc()) return 0;
 
-  // Extended precision, as the value has always been scaled: 146.52 is stored
-  // just below itself, so it gives 1465199 at power 4.
-  long double scale = 1;
+  double scale = 1;
   for (int k = 0; k < power && k < 40; ++k) scale *= 10;
   for (int k = 0; k > power && k > -40; --k) scale /= 10;
-  long double v = static_cast<long double>(d) * scale;
+  double v = d * scale;
   if (negative) v = -v;
   if (v < 0) v = -v;
-  if (!(v < 2147483648.0L)) return kEntryTooLarge;  // also NaN
+  if (!(v < 2147483648.0)) return kEntryTooLarge;  // also NaN
   return static_cast<int32_t>(v);
 }
 
