@@ -177,7 +177,7 @@ TEST_F(PlugeditTest, ZeroMemory) {
       {"Y", true, "F9"},
       {"N", false, ""},       // "N" chains, is dropped, and the bar is redrawn
       {"{Esc}", false, ""},
-      {"{F1}", false, "F1"},  // F1 runs next: the channel editor
+      {"{F1}{Esc}", false, "F1"},  // F1 runs next: the channel editor, left by Escape
       {"{F9}", false, "F9"},  // F9 at the question abandons it and is used up
   };
   for (const Case& c : cases) {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "pc/headless.h"
+#include "pc/printer.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
@@ -483,6 +488,26 @@ TEST_F(EditorTest, EditorLeftByF4Encodes) {
   const char* want[] = {"FF", "FF", "FF", "FF", "FF", "DF", "FF", "DF",
                         "F7", "80", "80", "E1", "23", "63", "4C", "25"};
   for (int b = 0; b < 16; ++b) EXPECT_EQ(plug_data().image.cell(b + 1), want[b]) << b;
+}
+
+TEST_F(EditorTest, F8InTheEditorPrintsOnceItIsLeft) {
+  const std::string out = std::string(BINARY_DIR) + "/editor_test_lpt1.txt";
+  std::remove(out.c_str());
+  pc::set_printer_mapping(0, out);
+  // F1 dismisses the title and opens the editor; channel 1 is typed in, and
+  // F8 in the TOT column changes nothing there: Escape leaves the editor and
+  // the dispatcher carries out the F8.
+  run_program_keys("{F1}146520146520\t\t{F8}{Esc}");
+  EXPECT_EQ(editor_state().column, Column::TOT);
+  pc::reset_printers();
+  EXPECT_EQ(ch(1).TOT, 0);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  const std::string text = buf.str();
+  EXPECT_NE(text.find("    Chnl RcvFreq"), std::string::npos);
+  EXPECT_NE(text.find("      1  146.52  146.52     csq"), std::string::npos);
+  std::remove(out.c_str());
 }
 
 }  // namespace
