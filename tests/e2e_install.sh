@@ -1,0 +1,48 @@
+#!/bin/bash
+# cmake --install with a prefix (what `make install PREFIX=...` runs) puts the
+# three programs in bin/ and their man pages in share/man/man1/, where man
+# finds them; the installed programs run.
+set -u
+: "${SOURCE_DIR:?}" "${BIN_DIR:?}"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+if ! out=$(cmake --install "$BIN_DIR" --prefix "$prefix" 2>&1); then
+  echo "$out"
+  fail "cmake --install failed"
+fi
+
+for prog in modgen plugedit iupsim; do
+  [ -x "$prefix/bin/$prog" ] || fail "$prog is not installed in bin/"
+  page="$prefix/share/man/man1/$prog.1"
+  if [ -f "$page" ]; then
+    cmp -s "$page" "$SOURCE_DIR/man/$prog.1" || fail "$prog.1 installed differs from man/$prog.1"
+  else
+    fail "$prog.1 is not installed in share/man/man1/"
+  fi
+  if command -v man >/dev/null 2>&1; then
+    found=$(man -M "$prefix/share/man" -w "$prog" 2>/dev/null)
+    [ "$found" = "$page" ] || fail "man -M PREFIX/share/man does not find $prog (got \"$found\")"
+  fi
+done
+
+# Nothing else lands outside those two folders.
+others=$(cd "$prefix" && find . -type f ! -path './bin/*' ! -path './share/man/man1/*')
+[ -z "$others" ] || fail "unexpected files installed: $others"
+
+"$prefix/bin/modgen" --version </dev/null | grep -qF "07.12.95" || fail "installed modgen --version"
+"$prefix/bin/plugedit" --version </dev/null | grep -qF "plugedit" || fail "installed plugedit --version"
+"$prefix/bin/iupsim" --help </dev/null | grep -qF -- "--link" || fail "installed iupsim --help"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "install layout as expected"

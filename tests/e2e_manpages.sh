@@ -1,0 +1,99 @@
+#!/bin/bash
+# The manual pages and --help agree. For modgen, plugedit and iupsim:
+# - every option of --help (long options, and the command words of a Usage
+#   line such as modgen's [LCD | MONO | INFO]) is an item of the man page's
+#   OPTIONS section, and every item there is in --help;
+# - every long option the man page mentions anywhere is one of --help's;
+# - the environment variables and the function keys --help names are in the
+#   man page, and the pages of both editors name PC_COMn, PC_LPTn and
+#   PC_ESCDELAY;
+# - each page has the sections a reader looks for, and formats without a
+#   warning (where groff is installed).
+set -u
+: "${SOURCE_DIR:?}" "${BIN_DIR:?}"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The man source as text: \- as -, no font changes or zero-width marks.
+man_text() { sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/\\&//g' "$1"; }
+
+long_options() { grep -oE -- '--[a-z][a-z0-9-]*' | sort -u; }
+
+# Words in the brackets of the Usage lines that are command words (upper case).
+usage_words() {
+  awk '/^Usage:/ {u = 1} u && /^$/ {u = 0} u' |
+    grep -oE '\[[^]]*\]' | tr -d '[]' | tr '|' '\n' | tr -d ' ' | grep -E '^[A-Z]+$' | sort -u
+}
+
+# First word of every .TP item in the OPTIONS section.
+man_option_items() {
+  man_text "$1" | awk '
+    /^\.SH/ { sect = $0; sub(/^\.SH +/, "", sect); gsub(/"/, "", sect); next }
+    sect == "OPTIONS" && /^\.TP/ { item = 1; next }
+    item { item = 0; sub(/^\.[A-Z]+ +/, ""); gsub(/"/, ""); split($0, w, " "); print w[1] }
+  ' | sort -u
+}
+
+section_of() {  # the text of one .SH section
+  man_text "$1" | awk -v want="$2" '
+    /^\.SH/ { sect = $0; sub(/^\.SH +/, "", sect); gsub(/"/, "", sect); next }
+    sect == want'
+}
+
+check() {
+  local prog=$1 bin=$2 page="$SOURCE_DIR/man/$1.1"
+  [ -f "$page" ] || { fail "$prog: no man page $page"; return; }
+  [ -x "$bin" ] || { fail "$prog: missing $bin"; return; }
+  local help
+  help=$("$bin" --help </dev/null 2>&1) || { fail "$prog --help: exit status $?"; return; }
+
+  local want have
+  want=$( { long_options <<<"$help"; usage_words <<<"$help"; } | sort -u)
+  have=$(man_option_items "$page")
+  local missing extra stale
+  missing=$(comm -23 <(echo "$want") <(echo "$have"))
+  extra=$(comm -13 <(echo "$want") <(echo "$have"))
+  [ -z "$missing" ] || fail "$prog: in --help but not among the man page's OPTIONS: $(echo $missing)"
+  [ -z "$extra" ] || fail "$prog: in the man page's OPTIONS but not in --help: $(echo $extra)"
+  stale=$(comm -13 <(long_options <<<"$help") <(man_text "$page" | long_options))
+  [ -z "$stale" ] || fail "$prog: the man page names options --help does not know: $(echo $stale)"
+
+  local text
+  text=$(man_text "$page")
+  for v in $(grep -oE 'PC_[A-Z]+[0-9]*' <<<"$help" | sort -u); do
+    grep -qF "$v" <<<"$(section_of "$page" ENVIRONMENT)" || fail "$prog: $v of --help is not under ENVIRONMENT"
+  done
+  for k in $(grep -oE '\b(Shift-)?F[0-9]+\b' <<<"$help" | sort -u); do
+    grep -qE "(^|[^A-Za-z0-9-])$k([^0-9]|$)" <<<"$(section_of "$page" KEYS)" ||
+      fail "$prog: key $k of --help is not under KEYS"
+  done
+  for s in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -qxE "\.SH \"?$s\"?" <<<"$text" || fail "$prog: no section $s"
+  done
+  if [ "$prog" != iupsim ]; then
+    for v in PC_COM1 PC_LPT1 PC_ESCDELAY; do
+      grep -qF "$v" <<<"$(section_of "$page" ENVIRONMENT)" || fail "$prog: $v is not under ENVIRONMENT"
+    done
+  fi
+  head -1 "$page" | grep -qE "^\.TH $(tr a-z A-Z <<<"$prog") 1 " || fail "$prog: .TH is not section 1 of $prog"
+
+  if command -v groff >/dev/null 2>&1; then
+    local warn
+    warn=$(groff -man -ww -z "$page" 2>&1)
+    [ -z "$warn" ] || fail "$prog: groff warns: $warn"
+  fi
+}
+
+check modgen "$BIN_DIR/modgen/modgen"
+check plugedit "$BIN_DIR/plugedit/plugedit"
+check iupsim "$BIN_DIR/tools/iupsim/iupsim"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "man pages and --help agree"
