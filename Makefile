@@ -7,7 +7,7 @@ GEN     := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 FUZZ_SECONDS ?= 60
 FUZZ_CXX     ?= clang++
 
-.PHONY: all release debug asan run run-plugedit test test-debug test-asan fuzz install clean
+.PHONY: all release debug asan run run-plugedit test test-debug test-asan fuzz bench install clean
 
 all: release
 
@@ -44,6 +44,11 @@ fuzz:
 	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) $(GEN) >/dev/null
 	$(CMAKE) --build build/fuzz --target fuzzers -j $(JOBS)
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# Benchmarks of the release binaries (bench/bench.py): prints one table.
+BENCH_ARGS ?=
+bench: release
+	python3 bench/bench.py --bin-dir build/release $(BENCH_ARGS)
 
 install: release
 	$(CMAKE) --install build/release --prefix $(PREFIX)

@@ -1,0 +1,570 @@
+#!/usr/bin/env python3
+"""Benchmarks of modgen, plugedit and iupsim: one table on standard output.
+
+    python3 bench/bench.py [--bin-dir build/release] [--idle 10] [--markdown FILE]
+
+Every figure comes from the real binaries, each run on a pseudo-terminal that
+this script owns (80 x 25, TERM=xterm-256color) and driven by the bytes that
+a terminal sends for its keys:
+
+- start-up: from fork to the last byte of the first full screen (the first
+  burst of output, ended by 250 ms of silence), and the bytes of that burst;
+- bytes sent to the terminal for one key: everything read from the master
+  until 200 ms of silence (highlight move in modgen's main menu, channel move
+  in plugedit's grid, page switch in plugedit's memory view);
+- idle CPU: the process's run time (/proc/PID/task/*/schedstat, ns; the
+  utime+stime ticks of /proc/PID/stat where that is missing) over --idle
+  seconds with nothing typed, all four screens at the same time;
+- peak memory: VmHWM of /proc/PID/status at the end of each run;
+- the programmer link: modgen writes all 32 modes to iupsim and reads them
+  back through its menus. Paced: iupsim --pace behind bench/line.py, which
+  plays a 2400-baud line in both directions (a pseudo-terminal has no line
+  rate); the time from the host's first byte to the device's last, against
+  the bytes exchanged at 240 bytes a second. Unpaced: iupsim straight on its
+  pseudo-terminal; the time between the first and the last command as iupsim
+  logged them (its --log on a FIFO), per exchange.
+
+Goals are measured, not asserted: the exit status is 0 when every figure
+could be taken, whatever it is, and 1 when a run failed.
+"""
+import argparse
+import fcntl
+import os
+import platform
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+KEYS = {
+    "Up": b"\x1b[A", "Down": b"\x1b[B", "Right": b"\x1b[C", "Left": b"\x1b[D",
+    "Home": b"\x1b[H", "End": b"\x1b[F", "PgUp": b"\x1b[5~", "PgDn": b"\x1b[6~",
+    "Enter": b"\r", "Esc": b"\x1b", "Space": b" ", "Tab": b"\t",
+    "F1": b"\x1bOP", "F2": b"\x1bOQ", "F3": b"\x1bOR", "F4": b"\x1bOS",
+    "F10": b"\x1b[21~",
+}
+
+ESCAPES = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()*+].|\x1b[=>78cM]")
+
+
+def plain(data):
+    """The text of terminal output, escape sequences dropped."""
+    return ESCAPES.sub(b"", data).decode("utf-8", "replace")
+
+
+class BenchError(Exception):
+    pass
+
+
+def cpu_ns(pid):
+    """Run time of every thread of the process so far, in ns."""
+    total, found = 0, False
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+                found = True
+    except (OSError, ValueError, IndexError):
+        found = False
+    if found:
+        return total
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime
+    return ticks * 1_000_000_000 // os.sysconf("SC_CLK_TCK")
+
+
+def vm_hwm_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Fifo:
+    """A FIFO that a program writes lines to; each line is kept with its time."""
+
+    def __init__(self, path):
+        self.path = path
+        os.mkfifo(path)
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.buf = b""
+        self.lines = []  # (t_ns, text)
+
+    def pump(self):
+        while True:
+            try:
+                d = os.read(self.fd, 65536)
+            except BlockingIOError:
+                return
+            if not d:
+                return
+            now = time.monotonic_ns()
+            self.buf += d
+            while b"\n" in self.buf:
+                line, self.buf = self.buf.split(b"\n", 1)
+                self.lines.append((now, line.decode("ascii", "replace")))
+
+
+class Term:
+    """A program on a pseudo-terminal of 80 x 25 that this script holds."""
+
+    def __init__(self, argv, cwd, env_extra=None, watch=()):
+        self.argv = argv
+        self.watch = list(watch)  # Fifos read while waiting
+        m, s = os.openpty()
+        fcntl.ioctl(s, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = dict(os.environ)
+        for k in [k for k in env if k.startswith(("PC_", "LSAN_", "ASAN_"))]:
+            del env[k]
+        env.update({"TERM": "xterm-256color", "PC_LPT1": os.path.join(cwd, "lpt1.txt"),
+                    "COLUMNS": "80", "LINES": "25"})
+        env.update(env_extra or {})
+        self.t_start = time.monotonic_ns()
+        self.proc = subprocess.Popen(
+            argv, stdin=s, stdout=s, stderr=s, cwd=cwd, env=env, close_fds=True,
+            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(s)
+        self.master = m
+        self.out = b""   # everything the program has written
+        self.last_ns = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def read_quiet(self, quiet=0.2, limit=10.0):
+        """Reads until `quiet` seconds pass without output; returns what came."""
+        got = b""
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            fds = [self.master] + [w.fd for w in self.watch]
+            r, _, _ = select.select(fds, [], [], quiet)
+            for w in self.watch:
+                if w.fd in r:
+                    w.pump()
+            if self.master in r:
+                try:
+                    d = os.read(self.master, 65536)
+                except OSError:
+                    d = b""
+                if not d:
+                    break
+                got += d
+                self.last_ns = time.monotonic_ns()
+            elif not [w for w in self.watch if w.fd in r]:
+                break
+        self.out += got
+        return got
+
+    def wait_for(self, text, limit=5.0):
+        """Reads until `text` has been shown (and the output has settled)."""
+        got = b""
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            got += self.read_quiet(quiet=0.05, limit=max(0.05, end - time.monotonic()))
+            if text in plain(got):
+                return got + self.read_quiet()
+            if self.proc.poll() is not None:
+                break
+        raise BenchError(f"{os.path.basename(self.argv[0])}: \"{text}\" did not appear")
+
+    def send(self, *keys):
+        for k in keys:
+            os.write(self.master, KEYS[k] if k in KEYS else k.encode())
+
+    def key(self, name, quiet=0.2):
+        """Sends one key; returns the bytes the program wrote in answer."""
+        self.read_quiet(quiet=0.05)
+        self.send(name)
+        return self.read_quiet(quiet=quiet)
+
+    def cpu_ns(self):
+        return cpu_ns(self.pid)
+
+    def hwm_kb(self):
+        return vm_hwm_kb(self.pid)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        os.close(self.master)
+
+
+class Bench:
+    def __init__(self, bin_dir, idle_s, work):
+        self.modgen = os.path.join(bin_dir, "modgen", "modgen")
+        self.plugedit = os.path.join(bin_dir, "plugedit", "plugedit")
+        self.iupsim = os.path.join(bin_dir, "tools", "iupsim", "iupsim")
+        for p in (self.modgen, self.plugedit, self.iupsim):
+            if not os.access(p, os.X_OK):
+                raise BenchError(f"missing {p} (build it first: make release)")
+        self.idle_s = idle_s
+        self.work = work
+        self.rows = []      # (measure, where, value text, goal text, met: True/False/None)
+        self.failures = []
+        self.hwm = {}       # program -> max VmHWM kB
+        self.terms = []
+
+    # --- helpers -------------------------------------------------------------
+    def row(self, measure, where, value, goal="", met=None):
+        self.rows.append((measure, where, value, goal, met))
+
+    def failed(self, measure, where, why):
+        self.rows.append((measure, where, "not measured: " + why, "", None))
+        self.failures.append(f"{measure} ({where}): {why}")
+
+    def term(self, prog, env=None, watch=()):
+        t = Term([prog], self.work, env, watch)
+        self.terms.append(t)
+        return t
+
+    def note_hwm(self, name, t):
+        try:
+            self.hwm[name] = max(self.hwm.get(name, 0), t.hwm_kb())
+        except OSError:
+            pass
+
+    def modgen_to_menu(self, env=None, watch=()):
+        t = self.term(self.modgen, env, watch)
+        t.wait_for("CREDITS")
+        t.send("Space")
+        t.wait_for("DISCLAIMER")
+        t.send("Space")
+        t.wait_for("NUMBER OF MODES")
+        return t
+
+    def plugedit_to_main(self):
+        t = self.term(self.plugedit)
+        t.wait_for("Ver 2.1")
+        t.send("x")  # closes the title; the key itself is dropped
+        t.read_quiet()
+        if "F1 = Edit Channels" not in plain(t.out):
+            raise BenchError("plugedit: no main screen")
+        return t
+
+    # --- start-up and the first full screen ------------------------------------
+    def startup(self, runs=7):
+        for name, prog, text in (("modgen", self.modgen, "CREDITS"),
+                                 ("plugedit", self.plugedit, "Ver 2.1")):
+            times, sizes = [], []
+            try:
+                for _ in range(runs):
+                    t = Term([prog], self.work)
+                    first = t.read_quiet(quiet=0.25, limit=5)
+                    if text not in plain(first) or t.last_ns is None:
+                        t.stop()
+                        raise BenchError(f"{name}: no first screen")
+                    times.append((t.last_ns - t.t_start) / 1e6)
+                    sizes.append(len(first))
+                    self.note_hwm(name, t)
+                    t.stop()
+            except BenchError as e:
+                self.failed("start-up to the first full screen", name, str(e))
+                continue
+            ms = statistics.median(times)
+            self.row("start-up to the first full screen", f"{name} (median of {runs})",
+                     f"{ms:.1f} ms (max {max(times):.1f})", "< 50 ms", ms < 50)
+            size = max(sizes)
+            self.row("bytes to the terminal: first full screen", name,
+                     f"{size} B", "<= 8 KB", size <= 8192)
+
+    # --- screens: keys, then idling ----------------------------------------------
+    def screens(self):
+        idle = []  # (where, Term)
+
+        try:
+            t = self.modgen_to_menu()
+            moves = [len(t.key("Down")) for _ in range(9)]  # round the nine items
+            if any(n == 0 for n in moves):
+                raise BenchError("modgen: a Down in the main menu drew nothing")
+            self.row("bytes to the terminal: highlight move", "modgen main menu (Down)",
+                     f"{moves[0]} B (max of 9: {max(moves)})", "<= 200 B", max(moves) <= 200)
+            idle.append(("modgen main menu", t))
+        except BenchError as e:
+            self.failed("bytes to the terminal: highlight move", "modgen main menu", str(e))
+
+        try:
+            t = self.modgen_to_menu()
+            t.send("Down", "Down", "Down", "Enter")  # EDIT MODE DATA
+            t.wait_for("CURRENT MODE")
+            idle.append(("modgen mode editor", t))
+        except BenchError as e:
+            self.failed("idle CPU", "modgen mode editor", str(e))
+
+        try:
+            idle.append(("plugedit main screen", self.plugedit_to_main()))
+        except BenchError as e:
+            self.failed("idle CPU", "plugedit main screen", str(e))
+
+        try:
+            t = self.plugedit_to_main()
+            t.send("F1")
+            t.wait_for("RcvFreq")
+            moves = [len(t.key("Down")) for _ in range(15)]  # channels 1 to 16: one page
+            if any(n == 0 for n in moves):
+                raise BenchError("plugedit: a Down in the grid drew nothing")
+            self.row("bytes to the terminal: channel move", "plugedit grid (Down)",
+                     f"{moves[0]} B (max of 15: {max(moves)})", "<= 200 B", max(moves) <= 200)
+            idle.append(("plugedit grid", t))
+        except BenchError as e:
+            self.failed("bytes to the terminal: channel move", "plugedit grid", str(e))
+
+        try:
+            t = self.plugedit_to_main()
+            t.send("F2")
+            t.wait_for("Use SpaceBar for next page")
+            flips = [len(t.key("Space")) for _ in range(4)]
+            if any(n == 0 for n in flips):
+                raise BenchError("plugedit: Space in the memory view drew nothing")
+            self.row("bytes to the terminal: page switch", "plugedit memory view (Space)",
+                     f"{flips[0]} B (max of 4: {max(flips)})", "", None)
+            self.note_hwm("plugedit", t)
+        except BenchError as e:
+            self.failed("bytes to the terminal: page switch", "plugedit memory view", str(e))
+
+        if idle:
+            for _, t in idle:
+                t.read_quiet(quiet=0.3)
+            before = [(t.cpu_ns(), len(t.out)) for _, t in idle]
+            time.sleep(self.idle_s)
+            for (where, t), (c0, n0) in zip(idle, before):
+                ms = (t.cpu_ns() - c0) / 1e6
+                t.read_quiet(quiet=0.05)
+                wrote = len(t.out) - n0
+                limit = 10.0 * self.idle_s / 10
+                extra = f", {wrote} B written" if wrote else ""
+                self.row(f"idle CPU over {self.idle_s:g} s", where, f"{ms:.2f} ms{extra}",
+                         f"<= {limit:g} ms", ms <= limit)
+        for where, t in idle:
+            self.note_hwm(where.split()[0], t)
+
+    # --- the programmer link -----------------------------------------------------
+    def link_session(self, paced):
+        """modgen writes all 32 modes to iupsim, then reads all 32; returns what
+        is needed for the figures."""
+        tag = "paced" if paced else "unpaced"
+        dev = os.path.join(self.work, f"iup-{tag}")
+        log = Fifo(os.path.join(self.work, f"iup-{tag}.log"))
+        argv = [self.iupsim, "--link", dev, "--log", log.path,
+                "--save", os.path.join(self.work, f"eprom-{tag}.bin")]
+        if paced:
+            argv.append("--pace")
+        sim = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, cwd=self.work)
+        relay = None
+        events = os.path.join(self.work, f"line-{tag}.txt")
+        try:
+            for _ in range(200):
+                if os.path.islink(dev):
+                    break
+                time.sleep(0.01)
+            else:
+                raise BenchError("iupsim made no link")
+            port = dev
+            if paced:
+                port = os.path.join(self.work, f"line-{tag}")
+                relay = subprocess.Popen(
+                    [sys.executable, os.path.join(HERE, "line.py"), "--host", port,
+                     "--device", dev, "--baud", "2400", "--events", events],
+                    stdin=subprocess.DEVNULL)
+                for _ in range(200):
+                    if os.path.islink(port):
+                        break
+                    time.sleep(0.01)
+                else:
+                    raise BenchError("line.py made no link")
+            t = self.modgen_to_menu({"PC_COM1": port}, watch=[log])
+            t.send("Down", "Down", "Enter")  # NUMBER OF MODES
+            t.wait_for("Number of modes:")
+            t.send("32", "Enter")
+            t.read_quiet()
+            t.send("Down", "Down", "Enter")  # WRITE DATA
+            t.wait_for("WRITE ALL MODES TO PROGRAMMER")
+            ops = []
+            for item, keys in (("write", ("Down", "Down", "Enter")),
+                               ("read", ("Down", "Enter"))):
+                if item == "read":
+                    t.send("Down", "Enter")  # READ DATA
+                    t.wait_for("READ DATA FROM PROGRAMMER")
+                c0 = t.cpu_ns()
+                t0 = time.monotonic_ns()
+                t.send(*keys)
+                # The operation shows a line for each mode; after the last one
+                # the status stays for 2 s, then the window closes.
+                got = t.read_quiet(quiet=2.6, limit=120)
+                ops.append({"cpu_ns": t.cpu_ns() - c0, "t0": t0, "t1": time.monotonic_ns(),
+                            "screen": plain(got)})
+            log.pump()
+            self.note_hwm("modgen", t)
+            try:
+                self.hwm["iupsim"] = max(self.hwm.get("iupsim", 0), vm_hwm_kb(sim.pid))
+            except OSError:
+                pass
+            t.stop()
+        finally:
+            if relay is not None:
+                relay.send_signal(signal.SIGTERM)
+                try:
+                    relay.wait(10)
+                except subprocess.TimeoutExpired:
+                    relay.kill()
+                    relay.wait()
+            sim.send_signal(signal.SIGTERM)
+            try:
+                _, err = sim.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                sim.kill()
+                _, err = sim.communicate()
+            os.close(log.fd)
+        for op in ops:
+            op["commands"] = [(ts, line) for ts, line in log.lines if op["t0"] <= ts <= op["t1"]]
+            if paced:
+                op["line"] = []
+                with open(events) as f:
+                    for raw in f:
+                        ts, d, n = raw.split()
+                        if op["t0"] <= int(ts) <= op["t1"]:
+                            op["line"].append((int(ts), d, int(n)))
+        return ops
+
+    def check_op(self, name, op):
+        letters = [c.split()[0] for _, c in op["commands"]]
+        letter = "P" if name == "write" else "R"
+        if "Command timeout." in op["screen"]:
+            raise BenchError(f"{name}: \"Command timeout.\" on the screen")
+        if letters.count(letter) != 32:
+            raise BenchError(f"{name}: {letters.count(letter)} \"{letter}\" commands, want 32 "
+                             f"(logged: {' '.join(letters) or 'none'})")
+        return letters
+
+    def link(self):
+        byte_ns = 10 * 1_000_000_000 / 2400
+        try:
+            ops = self.link_session(paced=True)
+            for name, op in zip(("write", "read"), ops):
+                letters = self.check_op(name, op)
+                ev = op["line"]
+                if not ev:
+                    raise BenchError(f"{name}: nothing passed the line")
+                nbytes = sum(n for _, _, n in ev)
+                host = sum(n for _, d, n in ev if d == "h")
+                # The host's first byte was sent one byte time before it arrived.
+                span = ev[-1][0] - (ev[0][0] - byte_ns)
+                limit = nbytes * byte_ns
+                ratio = span / limit
+                self.row(f"programmer link at 2400 baud: {name} all 32 modes",
+                         "modgen + iupsim --pace",
+                         f"{ratio:.3f} x line rate ({span / 1e9:.2f} s for {nbytes} B: "
+                         f"{host} sent, {nbytes - host} received; {len(letters)} exchanges)",
+                         "<= 1.05 x", ratio <= 1.05)
+        except (BenchError, OSError) as e:
+            self.failed("programmer link at 2400 baud", "modgen + iupsim --pace", str(e))
+        try:
+            ops = self.link_session(paced=False)
+            for name, op in zip(("write", "read"), ops):
+                letters = self.check_op(name, op)
+                times = [ts for ts, _ in op["commands"]]
+                per = (times[-1] - times[0]) / (len(times) - 1) / 1e6
+                cpu = op["cpu_ns"] / len(times) / 1e6
+                self.row(f"programmer link unpaced: {name} all 32 modes",
+                         "modgen + iupsim",
+                         f"{per:.3f} ms per exchange ({len(letters)} exchanges; "
+                         f"modgen CPU {cpu:.3f} ms each)", "<= 1 ms", per <= 1.0)
+        except (BenchError, OSError) as e:
+            self.failed("programmer link unpaced", "modgen + iupsim", str(e))
+
+    def memory(self):
+        for name in ("modgen", "plugedit", "iupsim"):
+            if name in self.hwm:
+                mb = self.hwm[name] / 1024
+                self.row("peak memory (VmHWM)", name, f"{mb:.1f} MB", "< 10 MB", mb < 10)
+
+    def close(self):
+        for t in self.terms:
+            try:
+                t.stop()
+            except OSError:
+                pass
+
+
+def table(rows):
+    head = ("measure", "where", "result", "goal", "met")
+    cells = [head] + [(m, w, v, g, "" if ok is None else ("yes" if ok else "NO"))
+                      for m, w, v, g, ok in rows]
+    widths = [max(len(r[i]) for r in cells) for i in range(5)]
+    out = []
+    for i, r in enumerate(cells):
+        out.append("| " + " | ".join(c.ljust(widths[j]) for j, c in enumerate(r)) + " |")
+        if i == 0:
+            out.append("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    return "\n".join(out)
+
+
+def machine():
+    cpu = platform.processor() or platform.machine()
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--bin-dir", default="build/release")
+    ap.add_argument("--idle", type=float, default=10.0, help="seconds of idling (default 10)")
+    ap.add_argument("--markdown", help="also write the table to this file")
+    a = ap.parse_args()
+
+    work = tempfile.mkdtemp(prefix="bench.")
+    started = time.monotonic()
+    try:
+        b = Bench(os.path.abspath(a.bin_dir), a.idle, work)
+        try:
+            b.startup()
+            b.screens()
+            b.link()
+            b.memory()
+        finally:
+            b.close()
+    except BenchError as e:
+        print(f"bench: {e}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    text = table(b.rows)
+    note = (f"{time.strftime('%Y-%m-%d')}, {machine()}; binaries {a.bin_dir}; "
+            f"{time.monotonic() - started:.0f} s")
+    print(text)
+    print()
+    print(note)
+    for f in b.failures:
+        print(f"not measured: {f}", file=sys.stderr)
+    if a.markdown:
+        with open(a.markdown, "w") as f:
+            f.write(text + "\n\n" + note + "\n")
+    return 1 if b.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
