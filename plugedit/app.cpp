@@ -66,6 +66,7 @@ void reset_program() {
   reset_state();
   reset_plug_data();
   reset_editor_state();
+  reset_files_state();
   toolkit::initialise(toolkit::kMaxHandles);
 }
 

@@ -250,6 +250,7 @@ TEST_F(PlugeditTest, EncodeRunsBehindTheThinkingWindow) {
   state().current_channel = 9;
   int presents = con->presents();
   state().key_name = "F2";
+  con->type("{Esc}");  // leaves the memory view
   dispatch();
   const char* record = "FFFFFFFFFFDFFFDF5F8080E123634C25";
   std::string got;
@@ -292,14 +293,14 @@ TEST_F(PlugeditTest, DecodeRebuildsTheTableAndClearsTheScreen) {
 }
 
 TEST_F(PlugeditTest, F2StraightFromTheTitle) {
-  EXPECT_EQ(run_keys("{F2}"), pc::kScriptEndedStatus);
+  EXPECT_EQ(run_keys("{F2}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(state().dispatched_key, "F2");
   EXPECT_TRUE(table_is_reset());  // the image encoded from the reset table: all FF
   expect_golden_screen("main");
 }
 
 TEST_F(PlugeditTest, LoadAlwaysEndsInTheEditor) {
-  EXPECT_EQ(run_keys("{F3}"), pc::kScriptEndedStatus);
+  EXPECT_EQ(run_keys("{F3}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(state().dispatched_key, "F1");
   EXPECT_EQ(state().escape_flag, 0);
   EXPECT_TRUE(table_is_reset());
