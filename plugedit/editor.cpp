@@ -287,7 +287,11 @@ void show_stepped(Column c, int row, int v) {
       put_text(row, gridcol::kXmtPL, xmt_tone_cell(v), kEditAttr);
       break;
     case Column::TOT:
-      put_text(row, gridcol::kTOT, tot_text(v), kEditAttr);
+      {
+      std::string text = tot_text(v);
+      text.resize(5, ' ');  // a code outside the table still covers the cell
+      put_text(row, gridcol::kTOT, text, kEditAttr);
+    }
       break;
     case Column::P1:
       put_text(row, priority_col(gridcol::kP1, v), priority_cell(v), kEditAttr);
@@ -315,10 +319,12 @@ void stepped_column(const Stepped& st) {
       show_stepped(st.self, row, v);
       show_markers(row, st.left_marker, st.right_marker, true);
       const pc::Key k = pc::wait_key();
+      // A value from outside the range (not one this program writes) steps
+      // back into it.
       if (is_right(k)) {
-        v = v >= st.hi ? st.lo : v + 1;
+        v = v >= st.hi || v < st.lo ? st.lo : v + 1;
       } else if (is_left(k)) {
-        v = v <= st.lo ? st.hi : v - 1;
+        v = v <= st.lo || v > st.hi ? st.hi : v - 1;
       } else {
         out = common_key(st.self, k);
       }

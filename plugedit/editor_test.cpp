@@ -222,6 +222,25 @@ TEST_F(EditorTest, SteppedColumnsWrap) {
   }
 }
 
+TEST_F(EditorTest, ValuesFromOutsideTheRangesStepBackIn) {
+  Channel& c = ch(1);
+  c.RcvFreq = c.XmtFreq = mhz(1465200);
+  c.RcvPL = 0;
+  c.XmtPL = 50;
+  c.TOT = 40;
+  c.P1 = 40;
+  c.ScanList = "0";  // short: characters past its end count as "1"
+  state().key_name = "F1";
+  edit("\t\t{Right}\t{Left}\t{Left}\t \t{Left}\t\t{Esc}");
+  EXPECT_EQ(c.RcvPL, 1);
+  EXPECT_EQ(c.XmtPL, 43);
+  EXPECT_EQ(c.TOT, 31);
+  EXPECT_EQ(c.P1, 32);
+  EXPECT_EQ(c.ScanList, "1" + std::string(30, '1') + "0");
+  EXPECT_EQ(c.ScanMode, 1);
+  EXPECT_EQ(state().escape_flag, -1);
+}
+
 TEST_F(EditorTest, MarkersAroundTheActiveValue) {
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).XmtPL = 2;
