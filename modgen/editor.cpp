@@ -169,7 +169,9 @@ void showtot(int mode) {
   field(kTimeout, 13, true, buf);
 }
 
-void showsqltype(int mode) { field(kSquelch, 0, false, grabsqltype(mode) ? "Carrier and RCS" : "RCS only       "); }
+void showsqltype(int mode) {
+  field(kSquelch, 0, false, grabsqltype(mode) ? "Carrier and RCS" : "RCS only       ");
+}
 void showscan(int mode) { field(kScanMode, 0, false, grabscan(mode) ? "Fixed     " : "Selectable"); }
 void showscantype(int mode) { field(kScanType, 0, false, gscantype[grabscantype(mode) & 3]); }
 void showtalkback(int mode) { field(kTalkback, 0, false, grabtalkback(mode) ? "Disabled" : "Enabled "); }
@@ -178,7 +180,8 @@ void showprio2(int mode) { number_field(kPrio2, grabprio2(mode) + 1); }
 
 void showscanlist(int mode) {
   char marks[kMaxModes + 1];
-  for (int n = 1; n <= kMaxModes; ++n) marks[n - 1] = grabscanlist(mode, n) == 0 ? kScanMember : kScanNotMember;
+  for (int n = 1; n <= kMaxModes; ++n)
+    marks[n - 1] = grabscanlist(mode, n) == 0 ? kScanMember : kScanNotMember;
   marks[kMaxModes] = '\0';
   field(kScanList, 41, true, marks);
 }
