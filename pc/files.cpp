@@ -77,6 +77,12 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
       error_ = path_ + ": not a regular file";
       return;
     }
+    // The rename below would replace even a file the user may not write
+    // (made read-only to keep it): refuse as opening it for writing would.
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      fail(errno, "");
+      return;
+    }
     replacing_ = true;
     mode_ = static_cast<unsigned>(st.st_mode) & 07777u;
     uid_ = st.st_uid;

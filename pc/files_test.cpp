@@ -136,6 +136,28 @@ TEST_F(Files, ReadOnlyFolderRefusesTheSave) {
   EXPECT_EQ(entries(sub), (std::set<std::string>{"PROM.2BI"}));
 }
 
+TEST_F(Files, ReadOnlyFileIsNotReplaced) {
+  // The folder would let a new file take the name; the file itself says no.
+  std::string f = dir / "PROM.2BI";
+  spit(f, "keep");
+  chmod(dir.path().c_str(), 0777);
+  chmod(f.c_str(), 0444);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+  }
+  auto got = ports_testing::as_unprivileged([&] {
+    std::string err;
+    SaveFile s(f);
+    std::string streamed = s.ok() ? "started" : s.error();
+    return (save_file(f, "new", 3, &err) ? std::string("saved") : err) + "|" + streamed;
+  });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, f + ": Permission denied|" + f + ": Permission denied");
+  EXPECT_EQ(slurp(f), "keep");
+  EXPECT_EQ(mode_of(f), 0444u);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"PROM.2BI"}));
+}
+
 TEST_F(Files, StreamingWriterCommitsOrLeavesNothing) {
   std::string f = dir / "MODES.HEX";
   spit(f, "old");
