@@ -1,0 +1,371 @@
+#include "modgen/eprom.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "modgen/datafile.h"
+#include "modgen/datamenu.h"
+#include "modgen/link_test_util.h"
+#include "modgen/protocol.h"
+#include "modgen/serial.h"
+#include "ui/errors.h"
+
+namespace modgen {
+namespace {
+
+using link_testing::LinkTest;
+using link_testing::Transport;
+using Log = std::vector<std::string>;
+
+std::string hex4(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", v);
+  return b;
+}
+
+// The type selection with the default types (2732 first, then 2716).
+const Log kSelect = {"C", "V", "S", "V"};
+
+Log plus(Log a, const Log& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Log transfers(char letter, int count) {
+  Log l;
+  for (int m = 0; m < count; ++m) l.push_back(std::string(1, letter) + " " + hex4(16 * m));
+  return l;
+}
+
+// An EPROM holding a pattern in its first 32 records.
+void fill(iup::Device& dev) {
+  for (size_t i = 0; i < 512; ++i) dev.eprom()[i] = static_cast<uint8_t>(i * 7 + 3);
+}
+std::string eprom_bytes(iup::Device& dev, size_t from, size_t n) {
+  return {reinterpret_cast<const char*>(dev.eprom().data() + from), n};
+}
+
+// The operations of the data menus, against the simulated programmer
+// in-process and on a real pseudo-terminal.
+class EpromOps : public LinkTest, public ::testing::WithParamInterface<Transport> {
+ protected:
+  iup::Device& plug(iup::Config cfg = {}) { return connect(GetParam(), std::move(cfg)); }
+};
+
+TEST_P(EpromOps, WriteAllModes) {
+  plug();
+  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
+
+  char tmpl[] = "/tmp/mge.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string raw = std::string(tmpl) + "/modes.bin";
+  ASSERT_TRUE(write_raw_data(image(), raw).ok);
+  std::ifstream in(raw, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(file.size(), 256u);
+  EXPECT_EQ(eprom_bytes(device(), 0, 256), file);
+  EXPECT_EQ(eprom_bytes(device(), 256, 16), std::string(16, '\xFF'));
+  unlink(raw.c_str());
+  rmdir(tmpl);
+
+  EXPECT_TRUE(log.seen("Writing Mode 16"));
+  EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
+  EXPECT_TRUE(log.seen(" Mode 16 of 16 "));
+  EXPECT_FALSE(log.seen("ERROR,"));
+  EXPECT_FALSE(log.seen("PROM is blank."));
+  EXPECT_EQ(windows_open(), 1);
+  EXPECT_EQ(com().dev, nullptr) << "the port is closed after the operation";
+}
+
+TEST_P(EpromOps, ReadAllModesKeepsTheCount) {
+  fill(plug());
+  const uint64_t t0 = pc::monotonic_ms();
+  EXPECT_EQ(run("", [] { read_programmer(0); }), 0);
+  EXPECT_EQ(commands(), plus(plus(plus(kSelect, {"B"}), transfers('R', 32)), {"F"}));
+  EXPECT_EQ(image_bytes(32), eprom_bytes(device(), 0, 512));
+  EXPECT_EQ(image().max_chan, 15);
+  EXPECT_TRUE(log.seen("Reading Mode 32"));
+  EXPECT_TRUE(log.seen(" Mode 32 of 32 "));
+  EXPECT_GE(pc::monotonic_ms() - t0, 2000u) << "the last status stays up for 2 s";
+}
+
+TEST_P(EpromOps, OneModeByNumber) {
+  iup::Device& dev = plug();
+  // Mode 32 is written although only 16 are in use.
+  std::memset(image().bytes() + 16 * 31, 0x5C, 16);
+  EXPECT_EQ(run("32{Enter}", [] { program_raw_data(1); }), 0);
+  EXPECT_TRUE(log.seen("Mode # to write:"));
+  Log want = plus(kSelect, {"P 01F0", "F"});
+  EXPECT_EQ(dev.take_log(), want);
+
+  const std::string before = image_bytes(32);
+  EXPECT_EQ(run("5{Enter}", [] { read_programmer(1); }), 0);
+  EXPECT_EQ(commands(), (Log{"C", "V", "B", "R 0040", "F"})) << "2716 is still selected";
+  EXPECT_TRUE(log.seen("Mode # to read:"));
+  std::string after = before;
+  after.replace(64, 16, eprom_bytes(device(), 64, 16));
+  EXPECT_EQ(image_bytes(32), after);
+  EXPECT_EQ(eprom_bytes(device(), 0x1F0, 16), std::string(16, '\x5C'));
+}
+
+TEST_P(EpromOps, UnwantedTypesEndSilently) {
+  iup::Config cfg;
+  cfg.types = {"2732", "2764", "27128"};
+  plug(cfg);
+  const uint64_t t0 = pc::monotonic_ms();
+  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(commands(), (Log{"C", "V", "S", "V", "S", "V", "S", "V"}));
+  EXPECT_FALSE(log.seen("ERROR"));
+  EXPECT_LT(pc::monotonic_ms() - t0, 2000u) << "no pause";
+  EXPECT_EQ(windows_open(), 1);
+}
+
+TEST_P(EpromOps, BlankEpromOnRead) {
+  plug();
+  const std::string before = image_bytes(32);
+  EXPECT_EQ(run("x", [] { read_programmer(0); }), 0);
+  EXPECT_EQ(commands(), plus(kSelect, {"B"}));
+  const std::string screen = log.first("PROM is blank.");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(link_testing::ScreenLog::row(screen, 10).substr(31, 14), "PROM is blank.");
+  EXPECT_NE(screen.find("Press a key to continue"), std::string::npos);
+  EXPECT_EQ(image_bytes(32), before);
+}
+
+TEST_P(EpromOps, ProgrammingErrorGoesOnWithTheNextMode) {
+  iup::Config cfg;
+  cfg.faults.code = 1;
+  cfg.faults.only = "P";
+  cfg.faults.skip = 2;
+  cfg.faults.times = 1;
+  plug(cfg);
+  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
+  const std::string screen = log.first("ERROR,PROGRAMMING ERROR.");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_NE(screen.find("  Programmer can not write requested data."), std::string::npos);
+  EXPECT_TRUE(log.seen("Writing Mode 4"));
+  EXPECT_TRUE(log.seen(" Mode 16 of 16 ")) << "the progress row is back after a good status";
+  EXPECT_EQ(eprom_bytes(device(), 32, 16), std::string(16, '\xFF')) << "mode 3 was not written";
+  EXPECT_EQ(eprom_bytes(device(), 48, 16), image_bytes(4).substr(48, 16));
+}
+
+TEST_P(EpromOps, ErrorStatusOnReadLeavesThatRecord) {
+  iup::Config cfg;
+  cfg.faults.code = 4;
+  cfg.faults.only = "R";
+  cfg.faults.skip = 3;
+  cfg.faults.times = 1;
+  fill(plug(cfg));
+  const std::string before = image_bytes(32);
+  EXPECT_EQ(run("", [] { read_programmer(0); }), 0);
+  std::string want = eprom_bytes(device(), 0, 512);
+  want.replace(48, 16, before.substr(48, 16));
+  EXPECT_EQ(image_bytes(32), want);
+  EXPECT_TRUE(log.seen("ERROR,DEVICE INSTALLED IMPROPERLY."));
+}
+
+TEST_P(EpromOps, HangUpMidOperation) {
+  iup::Config cfg;
+  cfg.faults.hangup = 6;  // C, V, S, V and two modes
+  plug(cfg);
+  EXPECT_EQ(run("x", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(log.count("Programmer connection lost."), 1);
+  EXPECT_TRUE(log.seen("has gone"));
+  EXPECT_FALSE(log.seen("Write Failed."));
+  EXPECT_FALSE(log.seen("Command timeout."));
+  EXPECT_FALSE(log.seen("Writing Mode 4"));
+  EXPECT_LT(pc::monotonic_ms(), 1000u);
+  EXPECT_EQ(windows_open(), 1);
+  EXPECT_EQ(com().dev, nullptr);
+  EXPECT_EQ(con->keys_left(), 0u) << "the message waited for its key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, EpromOps, ::testing::Values(Transport::kLoopback, Transport::kPty),
+                         [](const auto& info) { return std::string(link_testing::transport_name(info.param)); });
+
+// --- Faults, in-process on the fake clock ---------------------------------------
+
+using EpromFaults = LinkTest;
+
+TEST_F(EpromFaults, SilentProgrammer) {
+  iup::Config cfg;
+  cfg.faults.silent = true;
+  connect(Transport::kLoopback, cfg);
+  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(commands(), (Log{"C"}));
+  EXPECT_EQ(log.count("Command timeout."), 1);
+  const int64_t shown = log.first_time("Command timeout.");
+  EXPECT_GE(shown, 3000);
+  EXPECT_LE(shown, 4000);
+  EXPECT_EQ(windows_open(), 1);
+}
+
+TEST_F(EpromFaults, MessagesThatEndTheOperation) {
+  struct Case {
+    const char* name;
+    void (*fault)(iup::Faults&);
+    const char* message;
+  } cases[] = {
+      {"length 0", [](iup::Faults& f) { f.length = 0; }, "Bad response from programmer."},
+      {"length -2", [](iup::Faults& f) { f.length = 0xFE; }, "Bad response from programmer."},
+      {"length too long", [](iup::Faults& f) { f.length = 60; }, "Command timeout."},
+      {"garbage", [](iup::Faults& f) { f.garbage = 40; }, "Command timeout."},
+      {"over-long answers", [](iup::Faults& f) { f.extra = 3; }, "Command timeout."},
+  };
+  for (const Case& c : cases) {
+    reset_state();
+    iup::Config cfg;
+    c.fault(cfg.faults);
+    connect(Transport::kLoopback, cfg);
+    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0) << c.name;
+    EXPECT_TRUE(log.seen(c.message)) << c.name;
+    EXPECT_FALSE(log.seen("Writing Mode")) << c.name << ": the operation ended at once";
+    EXPECT_EQ(windows_open(), 1) << c.name;
+    EXPECT_EQ(com().dev, nullptr) << c.name;
+  }
+}
+
+// Bytes that trickle in at the line rate: an answer longer than it said, and
+// answers cut short by their length byte.
+TEST_F(EpromFaults, PacedAnswers) {
+  {
+    iup::Config cfg;
+    cfg.faults.extra = 4;
+    iup::Device& dev = connect(Transport::kLoopback, cfg, true);
+    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+    EXPECT_EQ(dev.take_log(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}))
+        << "the tails of the answers are not taken for length bytes";
+    EXPECT_FALSE(log.seen("Command timeout."));
+    EXPECT_FALSE(log.seen("Bad response"));
+    EXPECT_EQ(eprom_bytes(dev, 0, 256), image_bytes(16));
+  }
+  {
+    // A "V" answer too short for a name never names the wanted type.
+    reset_state();
+    iup::Config cfg;
+    cfg.faults.length = 8;
+    cfg.faults.only = "V";
+    iup::Device& dev = connect(Transport::kLoopback, cfg, true);
+    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+    EXPECT_EQ(dev.take_log(), (Log{"C", "V", "S", "V"}));
+    EXPECT_FALSE(log.seen("ERROR"));
+  }
+  {
+    // An "R" answer of fewer than 4 bytes copies nothing; one of 5 copies one byte.
+    reset_state();
+    iup::Config cfg;
+    cfg.faults.length = 3;
+    cfg.faults.only = "R";
+    cfg.faults.times = 1;
+    iup::Device& dev = connect(Transport::kLoopback, cfg, true);
+    fill(dev);
+    const std::string before = image_bytes(32);
+    EXPECT_EQ(run("1{Enter}", [] { read_programmer(1); }), 0);
+    EXPECT_EQ(image_bytes(32), before);
+    EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
+
+    reset_state();
+    cfg.faults.length = 5;
+    iup::Device& dev5 = connect(Transport::kLoopback, cfg, true);
+    fill(dev5);
+    std::string want = image_bytes(32);
+    want[0] = static_cast<char>(dev5.eprom()[0]);
+    EXPECT_EQ(run("1{Enter}", [] { read_programmer(1); }), 0);
+    EXPECT_EQ(image_bytes(32), want);
+  }
+}
+
+TEST_F(EpromFaults, ModeNumbersOutsideTheRange) {
+  struct Case {
+    const char* keys;
+    bool pause;
+  } cases[] = {{"33{Enter}", true}, {"0{Enter}", true}, {"{Esc}", false}};
+  for (const Case& c : cases) {
+    reset_state();
+    iup::Device& dev = connect(Transport::kLoopback);
+    const std::string before = image_bytes(32);
+    EXPECT_EQ(run(c.keys, [] { program_raw_data(1); }), 0) << c.keys;
+    EXPECT_EQ(dev.take_log(), kSelect) << c.keys;
+    EXPECT_EQ(pc::monotonic_ms() >= 2000, c.pause) << c.keys;
+    EXPECT_FALSE(log.seen("ERROR")) << c.keys;
+    EXPECT_EQ(eprom_bytes(dev, 0, 512), std::string(512, '\xFF'));
+  }
+}
+
+TEST_F(EpromFaults, MissingDevice) {
+  pc::set_com_mapping(0, "/nonexistent/ttyUSB9");
+  EXPECT_EQ(run("x", [] { program_raw_data(0); }), 0);
+  EXPECT_TRUE(log.seen("COM1: the programmer's port cannot be opened."));
+  EXPECT_TRUE(log.seen("/nonexistent/ttyUSB9 does not exist."));
+  EXPECT_FALSE(log.seen("Command timeout."));
+  EXPECT_EQ(pc::monotonic_ms(), 0u);
+  EXPECT_EQ(windows_open(), 1);
+}
+
+TEST_F(EpromFaults, CtrlBreakDuringAnOperation) {
+  iup::Config cfg;
+  cfg.faults.silent = true;
+  connect(Transport::kLoopback, cfg);
+  ui::install_break_handler();
+  pc::raise_break();
+  EXPECT_EQ(run("", [] { read_programmer(0); }), 1);
+  EXPECT_NE(pc::dos_output().find("Program terminated by operator."), std::string::npos);
+  EXPECT_EQ(com().dev, nullptr) << "the port is closed on the way out";
+  pc::set_break_handler(nullptr);
+}
+
+TEST_F(EpromFaults, ComPortOfTheOptions) {
+  int asked = -1;
+  iup::Device dev;
+  iup::LoopbackProgrammer sim(dev);
+  pc::set_com_factory([&](int p) {
+    asked = p;
+    return sim.connect();
+  });
+  options().comport = 2;
+  options().chiptype[1] = '8';  // 2816
+  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(dev.take_log(), plus(plus({"C", "V", "S", "V", "S", "V"}, transfers('P', 16)), {"F", "B"}));
+}
+
+TEST_F(EpromFaults, ProgrammerModel) {
+  struct Case {
+    iup::Model model;
+    const char* text;
+  } cases[] = {{iup::Model::kIup200A, "iUP-200A Programmer"},
+               {iup::Model::kIup201A16k, "iUP-201A 16k RAM Programmer"},
+               {iup::Model::kIup201A32k, "iUP-201A 32k RAM Programmer"}};
+  for (const Case& c : cases) {
+    reset_state();
+    iup::Config cfg;
+    cfg.model = c.model;
+    connect(Transport::kLoopback, cfg);
+    run("", [] {
+      ASSERT_EQ(initport(0), 1);
+      ui::open_window(31);
+      getpgm();
+    });
+    EXPECT_EQ(cells(12, 8, std::strlen(c.text)), c.text);
+  }
+}
+
+// The data menus reach the operations.
+TEST_F(EpromFaults, FromTheDataMenus) {
+  iup::Device& dev = connect(Transport::kLoopback);
+  EXPECT_EQ(run("{Down}{Down}{Enter}", write_data), 0);
+  EXPECT_EQ(dev.take_log().size(), 4u + 16u + 2u);
+  fill(dev);
+  EXPECT_EQ(run("{Down}{Down}{Enter}7{Enter}", read_data), 0);
+  EXPECT_EQ(dev.take_log(), (Log{"C", "V", "B", "R 0060", "F"})) << "2716 is still selected";
+}
+
+}  // namespace
+}  // namespace modgen

@@ -1,0 +1,317 @@
+// Test support for the programmer link: the machine in test state with a
+// console and a clock that remember every screen they saw (the 2 s messages
+// are gone again by the time a call returns), the simulated programmer
+// in-process (LoopbackProgrammer) or on a real pseudo-terminal served by a
+// thread, so that the termios code of the ports runs too.
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modgen/app.h"
+#include "modgen/entry.h"
+#include "modgen/image.h"
+#include "modgen/options.h"
+#include "modgen/serial.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/headless.h"
+#include "pc/screen.h"
+#include "pc/serial.h"
+#include "tools/iupsim/device.h"
+#include "tools/iupsim/loopback.h"
+#include "ui/windows.h"
+
+namespace modgen::link_testing {
+
+// Every distinct screen shown, as 25 rows of 80 CP437 characters.
+class ScreenLog {
+ public:
+  void note() {
+    std::string s;
+    for (int y = 0; y < pc::kRows; ++y) {
+      for (int x = 0; x < pc::kCols; ++x) s += static_cast<char>(pc::screen().ch(x, y));
+      s += '\n';
+    }
+    if (screens_.empty() || screens_.back() != s) {
+      screens_.push_back(s);
+      times_.push_back(pc::monotonic_ms());
+    }
+  }
+  // The machine clock when text was first seen, or -1.
+  int64_t first_time(const std::string& text) const {
+    for (size_t i = 0; i < screens_.size(); ++i)
+      if (screens_[i].find(text) != std::string::npos) return static_cast<int64_t>(times_[i]);
+    return -1;
+  }
+  bool seen(const std::string& text) const {
+    for (const auto& s : screens_)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Screens that show text.
+  int count(const std::string& text) const {
+    int n = 0;
+    for (const auto& s : screens_) n += s.find(text) != std::string::npos;
+    return n;
+  }
+  // The first screen that shows text, or "".
+  std::string first(const std::string& text) const {
+    for (const auto& s : screens_)
+      if (s.find(text) != std::string::npos) return s;
+    return "";
+  }
+  // Row y of a screen as text.
+  static std::string row(const std::string& screen, int y) {
+    size_t pos = 0;
+    for (int i = 0; i < y && pos != std::string::npos; ++i) pos = screen.find('\n', pos) + 1;
+    return screen.substr(pos, screen.find('\n', pos) - pos);
+  }
+  void clear() {
+    screens_.clear();
+    times_.clear();
+  }
+
+ private:
+  std::vector<std::string> screens_;
+  std::vector<uint64_t> times_;
+};
+
+class LoggingConsole : public pc::HeadlessConsole {
+ public:
+  explicit LoggingConsole(ScreenLog& log) : log_(log) {}
+  void present(const pc::Screen& s) override {
+    pc::HeadlessConsole::present(s);
+    log_.note();
+  }
+
+ private:
+  ScreenLog& log_;
+};
+
+// The fake clock, also noting the screen whenever the program sleeps (the
+// time-out message and the 2 s pause are sleeps).
+class LoggingClock : public pc::FakeClock {
+ public:
+  explicit LoggingClock(ScreenLog& log) : log_(log) {}
+  void sleep_ms(int ms) override {
+    log_.note();
+    pc::FakeClock::sleep_ms(ms);
+  }
+
+ private:
+  ScreenLog& log_;
+};
+
+// The device model behind a real pseudo-terminal; a thread feeds it what the
+// host writes on the slave side and writes back its answers.
+class PtyProgrammer {
+ public:
+  explicit PtyProgrammer(iup::Device& dev) : dev_(dev) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* name = ptsname(master_);
+    if (!name) return;
+    path_ = name;
+    // Held open so that the host closing its end between operations does
+    // not hang the line up.
+    keep_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pipe(stop_) != 0) return;
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PtyProgrammer() {
+    stop();
+    if (keep_ >= 0) ::close(keep_);
+    if (master_ >= 0) ::close(master_);
+    for (int fd : stop_)
+      if (fd >= 0) ::close(fd);
+  }
+  bool ok() const { return thread_.joinable() || stopped_; }
+  const std::string& path() const { return path_; }
+  // Ends the thread; the device may be inspected afterwards.
+  void stop() {
+    if (!thread_.joinable()) return;
+    char b = 1;
+    ssize_t r = ::write(stop_[1], &b, 1);
+    (void)r;
+    thread_.join();
+    stopped_ = true;
+  }
+
+ private:
+  void serve() {
+    uint8_t buf[512];
+    for (;;) {
+      pollfd pf[2] = {{master_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(pf, 2, -1) < 0) continue;
+      if (pf[1].revents) return;
+      if (!(pf[0].revents & POLLIN)) continue;
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      dev_.receive(buf, static_cast<size_t>(n));
+      std::vector<uint8_t> out = dev_.take_output();
+      size_t done = 0;
+      while (done < out.size()) {
+        ssize_t w = ::write(master_, out.data() + done, out.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+      if (dev_.hung_up()) {
+        // Pulling the cable: the slave side reads end with an error.
+        ::close(keep_);
+        keep_ = -1;
+        ::close(master_);
+        master_ = -1;
+        return;
+      }
+    }
+  }
+
+  iup::Device& dev_;
+  int master_ = -1;
+  int keep_ = -1;
+  int stop_[2] = {-1, -1};
+  std::string path_;
+  std::thread thread_;
+  bool stopped_ = false;
+};
+
+enum class Transport { kLoopback, kPty };
+inline const char* transport_name(Transport t) { return t == Transport::kPty ? "Pty" : "Loopback"; }
+
+// The machine at program-load state with the start-up modes (16) and
+// options, and the simulated programmer ready on COM1.
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_state(); }
+  void TearDown() override {
+    reset_com();
+    pc::reset_com_ports();
+    pty_.reset();
+    loop_.reset();
+    dev_.reset();
+    reset_app();
+  }
+
+  void reset_state() {
+    reset_com();
+    pc::reset_com_ports();
+    pty_.reset();
+    loop_.reset();
+    dev_.reset();
+    pc::install_headless();
+    log.clear();
+    auto c = std::make_unique<LoggingConsole>(log);
+    con = c.get();
+    pc::set_console(std::move(c));
+    auto k = std::make_unique<LoggingClock>(log);
+    clk = k.get();
+    pc::set_clock(std::move(k));
+    reset_image();
+    reset_app();
+    reset_options();
+    reset_entry();
+    init_modes();
+    image().max_chan = 15;
+    image().band = 2;
+  }
+
+  // Plugs a simulated programmer with config into COM1.
+  iup::Device& connect(Transport t, iup::Config config = {}, bool paced = false) {
+    dev_ = std::make_unique<iup::Device>(std::move(config));
+    if (t == Transport::kPty) {
+      pty_ = std::make_unique<PtyProgrammer>(*dev_);
+      EXPECT_TRUE(pty_->ok()) << "no pseudo-terminal";
+      pc::set_com_mapping(0, pty_->path());
+    } else {
+      loop_ = std::make_unique<iup::LoopbackProgrammer>(*dev_);
+      loop_->set_pace(paced);
+      pc::set_com_factory([this](int) { return loop_->connect(); });
+    }
+    return *dev_;
+  }
+  // The device after the operation (the pty thread is stopped first).
+  iup::Device& device() {
+    if (pty_) pty_->stop();
+    return *dev_;
+  }
+  std::vector<std::string> commands() { return device().take_log(); }
+
+  // Runs fn from the main window with the key script; the result is
+  // kScriptEndedStatus when the keys ran out first.
+  int run(const std::string& keys, const std::function<void()>& fn) {
+    con->type(keys);
+    return pc::run_program([&] {
+      ui::videoinit();
+      ui::open_window(1);
+      fn();
+      return 0;
+    });
+  }
+
+  static std::string image_bytes(int records) {
+    return {reinterpret_cast<const char*>(image().bytes()), static_cast<size_t>(16 * records)};
+  }
+  static std::string row(int y) { return pc::screen().row_text(y); }
+  // n cells of the screen from (x, y), as CP437 characters.
+  static std::string cells(int x, int y, size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += static_cast<char>(pc::screen().ch(x + static_cast<int>(i), y));
+    return t;
+  }
+  static int windows_open() { return ui::state().num_onscreen; }
+
+  ScreenLog log;
+  LoggingConsole* con = nullptr;
+  LoggingClock* clk = nullptr;
+
+ private:
+  std::unique_ptr<iup::Device> dev_;
+  std::unique_ptr<iup::LoopbackProgrammer> loop_;
+  std::unique_ptr<PtyProgrammer> pty_;
+};
+
+// COM1 on a loopback link whose far end the test holds.
+class LineTest : public LinkTest {
+ protected:
+  void plug() {
+    pc::set_com_factory([this](int) -> std::unique_ptr<pc::SerialPort> {
+      auto [near, far] = pc::LoopbackSerial::make_pair("test line");
+      far_ = std::move(far);
+      far_->open(2400);
+      return std::move(near);
+    });
+  }
+  void send(const std::vector<uint8_t>& bytes) { far_->write(bytes.data(), bytes.size()); }
+  void send(size_t n, uint8_t first) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(first + i);
+    send(b);
+  }
+  std::vector<uint8_t> received() {
+    std::vector<uint8_t> b(4096);
+    long n = far_->read(b.data(), b.size());
+    b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return b;
+  }
+  // Runs fn with COM1 open, in the main window.
+  int with_port(const std::function<void()>& fn, const std::string& keys = "") {
+    return run(keys, [&] {
+      ASSERT_EQ(initport(0), 1);
+      fn();
+    });
+  }
+
+  std::unique_ptr<pc::LoopbackSerial> far_;
+};
+
+}  // namespace modgen::link_testing

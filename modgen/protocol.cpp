@@ -1,0 +1,178 @@
+#include "modgen/protocol.h"
+
+#include "modgen/serial.h"
+#include "ui/windows.h"
+
+namespace modgen {
+
+namespace {
+
+const char* const kCompletion[16] = {
+    "COMPLETED.\n",
+    "PROGRAMMING ERROR.\n  Programmer can not write requested data.\n",
+    "CHECKSUM ERROR.\n",
+    "MODULE NOT INSTALLED.\n",
+    "DEVICE INSTALLED IMPROPERLY.\n  Prom is either installedimproperly or not installed.\n",
+    "UNPROGRAMMED ERROR.\n  Prom is not blank.\n",
+    "MODULE UPLOAD ERROR.\n  Module -> iUP failed to load.\n",
+    "ERROR.\n  System error.  Command should be aborted.\n",
+    "FORMAT ERROR.\n  Packet format protocol incorrect.\n",
+    "COMMAND NOT SUPPORTED BY DEVICE.\n",
+    "DEVICE IS LOCKED.\n",
+    "LOCK FAILED.\n",
+    "ILLEGAL PARAMETER VALUE.\n",
+    "COMPLETED.\n",
+    "COMPLETED.\n",
+    "COMPLETED.\n",
+};
+
+// Fills the checksum into the last two bytes of a packet of total length n.
+void checksum(byte* p, int n) {
+  unsigned sum = 0;
+  for (int i = 1; i < n - 2; ++i) sum += p[i];
+  unsigned cs = (0x10000u - (sum & 0xFFFFu)) & 0xFFFFu;
+  p[n - 2] = static_cast<byte>(cs & 0xFF);
+  p[n - 1] = static_cast<byte>(cs >> 8);
+}
+
+void send_bytes(const byte* s, int n) {
+  for (int i = 0; i < n; ++i) putch_com(static_cast<char>(s[i]));
+}
+
+// Stale bytes (the tail of an over-long answer) must not pass for the next
+// command's length byte. Two byte times at 2400 baud of silence say the
+// device has finished.
+constexpr int kQuietMs = 10;
+void discard_input() { flush_com(kQuietMs); }
+
+void show_bad_response() {
+  ui::open_window(0);
+  ui::w_xy(15, 1);
+  ui::w_puts("Bad response from programmer.");
+  ui::w_xy(17, 2);
+  ui::w_puts("Dumping Serial Buffer.");
+  com_isr();
+  dump_com();
+  pause_ms(kTimeoutMessageMs);
+  ui::close_window();
+  com().timeout = 1;
+}
+
+// The length byte that answers a command just sent.
+int take_length() {
+  if (waitforchar(1) == -1) return -1;
+  int len = static_cast<signed char>(getch_com());
+  if (len <= 0) {
+    show_bad_response();
+    return -1;
+  }
+  return len;
+}
+
+}  // namespace
+
+const char* completion_text(int code) { return kCompletion[code & 0x0F]; }
+
+void gencmd(byte* dest, const char* cmd) {
+  dest[0] = 0x20;
+  dest[1] = 0x03;
+  dest[2] = static_cast<byte>(*cmd);
+  checksum(dest, kSimplePacket);
+}
+
+void gen_pd_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, const byte* array) {
+  dest[0] = 0x20;
+  dest[1] = 0x16;
+  dest[2] = static_cast<byte>(*cmd);
+  dest[3] = lsb;
+  dest[4] = mob;
+  dest[5] = msb;
+  for (int i = 0; i < 16; ++i) dest[6 + i] = array[i];
+  checksum(dest, kProgramPacket);
+}
+
+void gen_ru_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, byte num) {
+  dest[0] = 0x20;
+  dest[1] = 0x07;
+  dest[2] = static_cast<byte>(*cmd);
+  dest[3] = lsb;
+  dest[4] = mob;
+  dest[5] = msb;
+  dest[6] = num;
+  checksum(dest, kReadPacket);
+}
+
+void sendstr(const byte* s) { send_bytes(s, kSimplePacket); }
+void send_pd_str(const byte* s) { send_bytes(s, kProgramPacket); }
+void send_ru_str(const byte* s) { send_bytes(s, kReadPacket); }
+
+int send_cmd(char ch) {
+  byte p[kSimplePacket];
+  gencmd(p, &ch);
+  discard_input();
+  sendstr(p);
+  return take_length();
+}
+
+int send_pd_cmd(char ch, byte msb, byte mob, byte lsb, const byte* array) {
+  byte p[kProgramPacket];
+  gen_pd_cmd(p, &ch, lsb, mob, msb, array);
+  discard_input();
+  send_pd_str(p);
+  return take_length();
+}
+
+int send_ru_cmd(char ch, byte msb, byte mob, byte lsb, byte num) {
+  byte p[kReadPacket];
+  gen_ru_cmd(p, &ch, lsb, mob, msb, num);
+  discard_input();
+  send_ru_str(p);
+  return take_length();
+}
+
+void send_ack() {
+  byte p[kSimplePacket];
+  gencmd(p, "A");
+  sendstr(p);
+}
+
+byte get_resp_pkt(int len, byte* buf) {
+  if (len <= 0 || len > kMaxResponse) {
+    show_bad_response();
+    return 0xFF;
+  }
+  send_ack();
+  if (waitforchar(len) == -1) return 0xFF;
+  for (int i = 0; i < len; ++i) buf[i] = static_cast<byte>(getch_com());
+  buf[len] = 0;
+  return buf[0];
+}
+
+void w_statusbyte(byte stat) {
+  ui::w_xy(0, 3);
+  ui::w_puts("                     ");
+  ui::w_xy(0, 3);
+  switch (stat) {
+    case 0x00: ui::w_puts("(iUP-200A) OK, "); break;
+    case 0x80: ui::w_puts("(iUP-201A 16k) OK, "); break;
+    case 0xC0: ui::w_puts("(iUP-201A 32k) OK, "); break;
+    default: ui::w_puts("ERROR,"); break;
+  }
+}
+
+int w_responsebyte(byte stat) {
+  const int code = stat & 0x0F;
+  ui::w_puts(completion_text(code));
+  return (code == 0 || code >= 13) ? 0 : 1;
+}
+
+int printstatusbyte(byte stat) {
+  ui::setwcolor(0);
+  ui::w_xy(0, 3);
+  ui::w_puts("                                                      ");
+  ui::w_xy(0, 3);
+  w_statusbyte(stat);
+  return w_responsebyte(stat);
+}
+
+}  // namespace modgen

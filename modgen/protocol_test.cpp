@@ -1,0 +1,193 @@
+#include "modgen/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modgen/link_test_util.h"
+#include "modgen/serial.h"
+
+namespace modgen {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using link_testing::LinkTest;
+using link_testing::LineTest;
+using link_testing::Transport;
+
+Bytes bytes(const byte* p, int n) { return Bytes(p, p + n); }
+
+TEST(Packets, ByteForByte) {
+  struct Simple {
+    char letter;
+    Bytes want;
+  } simple[] = {
+      {'A', {0x20, 0x03, 0x41, 0xBC, 0xFF}}, {'B', {0x20, 0x03, 0x42, 0xBB, 0xFF}},
+      {'C', {0x20, 0x03, 0x43, 0xBA, 0xFF}}, {'F', {0x20, 0x03, 0x46, 0xB7, 0xFF}},
+      {'S', {0x20, 0x03, 0x53, 0xAA, 0xFF}}, {'V', {0x20, 0x03, 0x56, 0xA7, 0xFF}},
+  };
+  for (const Simple& c : simple) {
+    byte p[kSimplePacket];
+    gencmd(p, &c.letter);
+    EXPECT_EQ(bytes(p, kSimplePacket), c.want) << c.letter;
+  }
+
+  byte r[kReadPacket];
+  gen_ru_cmd(r, "R", 0x10, 0x00, 0x00, 16);  // mode 1
+  EXPECT_EQ(bytes(r, kReadPacket), (Bytes{0x20, 0x07, 0x52, 0x10, 0x00, 0x00, 0x10, 0x87, 0xFF}));
+  gen_ru_cmd(r, "R", 0xF0, 0x01, 0x00, 16);  // mode 32
+  EXPECT_EQ(bytes(r, kReadPacket), (Bytes{0x20, 0x07, 0x52, 0xF0, 0x01, 0x00, 0x10, 0xA6, 0xFE}));
+
+  byte p[kProgramPacket];
+  const byte zeros[16] = {};
+  gen_pd_cmd(p, "P", 0x10, 0x00, 0x00, zeros);
+  Bytes want = {0x20, 0x16, 0x50, 0x10, 0x00, 0x00};
+  want.insert(want.end(), 16, 0x00);
+  want.insert(want.end(), {0x8A, 0xFF});
+  EXPECT_EQ(bytes(p, kProgramPacket), want);
+
+  byte ones[16];
+  for (byte& b : ones) b = 0xFF;
+  gen_pd_cmd(p, "P", 0x00, 0x00, 0x00, ones);
+  EXPECT_EQ(p[22], 0xAA);  // the checksum wraps
+  EXPECT_EQ(p[23], 0xEF);
+}
+
+TEST_F(LineTest, PacketsGoOutWhole) {
+  plug();
+  with_port([&] {
+    const byte zeros[16] = {};
+    send_pd_cmd('P', 0x00, 0x00, 0x10, zeros);  // no answer: times out
+    Bytes got = received();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kProgramPacket)) << "zero data bytes are sent too";
+    EXPECT_EQ(got[3], 0x10);
+    EXPECT_EQ(got[23], 0xFF);
+    send_ru_cmd('R', 0x00, 0x01, 0xF0, 16);
+    EXPECT_EQ(received(), (Bytes{0x20, 0x07, 0x52, 0xF0, 0x01, 0x00, 0x10, 0xA6, 0xFE}));
+    send_ack();
+    EXPECT_EQ(received(), (Bytes{0x20, 0x03, 0x41, 0xBC, 0xFF}));
+  });
+}
+
+TEST_F(LinkTest, OneExchange) {
+  iup::Config cfg;
+  cfg.model = iup::Model::kIup201A32k;
+  connect(Transport::kLoopback, cfg);
+  run("", [&] {
+    ASSERT_EQ(initport(0), 1);
+    const int len = send_cmd('C');
+    ASSERT_EQ(len, 4);
+    resp_buf buf;
+    buf[4] = 0x55;
+    EXPECT_EQ(get_resp_pkt(len, buf), 0xC0);
+    EXPECT_EQ(buf[1], 'C');  // the echo
+    EXPECT_EQ(buf[4], 0) << "a NUL after the response";
+    EXPECT_EQ(com().timeout, 0);
+  });
+}
+
+TEST_F(LineTest, StaleInputIsNotTakenForTheLengthByte) {
+  plug();
+  with_port([&] {
+    send({0x10, 0x99, 0x00});  // the tail of an earlier, over-long answer
+    far_->on_receive([&] {
+      if (far_->pending() >= kSimplePacket) {
+        received();
+        send({0x04});
+      }
+    });
+    EXPECT_EQ(send_cmd('C'), 4);
+  });
+  EXPECT_FALSE(log.seen("Command timeout."));
+}
+
+// A length byte of 0 or below (signed) announces nothing: the exchange ends
+// like a time-out with its own message, and the buffer is emptied.
+TEST_F(LinkTest, LengthBytesThatAnnounceNoResponse) {
+  for (int announced : {0x00, 0x80, 0xFF}) {
+    reset_state();
+    iup::Config cfg;
+    cfg.faults.length = static_cast<uint8_t>(announced);
+    connect(Transport::kLoopback, cfg);
+    int len = 0;
+    run("", [&] {
+      ASSERT_EQ(initport(0), 1);
+      len = send_cmd('C');
+      EXPECT_EQ(com_waiting(), 0);
+    });
+    EXPECT_EQ(len, -1) << announced;
+    EXPECT_EQ(com().timeout, 1) << announced;
+    EXPECT_TRUE(log.seen("Bad response from programmer.")) << announced;
+    EXPECT_FALSE(log.seen("Command timeout.")) << announced;
+    EXPECT_EQ(windows_open(), 1);
+  }
+}
+
+TEST_F(LinkTest, ResponseThatNeverComesWhole) {
+  iup::Config cfg;
+  cfg.faults.length = 40;  // the device then sends its 4 bytes
+  connect(Transport::kLoopback, cfg);
+  run("", [&] {
+    ASSERT_EQ(initport(0), 1);
+    const int len = send_cmd('C');
+    ASSERT_EQ(len, 40);
+    resp_buf buf;
+    buf[0] = 0x5A;
+    EXPECT_EQ(get_resp_pkt(len, buf), 0xFF);
+    EXPECT_EQ(buf[0], 0x5A) << "left as it was";
+    EXPECT_EQ(com().timeout, 1);
+  });
+  EXPECT_TRUE(log.seen("Command timeout."));
+}
+
+TEST_F(LineTest, LengthsOutsideTheBufferTakeNothing) {
+  plug();
+  with_port([&] {
+    resp_buf buf = {};
+    for (int len : {0, -5, kMaxResponse + 1, 1000}) {
+      EXPECT_EQ(get_resp_pkt(len, buf), 0xFF) << len;
+      EXPECT_EQ(com().timeout, 1);
+    }
+    EXPECT_TRUE(received().empty()) << "no acknowledge for a response that cannot be";
+  });
+  EXPECT_TRUE(log.seen("Bad response from programmer."));
+}
+
+// Window 31's interior starts at screen (11, 8): the status line is row 11.
+TEST_F(LinkTest, StatusTexts) {
+  struct Case {
+    byte stat;
+    std::string line, below;
+    int result;
+  } cases[] = {
+      {0x00, "(iUP-200A) OK, COMPLETED.", "", 0},
+      {0x80, "(iUP-201A 16k) OK, COMPLETED.", "", 0},
+      {0xC0, "(iUP-201A 32k) OK, COMPLETED.", "", 0},
+      {0x85, "ERROR,UNPROGRAMMED ERROR.", "  Prom is not blank.", 1},
+      {0x0D, "ERROR,COMPLETED.", "", 0},
+      {0x81, "ERROR,PROGRAMMING ERROR.", "  Programmer can not write requested data.", 1},
+      {0x84, "ERROR,DEVICE INSTALLED IMPROPERLY.", "  Prom is either installedimproperly or not installed.", 1},
+      {0xCC, "ERROR,ILLEGAL PARAMETER VALUE.", "", 1},
+  };
+  for (const Case& c : cases) {
+    reset_state();
+    int result = -1;
+    run("", [&] {
+      ui::open_window(31);
+      ui::w_xy(0, 3);
+      ui::w_puts("(iUP-201A 32k) OK, DEVICE INSTALLED IMPROPERLY. xxxxx");  // an earlier status
+      result = printstatusbyte(c.stat);
+    });
+    EXPECT_EQ(result, c.result) << int(c.stat);
+    EXPECT_EQ(cells(11, 11, c.line.size() + 2), c.line + "  ") << int(c.stat);
+    if (!c.below.empty()) {
+      EXPECT_EQ(cells(11, 12, c.below.size()), c.below) << int(c.stat);
+    }
+    const pc::Screen& s = pc::screen();
+    EXPECT_EQ(s.attr(11, 11), 0x70);
+  }
+}
+
+}  // namespace
+}  // namespace modgen
