@@ -116,7 +116,10 @@ TEST_F(PrintoutTest, EmptyLineHeaderAndThirtyTwoChannels) {
                                   &c.ref,      &c.sqch,     &c.tback};
     for (int i = 0; i < 11; ++i) {
       std::size_t room = static_cast<std::size_t>(cols[i + 1] - cols[i]);
-      std::string want = cells[i]->substr(0, room);
+      std::string cell = *cells[i];
+      // A cell wider than its column gives up leading blanks, never its value.
+      while (cell.size() > room && !cell.empty() && cell[0] == ' ') cell.erase(0, 1);
+      std::string want = cell.substr(0, room);
       EXPECT_EQ(l.substr(static_cast<std::size_t>(cols[i] - 1), want.size()), want) << "cell " << i;
       std::size_t pad_from = static_cast<std::size_t>(cols[i] - 1) + want.size();
       std::size_t pad_to = std::min(l.size(), static_cast<std::size_t>(cols[i + 1] - 1));
@@ -131,7 +134,7 @@ TEST_F(PrintoutTest, EmptyLineHeaderAndThirtyTwoChannels) {
   EXPECT_EQ(lines[3],
             "      2  146.525 147.0      csq                    7:45     -     -    -     5   +   y");
   EXPECT_EQ(lines[18],
-            "     17  146.512 146.512    csq         254.7 0Z    -       -     -    -     6.2PL   n");
+            "     17  146.512 146.512    csq         254.7 0Z    -       -     -    -    6.25PL   n");
   // Nothing is shown on the screen.
   EXPECT_TRUE(std::equal(std::begin(before.mem), std::end(before.mem), std::begin(pc::screen().mem)));
   EXPECT_FALSE(print_flag());

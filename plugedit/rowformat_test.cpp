@@ -133,6 +133,16 @@ TEST(RowFormat, PrinterLineColumns) {
   EXPECT_EQ(l.substr(85, 1), "y");
 }
 
+TEST(RowFormat, WideRefCellKeepsItsValueOnPaper) {
+  Channel ch;
+  ch.RcvFreq = mhz(1465125);
+  ch.XmtFreq = mhz(1465125);
+  ch.Ref = 6250;
+  const std::string l = printer_line(row_cells(ch, 1));
+  EXPECT_EQ(l.substr(75, 5), " 6.25");  // columns 76-80, the value whole
+  ASSERT_EQ(l.size(), 86u);
+}
+
 TEST(RowFormat, FormatRowWithThePrintFlagReturnsTheLine) {
   reset_plug_data();
   plug_data().table[2].RcvFreq = mhz(1465200);
