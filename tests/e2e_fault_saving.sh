@@ -1,0 +1,116 @@
+#!/bin/bash
+# Saving where it cannot be done: onto a full disk, into a read-only folder,
+# over a read-only file, over a folder. Each shows the error box, leaves every
+# saved file byte for byte as it was with no temporary file behind, and the
+# program goes on (a later save works once the cause is gone).
+#
+# The full disk is a small tmpfs in a private mount namespace when root may
+# make one (it vanishes with the test); else a file-size limit stands in.
+set -u
+if [ -z "${FAULT_PRIVATE_MOUNTS:-}" ] && [ "$(id -u)" = 0 ] &&
+    unshare -m --propagation private true 2>/dev/null; then
+  FAULT_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/faults.sh"
+for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
+fault_setup saving
+fault_cleanup_extra() { [ -n "${disk:-}" ] && umount "$disk" 2>/dev/null; }
+
+default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }
+for i in $(seq 16); do default_record; done >want16.bin
+
+# --- modgen: a full disk ------------------------------------------------------
+disk="$work/disk"
+mkdir "$disk"
+if [ -n "${FAULT_PRIVATE_MOUNTS:-}" ] && mount -t tmpfs -o size=64k,mode=755 tmpfs "$disk" 2>/dev/null; then
+  head -c 256 /dev/urandom >"$disk/modes.bin"
+  printf ':00000001FF\r\n' >"$disk/modes.hex"
+  # Fill it up; writing stops at the first block that does not fit.
+  dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
+  before=$(snapshot "$disk")
+  start -- "$MODGEN"
+  mg_to_main_menu
+  for target in "raw disk/modes.bin" "hex disk/modes.hex" "raw disk/new.bin"; do
+    # shellcheck disable=SC2086  # kind and name
+    mg_save $target
+    mg_expect_box "Error writing datafile." "Press any key to continue." "full disk: ${target#* }"
+  done
+  [ "$(snapshot "$disk")" = "$before" ] || {
+    fail "full disk: files changed or left behind"
+    diff <(echo "$before") <(snapshot "$disk")
+  }
+  # Room again: the same save now goes through.
+  rm "$disk/filler"
+  mg_save raw disk/modes.bin
+  mg_in_menu "save after the disk has room"
+  cmp -s "$disk/modes.bin" want16.bin || fail "full disk: the save after freeing room"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the full disk" "NUMBER OF MODES"
+  umount "$disk"
+else
+  echo "NOTE: no tmpfs here; a file-size limit stands in for the full disk"
+  printf ':00000001FF\r\n' >"$disk/modes.hex"
+  before=$(snapshot "$disk")
+  start -- sh -c 'trap "" XFSZ; ulimit -f 1; exec "$0"' "$MODGEN"
+  mg_to_main_menu
+  mg_save hex disk/modes.hex  # 733 bytes: more than the limit
+  mg_expect_box "Error writing datafile." "Press any key to continue." "file-size limit"
+  [ "$(snapshot "$disk")" = "$before" ] || fail "file-size limit: files changed or left behind"
+  mg_save raw disk/small.bin  # 256 bytes fit
+  mg_in_menu "save under the limit"
+  cmp -s "$disk/small.bin" want16.bin || fail "file-size limit: a save that fits"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the file-size limit" "NUMBER OF MODES"
+fi
+rm -rf "$disk"
+
+# --- modgen: over a folder ------------------------------------------------------
+mkdir folder
+head -c 64 /dev/urandom >folder/inside.bin
+before=$(snapshot "$work")
+start -- "$MODGEN"
+mg_to_main_menu
+for target in "raw folder" "hex folder" "raw folder/" "hex $work/folder"; do
+  # shellcheck disable=SC2086
+  mg_save $target
+  mg_expect_box "Error opening datafile for writing." "Press any key to continue." "over a folder: ${target#* }"
+done
+[ -d folder ] || fail "over a folder: the folder is gone"
+[ "$(snapshot "$work")" = "$before" ] || fail "over a folder: files changed or left behind"
+mg_item $MG_QUIT
+expect_end 0 "modgen after saving over a folder" "NUMBER OF MODES"
+
+# --- modgen as an unprivileged user: a read-only folder, a read-only file ----
+if as_nobody_prefix; then
+  mkdir ro rw
+  head -c 256 /dev/urandom >ro/modes.bin
+  head -c 256 /dev/urandom >rw/kept.bin
+  chmod 755 ro
+  chmod 444 rw/kept.bin
+  if [ "$(id -u)" = 0 ]; then chown nobody rw rw/kept.bin; else chmod 555 ro; fi
+  before=$(snapshot "$work")
+  start -- "${NOBODY[@]}" "$MODGEN"
+  mg_to_main_menu
+  for target in "raw ro/modes.bin" "hex ro/modes.hex" "raw ro/new.bin" "raw rw/kept.bin" "hex rw/kept.bin"; do
+    # shellcheck disable=SC2086
+    mg_save $target
+    mg_expect_box "Error opening datafile for writing." "Press any key to continue." "read-only: ${target#* }"
+  done
+  [ "$(snapshot "$work")" = "$before" ] || {
+    fail "read-only: files changed or left behind"
+    diff <(echo "$before") <(snapshot "$work")
+  }
+  [ "$(stat -c %a rw/kept.bin)" = 444 ] || fail "read-only file: its mode changed"
+  # A folder the user may write: the save goes through.
+  mg_save raw rw/new.bin
+  mg_in_menu "save into a writable folder"
+  cmp -s rw/new.bin want16.bin || fail "read-only: a save into the writable folder"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the read-only cases" "NUMBER OF MODES"
+  rm -rf ro rw
+else
+  echo "SKIP: cannot run as an unprivileged user here: no read-only cases"
+fi
+
+fault_finish "saving fault"
