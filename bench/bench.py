@@ -218,11 +218,15 @@ class Bench:
         self.work = work
         self.rows = []      # (measure, where, value text, goal text, met: True/False/None)
         self.failures = []
+        self.notes = []     # details, printed under the table
         self.hwm = {}       # program -> max VmHWM kB
         self.terms = []
 
     # --- helpers -------------------------------------------------------------
-    def row(self, measure, where, value, goal="", met=None):
+    def row(self, measure, where, value, goal="", met=None, note=None):
+        if note:
+            self.notes.append(note)
+            value += f" [{len(self.notes)}]"
         self.rows.append((measure, where, value, goal, met))
 
     def failed(self, measure, where, why):
@@ -327,13 +331,24 @@ class Bench:
 
         try:
             t = self.plugedit_to_main()
-            t.send("F2")
+            # Fill all 32 channels, so that the two pages differ in every row
+            # and not only in the row labels (an empty table encodes as FFh).
+            t.send("F1")
+            t.wait_for("RcvFreq")
+            for ch in range(32):
+                rx = f"{146000 + 20 * ch:06d}"
+                tx = f"{146600 + 20 * ch:06d}"
+                t.send(rx, tx, "Home", "Down")  # six digits fill a field and move on
+                t.read_quiet(quiet=0.02)
+            t.send("F2")  # leaves the grid, encodes, shows the view
             t.wait_for("Use SpaceBar for next page")
+            if "146.02" not in plain(t.out):
+                raise BenchError("plugedit: the typed frequencies did not reach the grid")
             flips = [len(t.key("Space")) for _ in range(4)]
             if any(n == 0 for n in flips):
                 raise BenchError("plugedit: Space in the memory view drew nothing")
             self.row("bytes to the terminal: page switch", "plugedit memory view (Space)",
-                     f"{flips[0]} B (max of 4: {max(flips)})", "", None)
+                     f"{flips[0]} B (max of 4: {max(flips)}; 32 channels in use)", "", None)
             self.note_hwm("plugedit", t)
         except BenchError as e:
             self.failed("bytes to the terminal: page switch", "plugedit memory view", str(e))
@@ -468,11 +483,23 @@ class Bench:
                 span = ev[-1][0] - (ev[0][0] - byte_ns)
                 limit = nbytes * byte_ns
                 ratio = span / limit
-                self.row(f"programmer link at 2400 baud: {name} all 32 modes",
+                # The host's turn-arounds: from the device's last byte of an
+                # answer to the host's next byte on the line, less that byte's
+                # own time. They alternate: after the length byte comes the
+                # acknowledge, after the response the next command.
+                turns = [b[0] - a[0] - byte_ns for a, b in zip(ev, ev[1:])
+                         if a[1] == "d" and b[1] == "h"]
+
+                def avg_ms(xs):
+                    return sum(xs) / len(xs) / 1e6 if xs else 0.0
+                self.row(f"programmer link at 2400 baud, time / line-rate limit: {name} all 32 modes",
                          "modgen + iupsim --pace",
-                         f"{ratio:.3f} x line rate ({span / 1e9:.2f} s for {nbytes} B: "
-                         f"{host} sent, {nbytes - host} received; {len(letters)} exchanges)",
-                         "<= 1.05 x", ratio <= 1.05)
+                         f"{ratio:.3f} x ({span / 1e9:.2f} s for {nbytes} B)",
+                         "<= 1.05 x", ratio <= 1.05,
+                         note=f"paced {name}: {host} B sent, {nbytes - host} B received in "
+                         f"{len(letters)} exchanges ({' '.join(compact(letters))}); the host "
+                         f"turned round in {avg_ms(turns[0::2]):.2f} ms on average before an "
+                         f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command")
         except (BenchError, OSError) as e:
             self.failed("programmer link at 2400 baud", "modgen + iupsim --pace", str(e))
         try:
@@ -484,8 +511,9 @@ class Bench:
                 cpu = op["cpu_ns"] / len(times) / 1e6
                 self.row(f"programmer link unpaced: {name} all 32 modes",
                          "modgen + iupsim",
-                         f"{per:.3f} ms per exchange ({len(letters)} exchanges; "
-                         f"modgen CPU {cpu:.3f} ms each)", "<= 1 ms", per <= 1.0)
+                         f"{per:.3f} ms per exchange", "<= 1 ms", per <= 1.0,
+                         note=f"unpaced {name}: {len(letters)} exchanges; modgen's CPU "
+                         f"{cpu:.3f} ms per exchange, the 2 s pause after the last one included")
         except (BenchError, OSError) as e:
             self.failed("programmer link unpaced", "modgen + iupsim", str(e))
 
@@ -501,6 +529,17 @@ class Bench:
                 t.stop()
             except OSError:
                 pass
+
+
+def compact(letters):
+    """C V S V P P P ... as C V S V 32xP."""
+    out = []
+    for x in letters:
+        if out and out[-1][0] == x:
+            out[-1][1] += 1
+        else:
+            out.append([x, 1])
+    return [f"{n}x{x}" if n > 1 else x for x, n in out]
 
 
 def table(rows):
@@ -534,6 +573,9 @@ def main():
     ap.add_argument("--bin-dir", default="build/release")
     ap.add_argument("--idle", type=float, default=10.0, help="seconds of idling (default 10)")
     ap.add_argument("--markdown", help="also write the table to this file")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder (logs, line record)")
+    ap.add_argument("--only", action="append", choices=("startup", "screens", "link"),
+                    help="run only these parts (may be given more than once)")
     a = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="bench.")
@@ -541,9 +583,9 @@ def main():
     try:
         b = Bench(os.path.abspath(a.bin_dir), a.idle, work)
         try:
-            b.startup()
-            b.screens()
-            b.link()
+            for part in ("startup", "screens", "link"):
+                if not a.only or part in a.only:
+                    getattr(b, part)()
             b.memory()
         finally:
             b.close()
@@ -551,8 +593,13 @@ def main():
         print(f"bench: {e}", file=sys.stderr)
         return 1
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if a.keep:
+            print(f"bench: work folder kept: {work}", file=sys.stderr)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
     text = table(b.rows)
+    if b.notes:
+        text += "\n\n" + "\n".join(f"[{i}] {n}" for i, n in enumerate(b.notes, 1))
     note = (f"{time.strftime('%Y-%m-%d')}, {machine()}; binaries {a.bin_dir}; "
             f"{time.monotonic() - started:.0f} s")
     print(text)
