@@ -1,5 +1,6 @@
 #include "fuzz/common.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -57,6 +58,19 @@ void clear_scratch() {
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(e.path(), ignored);
   }
+}
+
+InScratch::InScratch() {
+  old_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (old_ < 0 || chdir(scratch_dir().c_str()) != 0) {
+    std::perror("fuzz: scratch folder");
+    std::abort();
+  }
+}
+
+InScratch::~InScratch() {
+  if (fchdir(old_) != 0) std::abort();
+  ::close(old_);
 }
 
 void put_file(const std::string& path, const void* data, size_t n) {

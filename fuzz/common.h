@@ -33,6 +33,20 @@ std::string scratch_path(const std::string& name);
 // Removes everything in the scratch folder, so that each input starts from
 // the same (empty) folder.
 void clear_scratch();
+// Makes the scratch folder the current one while it lives, so that names a
+// program takes as typed land there; libFuzzer's own relative paths (corpus,
+// artifacts) still mean what they meant once it is gone.
+class InScratch {
+ public:
+  InScratch();
+  ~InScratch();
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+
+ private:
+  int old_ = -1;
+};
+
 // Writes the bytes as the file's whole content (aborts on failure: the
 // machine, not the input, is at fault then).
 void put_file(const std::string& path, const void* data, size_t n);
