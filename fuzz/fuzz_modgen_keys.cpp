@@ -9,76 +9,34 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "fuzz/common.h"
 #include "fuzz/keystream.h"
+#include "fuzz/modgen_checks.h"
 #include "modgen/app.h"
 #include "modgen/entry.h"
-#include "modgen/image.h"
-#include "modgen/options.h"
 #include "modgen/serial.h"
 #include "pc/console.h"
 #include "pc/printer.h"
-#include "pc/screen.h"
 #include "pc/serial.h"
 #include "tools/iupsim/device.h"
 #include "tools/iupsim/loopback.h"
-#include "ui/windows.h"
 
-namespace {
-
-void check_windows() {
-  const ui::State& s = ui::state();
-  FUZZ_CHECK_MSG(s.num_onscreen >= 0 && s.num_onscreen < ui::MAX_FRAME,
-                 std::to_string(s.num_onscreen));
-  FUZZ_CHECK(s.curscreen >= 0 && s.curscreen < ui::kWindowIds);
-  FUZZ_CHECK(s.vid_mem == pc::screen().mem);
-  for (int i = 1; i < ui::MAX_FRAME; ++i) {
-    const ui::window_frame& f = s.frame[i];
-    if (i <= s.num_onscreen) {
-      FUZZ_CHECK_MSG(s.wstack[i] >= 0 && s.wstack[i] < ui::kWindowIds, std::to_string(i));
-      FUZZ_CHECK_MSG(f.p != nullptr && s.goob[i] == f.p, std::to_string(i));
-      FUZZ_CHECK(f.active == 0 || f.active == 1);
-      FUZZ_CHECK(0 <= f.startx && f.startx <= f.endx && f.endx <= 79);
-      FUZZ_CHECK(0 <= f.starty && f.starty <= f.endy && f.endy <= 24);
-    } else {
-      FUZZ_CHECK_MSG(s.goob[i] == nullptr && f.p == nullptr, "slot " + std::to_string(i));
-    }
-  }
-}
-
-void check_state() {
-  check_windows();
-  const modgen::Image& img = modgen::image();
-  FUZZ_CHECK_MSG(img.max_chan <= 31, std::to_string(img.max_chan));
-  FUZZ_CHECK_MSG(img.curmode >= 0 && img.curmode <= 31, std::to_string(img.curmode));
-  FUZZ_CHECK(img.band >= 0 && img.band < 8);
-  FUZZ_CHECK(img.radio >= 0 && img.radio < 6);
-  const modgen::Options& o = modgen::options();
-  FUZZ_CHECK(o.burner == 0);
-  FUZZ_CHECK(o.comport >= 0 && o.comport <= 3);
-  FUZZ_CHECK(o.printerport >= 0 && o.printerport <= 2);
-  FUZZ_CHECK_MSG(std::strcmp(o.chiptype, "2716    ") == 0 || std::strcmp(o.chiptype, "2816    ") == 0,
-                 o.chiptype);
-}
-
-}  // namespace
+namespace checks = fuzz::modgen_checks;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::KeyInput in = fuzz::parse_input(data, size);
   fuzz::clear_scratch();
   fuzz::InScratch in_scratch;  // every name the program takes as typed lands there
-  // The set-up byte picks the screen and the command-line word.
   const uint8_t how = in.setup;
   const int mode = how & 1 ? pc::kModeMono : pc::kModeColour;
   static const char* const kWords[] = {"", "", "LCD", "MONO"};
   std::string word = kWords[(how >> 1) & 3];
 
-  fuzz::KeyStreamConsole& con = fuzz::install_key_stream(std::move(in.keys), check_state, mode);
+  fuzz::KeyStreamConsole& con = fuzz::install_key_stream(std::move(in.keys), checks::check_state, mode);
   modgen::reset_image();
   modgen::reset_app();
   modgen::reset_options();
@@ -103,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::show_run(status, con);
   FUZZ_CHECK_MSG(status == 0 || status == 1 || status == pc::kScriptEndedStatus,
                  std::to_string(status));
-  check_state();
+  checks::check_state();
   // The window library reports its errors on the DOS console.
   const std::string& dos = pc::dos_output();
   FUZZ_CHECK_MSG(dos.find("ERROR") == std::string::npos, dos);
