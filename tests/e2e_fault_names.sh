@@ -1,8 +1,9 @@
 #!/bin/bash
 # Typed file names that name no readable file: a folder, a device
 # (/dev/zero, which never ends), a FIFO (which would block), and a file
-# without read permission. Reading shows the opening error and changes
-# nothing; saving onto such a name writes nothing; the program goes on.
+# without read permission. Reading shows the opening error (modgen) or the
+# alert with its OK (plugedit) and changes nothing; saving onto such a name
+# writes nothing; the program goes on.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
@@ -66,5 +67,63 @@ fi
   fail "files changed or left behind"
   diff <(echo "$before") <(snapshot "$work")
 }
+
+# --- plugedit --------------------------------------------------------------------
+# Its names are a base name and ".2BI" in the current folder; a link brings
+# the device in. The table must stay as the good file left it: a save before
+# and one after the refusals give the same bytes.
+mkdir pe
+chmod 755 pe
+cd pe || exit 1
+mkdir DIR.2BI
+ln -s /dev/zero ZERO.2BI
+mkfifo PIPE.2BI
+head -c 513 /dev/urandom >GOOD.2BI
+cp GOOD.2BI LOCKED.2BI
+chmod 600 LOCKED.2BI
+[ "$(id -u)" = 0 ] || chmod 000 LOCKED.2BI
+# Writable for the unprivileged run's saves.
+[ "$(id -u)" = 0 ] && chown nobody . 2>/dev/null
+
+pe_load_refused() {
+  pe_name_dialog F3 "$1"
+  pe_expect_alert "$2" "plugedit load $1"
+}
+
+if as_nobody_prefix; then PE_RUN=("${NOBODY[@]}" "$PLUGEDIT"); else PE_RUN=("$PLUGEDIT"); fi
+start -- "${PE_RUN[@]}"
+pe_to_main
+pe_name_dialog F3 GOOD
+tmux_wait_for "2M Syntor X" || fail "plugedit: the good file did not open the editor"
+pe_back_to_main "plugedit load GOOD"
+pe_name_dialog F4 REF
+wait_size REF.2BI 513 || fail "plugedit: no reference save"
+pe_back_to_main "plugedit save REF"
+pe_before=$(snapshot .)
+pe_load_refused DIR "Bad File Name"
+pe_load_refused ZERO "Bad File Name"
+pe_load_refused PIPE "Bad File Name"
+if [ ${#NOBODY[@]} -gt 0 ] || [ "$(id -u)" != 0 ]; then
+  pe_load_refused LOCKED "Unexpected Dumb Error"
+else
+  echo "SKIP: plugedit runs as root: no unreadable-file case"
+fi
+for name in ZERO PIPE; do
+  pe_name_dialog F4 "$name"
+  pe_overwrite_yes "plugedit save $name"
+  pe_expect_alert "Bad File Name" "plugedit save $name"
+done
+[ -c /dev/zero ] || fail "/dev/zero is no longer a device"
+[ -p PIPE.2BI ] && [ -L ZERO.2BI ] || fail "plugedit: the FIFO or the link was replaced"
+[ "$(snapshot .)" = "$pe_before" ] || {
+  fail "plugedit: files changed or left behind"
+  diff <(echo "$pe_before") <(snapshot .)
+}
+pe_name_dialog F4 AFTER
+wait_size AFTER.2BI 513 || fail "plugedit: no save after the refusals"
+cmp -s REF.2BI AFTER.2BI || fail "plugedit: the refused names changed the channel table"
+pe_back_to_main "plugedit save AFTER"
+pe_quit "plugedit after the refused names"
+cd "$work" || exit 1
 
 fault_finish "file name fault"

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Saving where it cannot be done: onto a full disk, into a read-only folder,
-# over a read-only file, over a folder. Each shows the error box, leaves every
-# saved file byte for byte as it was with no temporary file behind, and the
-# program goes on (a later save works once the cause is gone).
+# Saving where it cannot be done, in both programs: onto a full disk, into a
+# read-only folder, over a read-only file, over a folder. Each shows the
+# program's error box or alert, leaves every saved file byte for byte as it
+# was with no temporary file behind, and the program goes on (a later save
+# works once the cause is gone).
 #
 # The full disk is a small tmpfs in a private mount namespace when root may
 # make one (it vanishes with the test); else a file-size limit stands in.
@@ -111,6 +112,92 @@ if as_nobody_prefix; then
   rm -rf ro rw
 else
   echo "SKIP: cannot run as an unprivileged user here: no read-only cases"
+fi
+
+# --- plugedit: the same causes, each shown in the alert with its OK ----------
+# plugedit saves in the current folder, so each case starts it in the folder
+# at fault. Its message for a full disk or a refused permission is the
+# catch-all one.
+pe_save_refused() {  # name, text, what; an existing name is confirmed first
+  pe_name_dialog F4 "$1"
+  [ -e "$PE_DIR/$1.2BI" ] && pe_overwrite_yes "$3"
+  pe_expect_alert "$2" "$3"
+}
+pe_in() {  # folder, command prefix...: plugedit started in that folder
+  PE_DIR=$1
+  shift
+  cd "$PE_DIR" || exit 1
+  start -- "$@" "$PLUGEDIT"
+  cd "$work" || exit 1
+  pe_to_main
+}
+
+disk="$work/disk"
+mkdir "$disk"
+if [ -n "${FAULT_PRIVATE_MOUNTS:-}" ] && mount -t tmpfs -o size=64k,mode=755 tmpfs "$disk" 2>/dev/null; then
+  head -c 513 /dev/urandom >"$disk/OLD.2BI"
+  dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
+  before=$(snapshot "$disk")
+  pe_in "$disk"
+  pe_save_refused OLD "Unexpected Dumb Error" "plugedit full disk: over OLD"
+  pe_save_refused NEW "Unexpected Dumb Error" "plugedit full disk: NEW"
+  [ "$(snapshot "$disk")" = "$before" ] || {
+    fail "plugedit full disk: files changed or left behind"
+    diff <(echo "$before") <(snapshot "$disk")
+  }
+  rm "$disk/filler"
+  pe_name_dialog F4 NEW
+  wait_size "$disk/NEW.2BI" 513 || fail "plugedit full disk: the save after freeing room"
+  pe_back_to_main "plugedit save after freeing room"
+  pe_quit "plugedit after the full disk"
+  tmux_stop  # its pane stays in the folder
+  umount "$disk"
+else
+  echo "NOTE: no tmpfs here; a file-size limit stands in for plugedit's full disk"
+  head -c 513 /dev/urandom >"$disk/OLD.2BI"
+  before=$(snapshot "$disk")
+  # 513 bytes do not fit under a limit of one 512-byte block.
+  pe_in "$disk" sh -c 'trap "" XFSZ; ulimit -f 1; exec "$0"'
+  pe_save_refused OLD "Unexpected Dumb Error" "plugedit file-size limit: over OLD"
+  [ "$(snapshot "$disk")" = "$before" ] || fail "plugedit file-size limit: files changed or left behind"
+  pe_quit "plugedit after the file-size limit"
+fi
+rm -rf "$disk"
+
+mkdir pe
+head -c 64 /dev/urandom >inside.bin
+mkdir pe/DIR.2BI
+mv inside.bin pe/DIR.2BI/
+before=$(snapshot "$work")
+pe_in pe
+pe_save_refused DIR "Bad File Name" "plugedit over a folder"
+[ -d pe/DIR.2BI ] || fail "plugedit over a folder: the folder is gone"
+[ "$(snapshot "$work")" = "$before" ] || fail "plugedit over a folder: files changed or left behind"
+pe_quit "plugedit after saving over a folder"
+rm -rf pe
+
+if as_nobody_prefix; then
+  mkdir ro rw
+  head -c 513 /dev/urandom >ro/OLD.2BI
+  head -c 513 /dev/urandom >rw/KEPT.2BI
+  chmod 444 rw/KEPT.2BI
+  if [ "$(id -u)" = 0 ]; then chown nobody rw rw/KEPT.2BI; else chmod 555 ro; fi
+  before=$(snapshot "$work")
+  pe_in ro "${NOBODY[@]}"
+  pe_save_refused OLD "Unexpected Dumb Error" "plugedit read-only folder: over OLD"
+  pe_save_refused NEW "Unexpected Dumb Error" "plugedit read-only folder: NEW"
+  pe_quit "plugedit after the read-only folder"
+  pe_in rw "${NOBODY[@]}"
+  pe_save_refused KEPT "Unexpected Dumb Error" "plugedit read-only file"
+  [ "$(snapshot "$work")" = "$before" ] || {
+    fail "plugedit read-only: files changed or left behind"
+    diff <(echo "$before") <(snapshot "$work")
+  }
+  pe_name_dialog F4 NEW
+  wait_size rw/NEW.2BI 513 || fail "plugedit: a save into the writable folder"
+  pe_back_to_main "plugedit save into the writable folder"
+  pe_quit "plugedit after the read-only file"
+  rm -rf ro rw
 fi
 
 fault_finish "saving fault"
