@@ -236,7 +236,7 @@ int do_gettot(int mode) {
 int do_getscantype(int mode) {
   ui::open_window(5);
   char items[4][40] = {};
-  for (int s = 0; s < 4; ++s) std::snprintf(items[s], sizeof items[s], " %s", gscantype[s]);
+  for (int s = 0; s < 4; ++s) std::snprintf(items[s], sizeof items[s], " %.19s", gscantype[s]);
   const int r = get_choice(0, 0, items, 4, 1, 0, 15, "SCAN CONTROL", kScanTypeHelp);
   if (r >= 0) set_scantype(mode, r);
   ui::close_window();
