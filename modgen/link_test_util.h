@@ -1,6 +1,6 @@
 // Test support for the programmer link: the machine in test state with a
-// console and a clock that remember every screen they saw (the 2 s messages
-// are gone again by the time a call returns), the simulated programmer
+// console that remembers every screen it showed (the 2 s messages are gone
+// again by the time a call returns), the simulated programmer
 // in-process (LoopbackProgrammer) or on a real pseudo-terminal served by a
 // thread, so that the termios code of the ports runs too.
 #pragma once
@@ -92,20 +92,6 @@ class LoggingConsole : public pc::HeadlessConsole {
   void present(const pc::Screen& s) override {
     pc::HeadlessConsole::present(s);
     log_.note();
-  }
-
- private:
-  ScreenLog& log_;
-};
-
-// The fake clock, also noting the screen whenever the program sleeps (the
-// time-out message and the 2 s pause are sleeps).
-class LoggingClock : public pc::FakeClock {
- public:
-  explicit LoggingClock(ScreenLog& log) : log_(log) {}
-  void sleep_ms(int ms) override {
-    log_.note();
-    pc::FakeClock::sleep_ms(ms);
   }
 
  private:
@@ -213,7 +199,7 @@ class LinkTest : public ::testing::Test {
     auto c = std::make_unique<LoggingConsole>(log);
     con = c.get();
     pc::set_console(std::move(c));
-    auto k = std::make_unique<LoggingClock>(log);
+    auto k = std::make_unique<pc::FakeClock>();
     clk = k.get();
     pc::set_clock(std::move(k));
     reset_image();
@@ -272,7 +258,7 @@ class LinkTest : public ::testing::Test {
 
   ScreenLog log;
   LoggingConsole* con = nullptr;
-  LoggingClock* clk = nullptr;
+  pc::FakeClock* clk = nullptr;
 
  private:
   std::unique_ptr<iup::Device> dev_;

@@ -235,6 +235,7 @@ void flush_com(int quiet_ms) {
   com_isr();
   dump_com();
   if (!c.dev || c.lost) return;
+  if (pc::has_console()) pc::present();
   const uint64_t start = pc::monotonic_ms();
   while (pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs)) {
     pc::WaitResult w = c.dev->wait_readable(quiet_ms);
@@ -265,8 +266,12 @@ int cdet() { return com().dev && com().dev->carrier() ? 1 : 0; }
 long timer() { return static_cast<long>(pc::clock().calendar_seconds()); }
 
 void pause_ms(int ms) {
+  // What the pause is for (a message, the last status) must be on the
+  // terminal while it lasts: nothing else shows it before the next key wait.
+  if (pc::has_console()) pc::present();
   // In slices, so that a Ctrl-Break during the pause is served at once.
   constexpr int kSlice = 50;
+  if (pc::has_console()) pc::present();  // what the pause is for must be on the screen
   while (ms > 0) {
     pc::service_break();
     int step = ms < kSlice ? ms : kSlice;
