@@ -266,9 +266,6 @@ int cdet() { return com().dev && com().dev->carrier() ? 1 : 0; }
 long timer() { return static_cast<long>(pc::clock().calendar_seconds()); }
 
 void pause_ms(int ms) {
-  // What the pause is for (a message, the last status) must be on the
-  // terminal while it lasts: nothing else shows it before the next key wait.
-  if (pc::has_console()) pc::present();
   // In slices, so that a Ctrl-Break during the pause is served at once.
   constexpr int kSlice = 50;
   if (pc::has_console()) pc::present();  // what the pause is for must be on the screen
