@@ -1,0 +1,168 @@
+#!/bin/bash
+# modgen against a simulated programmer (iupsim) that fails: it hangs up in
+# the middle of a write-all and of a read-all, it is silent, it answers
+# garbage. Each shows a message, ends the operation, keeps the modes in
+# memory as the rules say (a read mode changes only on a good answer) and the
+# saved file as it was, and the program goes on: a sound programmer on the
+# same port then takes a whole write.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/faults.sh"
+for b in "$MODGEN" "$IUPSIM"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
+fault_setup programmer
+
+SIM_PID=""
+stop_sim() {
+  if [ -n "$SIM_PID" ]; then
+    kill -TERM "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+  fi
+  SIM_PID=""
+}
+fault_cleanup_extra() { stop_sim; }
+
+# The simulator on $work/iup with the given options, logging to $work/log.
+start_sim() {
+  stop_sim
+  rm -f "$work/iup" "$work/log"
+  "$IUPSIM" --link "$work/iup" --log "$work/log" "$@" 2>>"$work/sim.err" &
+  SIM_PID=$!
+  local n=100
+  while [ ! -L "$work/iup" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
+  [ -L "$work/iup" ] || { fail "iupsim did not come up with $*"; return 1; }
+}
+
+# Data menu item: WRITE 2 = all modes to the programmer; READ 1 = all modes
+# from it.
+eprom_all() {
+  mg_item "$1"
+  tmux_wait_for "$([ "$1" = $MG_WRITE ] && echo "SELECT OUTPUT" || echo "SELECT INPUT")" ||
+    { fail "no data menu"; return 1; }
+  local i
+  for ((i = 0; i < $2; i++)); do tmux_send Down; done
+  tmux_send Enter
+}
+write_all() { eprom_all $MG_WRITE 2; }
+read_all() { eprom_all $MG_READ 1; }
+
+# The operation is over: its window is gone, the main menu is back.
+operation_over() {
+  tmux_wait_gone "PROGRAMMER STATUS" 15 || { fail "$1: the operation did not end"; return 1; }
+  mg_in_menu "$1"
+}
+
+# The modes in memory, as the raw file modgen saves of them, must be $2.
+modes_are() {
+  rm -f "$work/now.bin"
+  mg_save raw now.bin
+  mg_in_menu "$1: saving the modes"
+  wait_size "$work/now.bin" 256 || { fail "$1: the modes could not be saved"; return 1; }
+  cmp -s "$work/now.bin" "$2" || {
+    fail "$1: the modes in memory are not as they should be"
+    cmp -l "$work/now.bin" "$2" | head -5
+  }
+}
+
+# The programmer's answer to a command is missing or garbled: one of the two
+# messages for it, which goes by itself.
+link_message() {
+  local n=200 screen
+  while [ "$n" -gt 0 ]; do
+    screen=$(tmux_capture)
+    if grep -qF "Command timeout." <<<"$screen" || grep -qF "Bad response from programmer." <<<"$screen"; then
+      grep -qF "Dumping Serial Buffer." <<<"$screen" || fail "$1: no \"Dumping Serial Buffer.\""
+      return 0
+    fi
+    sleep 0.05
+    n=$((n - 1))
+  done
+  fail "$1: no time-out or bad-response message"
+  tmux_capture
+  return 1
+}
+
+# The link is lost: its message with the reason, until a key.
+lost_message() {
+  tmux_wait_for "Programmer connection lost." 5 || { fail "$1: no lost-link message"; return 1; }
+  tmux_capture | grep -qF "Write Failed." && fail "$1: a failure message for each mode"
+  tmux_capture | grep -qF "Read Failed." && fail "$1: a failure message for each mode"
+  tmux_type " "
+}
+
+# 16 modes of our own, saved; and an EPROM of other bytes for the reads.
+head -c 256 /dev/urandom >mine.bin
+head -c 2048 /dev/urandom >eprom.img
+cp mine.bin kept.bin
+kept=$(sha256sum kept.bin)
+# After reading modes 1-3: those from the EPROM, the rest ours.
+{ head -c 48 eprom.img; tail -c +49 mine.bin; } >read3.bin
+# After reading all but mode 2 (its answer garbled).
+{ head -c 16 eprom.img; head -c 32 mine.bin | tail -c 16; head -c 256 eprom.img | tail -c +33; } >skip2.bin
+
+PC_COM1="$work/iup" start -- "$MODGEN"
+mg_to_main_menu
+mg_load mine.bin
+mg_in_menu "loading our modes"
+
+# --- Hang-up in the middle of a write-all: after C V S V and four modes ------
+start_sim --hangup 8
+write_all
+lost_message "write-all hang-up"
+operation_over "write-all hang-up"
+# Four modes went, the line went with the fifth.
+[ "$(grep -c '^P 0' "$work/log")" = 4 ] || { fail "write-all hang-up: not after the fourth mode"; cat "$work/log"; }
+modes_are "write-all hang-up" mine.bin
+
+# --- Hang-up in the middle of a read-all: after C V S V B and three modes ----
+start_sim --image eprom.img --hangup 8
+read_all
+lost_message "read-all hang-up"
+operation_over "read-all hang-up"
+modes_are "read-all hang-up" read3.bin
+mg_load mine.bin
+mg_in_menu "loading our modes again"
+
+# --- A silent programmer: the time-out, then the operation ends -------------
+start_sim --silent
+write_all
+link_message "silent"
+operation_over "silent"
+[ "$(cat "$work/log")" = C ] || { fail "silent: went on after the unanswered C"; cat "$work/log"; }
+modes_are "silent" mine.bin
+
+# --- Garbage for every command: the message, then the operation ends --------
+start_sim --garbage 30
+write_all
+link_message "garbage"
+operation_over "garbage"
+modes_are "garbage" mine.bin
+
+# --- Garbage for mode 2 of a read-all: that mode stays, the others are read --
+start_sim --image eprom.img --garbage 40 --only R --skip 1 --times 1
+read_all
+link_message "garbage for mode 2"
+# A mode's unanswered "R" is said once more, and waits for a key.
+tmux_wait_for "Read Failed." 8 || fail "garbage for mode 2: no \"Read Failed.\""
+tmux_type " "
+tmux_wait_for "Mode 32 of 32" 15 || fail "garbage for mode 2: the other modes were not read"
+operation_over "garbage for mode 2"
+modes_are "garbage for mode 2" skip2.bin
+mg_load mine.bin
+mg_in_menu "loading our modes at the end"
+
+# --- A sound programmer on the same port takes the whole write ---------------
+start_sim --save "$work/written.bin"
+write_all
+# Unpaced, the whole write may come and go between two looks at the screen.
+n=200
+while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "F B " ]; do sleep 0.05; n=$((n - 1)); done
+[ "$(grep -c '^P 0' "$work/log")" = 16 ] && [ "$n" -gt 0 ] || { fail "sound programmer: commands"; cat "$work/log"; }
+operation_over "sound programmer"
+stop_sim
+cmp -s <(head -c 256 "$work/written.bin") mine.bin || fail "sound programmer: the EPROM does not hold our modes"
+
+[ "$(sha256sum kept.bin)" = "$kept" ] || fail "the saved file changed"
+mg_item $MG_QUIT
+expect_end 0 "modgen after the programmer faults" "NUMBER OF MODES"
+
+fault_finish "programmer fault"
