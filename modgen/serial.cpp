@@ -158,7 +158,8 @@ void closeport() {
   ComState& c = com();
   if (c.base == 0 && !c.dev) return;
   if (c.dev) {
-    c.dev->drain();
+    // No drain: every command has been answered (or given up on) by now, and
+    // a line that takes nothing more must not hold the program here.
     c.dev->close();
     c.dev.reset();
   }

@@ -1,6 +1,7 @@
 #include "modgen/serial.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -193,10 +194,19 @@ TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
       {dir + "/ttyUSB7", dir + "/ttyUSB7 does not exist."},
       {"none", "COM1 is switched off (PC_COM1=none)"},
       {dir + "/plain", dir + "/plain is not a serial device"},
+      {"in use", "is already in use by another program."},
   };
   for (const Case& c : cases) {
     reset_state();
-    pc::set_com_mapping(0, c.mapping);
+    // "in use": a pseudo-terminal that another program holds locked.
+    iup::Device dev;
+    link_testing::PtyProgrammer pty(dev);
+    int holder = -1;
+    if (c.mapping == "in use") {
+      holder = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY);
+      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    pc::set_com_mapping(0, c.mapping == "in use" ? pty.path() : c.mapping);
     int r = -1;
     EXPECT_EQ(run("x", [&] { r = initport(0); }), 0) << c.mapping;
     EXPECT_EQ(r, 0) << c.mapping;
@@ -213,6 +223,7 @@ TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
     EXPECT_NE(flat.find(c.reason), std::string::npos) << flat;
     EXPECT_EQ(pc::monotonic_ms(), 0u);
     EXPECT_EQ(com().dev, nullptr);
+    if (holder >= 0) ::close(holder);
   }
   unlink((dir + "/plain").c_str());
   rmdir(dir.c_str());
