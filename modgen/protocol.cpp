@@ -40,9 +40,10 @@ void send_bytes(const byte* s, int n) {
 }
 
 // Stale bytes (the tail of an over-long answer) must not pass for the next
-// command's length byte. Two byte times at 2400 baud of silence say the
-// device has finished.
-constexpr int kQuietMs = 10;
+// command's length byte. Some five byte times at 2400 baud of silence say
+// the device has finished; that also outlasts the 16 ms a USB serial adapter
+// may sit on received bytes.
+constexpr int kQuietMs = 20;
 void discard_input() { flush_com(kQuietMs); }
 
 void show_bad_response() {

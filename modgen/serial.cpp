@@ -238,7 +238,8 @@ void flush_com(int quiet_ms) {
   if (!c.dev || c.lost) return;
   if (pc::has_console()) pc::present();
   const uint64_t start = pc::monotonic_ms();
-  while (pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs)) {
+  // Bounded by time and, should the clock stand still (a test's), by rounds.
+  for (int round = 0; round < 256 && pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs); ++round) {
     pc::WaitResult w = c.dev->wait_readable(quiet_ms);
     if (w == pc::WaitResult::Break) {
       pc::service_break();
