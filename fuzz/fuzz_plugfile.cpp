@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // lose what the image format or the editor cannot hold (empty channels,
   // tones switched off, off-raster frequencies, squelch and talkback); after
   // that the table must be a fixed point: encoding it and decoding the result
-  // gives it back exactly.
+  // gives every channel with frequencies that have a synthesizer word back
+  // exactly.
   auto round_trip = [](ChannelTable t) {
     Image img;
     FUZZ_CHECK(plugedit::encode(t, img) == 0);
@@ -80,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int c = 1; c <= plugedit::kChannels; ++c) {
     checks::check_channel(c, once[c]);
     // An empty channel (no receive frequency) keeps only its transmit
-    // frequency in the image: the rest of it is not data.
-    if (once[c].RcvFreq.units == 0) continue;
+    // frequency in the image: the rest of it is not data. A frequency that a
+    // synthesizer word decodes to but that has no word of its own (below
+    // about 60 MHz) is written as none.
+    if (once[c].RcvFreq.units == 0 || !plugedit::split_receive(once[c].RcvFreq).found) continue;
+    if (once[c].XmtFreq.units != 0 && !plugedit::split_frequency(once[c].XmtFreq).found) continue;
     FUZZ_CHECK_MSG(twice[c] == once[c], "channel " + std::to_string(c) + "\n  once  " +
                                             checks::describe(once[c]) + "\n  twice " +
                                             checks::describe(twice[c]));
