@@ -15,6 +15,7 @@ head -c 64 /dev/urandom >folder/inside.bin
 mkfifo pipe.bin
 head -c 100 /dev/urandom >locked.bin  # 7 modes, if it were read
 cp locked.bin locked.hex
+cp locked.bin readable.bin
 chmod 600 locked.bin locked.hex
 [ "$(id -u)" = 0 ] || chmod 000 locked.bin locked.hex
 before=$(snapshot "$work")
@@ -43,12 +44,9 @@ done
 [ -c /dev/zero ] || fail "/dev/zero is no longer a device"
 [ -p pipe.bin ] || fail "the FIFO was replaced"
 # The next key still works: a file that can be read loads 7 modes.
-cp locked.bin readable.bin
-chmod 644 readable.bin
 mg_load readable.bin
 mg_in_menu "read readable.bin"
 tmux_wait_for "NUMBER OF MODES:      7 " || fail "modgen: a readable file after the refusals"
-rm readable.bin
 mg_item $MG_QUIT
 expect_end 0 "modgen after the refused names" "NUMBER OF MODES"
 

@@ -109,7 +109,7 @@ if as_nobody_prefix; then
   cmp -s rw/new.bin want16.bin || fail "read-only: a save into the writable folder"
   mg_item $MG_QUIT
   expect_end 0 "modgen after the read-only cases" "NUMBER OF MODES"
-  rm -rf ro rw
+  chmod -R u+w ro rw && rm -rf ro rw
 else
   echo "SKIP: cannot run as an unprivileged user here: no read-only cases"
 fi
@@ -197,7 +197,9 @@ if as_nobody_prefix; then
   wait_size rw/NEW.2BI 513 || fail "plugedit: a save into the writable folder"
   pe_back_to_main "plugedit save into the writable folder"
   pe_quit "plugedit after the read-only file"
-  rm -rf ro rw
+  chmod -R u+w ro rw && rm -rf ro rw
+else
+  echo "SKIP: cannot run as an unprivileged user here: no read-only cases for plugedit"
 fi
 
 fault_finish "saving fault"

@@ -78,10 +78,12 @@ expect_end() {
   return 0
 }
 
-# Names, sizes and checksums of every file below DIR (hidden ones too), for
-# "nothing changed, nothing left behind".
+# Names, sizes, modes and times of every file below DIR (hidden ones too),
+# and the checksums of those we may read, for "nothing changed, nothing left
+# behind".
 snapshot() {
-  (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+  (cd "$1" && find . -type f -printf '%p %s %m %T@\n' | sort &&
+    find . -type f -readable -print0 | sort -z | xargs -0 -r sha256sum)
 }
 
 # NOBODY=(command prefix) that runs a command as an unprivileged user; empty
@@ -97,8 +99,9 @@ as_nobody_prefix() {
   else
     return 1
   fi
-  # The unprivileged run must reach the binaries.
+  # The unprivileged run must reach the binaries and the work folder.
   "${NOBODY[@]}" test -x "$MODGEN" || return 1
+  [ -z "$work" ] || "${NOBODY[@]}" test -x "$work" || return 1
   return 0
 }
 
