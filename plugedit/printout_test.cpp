@@ -32,7 +32,9 @@ class PrintoutTest : public ::testing::Test {
   void SetUp() override {
     con = &pc::install_headless();
     reset_program();
-    out = std::string(BINARY_DIR) + "/printout_test_lpt1.txt";
+    // One file per test: ctest runs the tests of this program side by side.
+    out = std::string(BINARY_DIR) + "/printout_test_lpt1_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(out.c_str());
     pc::set_printer_mapping(0, out);
   }
