@@ -50,9 +50,9 @@ report() {
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
   if [ "$rc" -eq 0 ]; then
-    printf '%-16s ok     %10s runs\n' "fuzz_$t" "${runs:-?}"
+    printf '%-20s ok     %10s runs\n' "fuzz_$t" "${runs:-?}"
   else
-    printf '%-16s FAILED (exit %s), log %s\n' "fuzz_$t" "$rc" "$log"
+    printf '%-20s FAILED (exit %s), log %s\n' "fuzz_$t" "$rc" "$log"
     grep -E -A40 'ERROR|check failed|Test unit written|not built' "$log" | head -60
     status=1
   fi
