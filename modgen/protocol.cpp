@@ -40,11 +40,17 @@ void send_bytes(const byte* s, int n) {
 }
 
 // Stale bytes (the tail of an over-long answer) must not pass for the next
-// command's length byte. Some five byte times at 2400 baud of silence say
-// the device has finished; that also outlasts the 16 ms a USB serial adapter
-// may sit on received bytes.
+// command's length byte. A regular exchange leaves nothing behind, so the
+// next command goes out at once, at the line's pace. After an irregular one
+// (the last wait timed out or met a bad length) or when stale bytes are
+// there now, wait for 20 ms of silence: some five byte times at 2400 baud,
+// which also outlasts the 16 ms a USB serial adapter may sit on bytes.
 constexpr int kQuietMs = 20;
-void discard_input() { flush_com(kQuietMs); }
+void discard_input() {
+  com_isr();
+  const bool irregular = com().timeout != 0 || com_waiting() > 0 || com().full;
+  flush_com(irregular ? kQuietMs : 0);
+}
 
 void show_bad_response() {
   ui::open_window(0);
