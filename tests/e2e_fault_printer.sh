@@ -19,7 +19,7 @@ release_after_command() {
   local pid=$1 n=200 state child
   while [ "$n" -gt 0 ]; do
     state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
-    child=$(ps -o stat= --ppid "$pid" 2>/dev/null | grep -v '^Z' | head -1)
+    child=$(children_of "$pid" | grep -v ' Z$' | head -1)
     [ "$state" = T ] && [ -z "$child" ] && break
     sleep 0.05
     n=$((n - 1))

@@ -35,7 +35,8 @@ prog_pid() {
   local sh_pid n=100 pid
   sh_pid=$(tmux_pid)
   while [ "$n" -gt 0 ]; do
-    pid=$(pgrep -P "$sh_pid" | head -1)
+    pid=$(children_of "$sh_pid" | head -1)
+    pid=${pid%% *}
     [ -n "$pid" ] && { echo "$pid"; return 0; }
     sleep 0.05
     n=$((n - 1))

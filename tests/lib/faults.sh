@@ -8,6 +8,7 @@
 #   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
 #   expect_end STATUS WHAT [SCREEN_TEXT]
 #   snapshot DIR              checksums and names of every file below DIR
+#   children_of PID           "PID STATE" of its children
 #   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged
 #   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
 #           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
@@ -84,6 +85,21 @@ expect_end() {
 snapshot() {
   (cd "$1" && find . -type f -printf '%p %s %m %T@\n' | sort &&
     find . -type f -readable -print0 | sort -z | xargs -0 -r sha256sum)
+}
+
+# "PID STATE" of each child of PID, from /proc (procps may be missing).
+children_of() {
+  local parent=$1 f line pid rest state ppid
+  for f in /proc/[0-9]*/stat; do
+    { read -r line <"$f"; } 2>/dev/null || continue
+    pid=${line%% *}
+    rest=${line##*) }  # after the command name, which may hold anything
+    state=${rest%% *}
+    rest=${rest#* }
+    ppid=${rest%% *}
+    [ "$ppid" = "$parent" ] && echo "$pid $state"
+  done
+  return 0
 }
 
 # NOBODY=(command prefix) that runs a command as an unprivileged user; empty
