@@ -12,6 +12,9 @@
 #include "modgen/datafile.h"
 #include "modgen/files_test_util.h"
 #include "modgen/golden_test_util.h"
+#include "pc/serial.h"
+#include "tools/iupsim/device.h"
+#include "tools/iupsim/loopback.h"
 
 namespace modgen {
 namespace {
@@ -87,9 +90,18 @@ TEST_F(DataMenu, MenuKeys) {
       {"{Enter}{Esc}", 1},          // Escape at the name prompt
       {"{Enter}{Enter}", 1},        // an empty name
   };
+  // The programmer items go to a programmer that never answers, in-process:
+  // each ends after its time-out on the fake clock, whatever serial ports
+  // the machine has (a real /dev/ttyS0 took seconds, and another test holding
+  // it made the item fail).
+  iup::Config silent;
+  silent.faults.silent = true;
+  iup::Device dev(silent);
+  iup::LoopbackProgrammer sim(dev);
   for (const auto& c : cases) {
     for (auto screen : {write_data, read_data}) {
       reset_state();
+      pc::set_com_factory([&](int) { return sim.connect(); });
       int status = run_screen(c.keys, screen);
       EXPECT_EQ(status, c.windows == 1 ? 0 : pc::kScriptEndedStatus) << c.keys;
       EXPECT_EQ(windows_open(), c.windows) << c.keys;
@@ -97,6 +109,7 @@ TEST_F(DataMenu, MenuKeys) {
       EXPECT_EQ(image().max_chan, 15) << c.keys;
     }
   }
+  EXPECT_EQ(sim.connections(), 2u) << "the programmer items of both menus";
 }
 
 TEST_F(DataMenu, HelpTexts) {
