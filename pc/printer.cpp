@@ -40,6 +40,14 @@ struct Port {
 
 Port g_ports[kPrinterPorts];
 int g_timeout_ms = 5000;
+
+// Real time, whatever clock the program runs on: a printer or a command
+// takes its time in the real world.
+uint64_t monotonic_now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
 // Commands whose wait a Ctrl-Break cut short; collected later so none lingers as a zombie.
 std::vector<pid_t> g_orphans;
 
@@ -222,17 +230,9 @@ bool open_destination(Port& p) {
 // Waits until fd takes bytes, at most the printer time-out; a Ctrl-Break ends
 // the wait early (the program's break handler runs from its next key wait).
 bool wait_writable(int fd) {
-  uint64_t start = 0;
-  {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    start = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-  }
+  const uint64_t start = monotonic_now_ms();
   for (;;) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-    int64_t left = static_cast<int64_t>(g_timeout_ms) - static_cast<int64_t>(now - start);
+    int64_t left = static_cast<int64_t>(g_timeout_ms) - static_cast<int64_t>(monotonic_now_ms() - start);
     if (left <= 0 || break_pending()) return false;
     pollfd pf[2] = {{fd, POLLOUT, 0}, {break_wake_fd(), POLLIN, 0}};
     int r = poll(pf, 2, static_cast<int>(left));
@@ -273,16 +273,23 @@ void close_job(Port& p) {
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   if (p.pid > 0) {
-    // The command ends once it has read the closed pipe; wait for it, but let a
-    // Ctrl-Break stop the wait rather than hang on a command that never ends.
+    // The command ends once it has read the closed pipe; wait for it, but no
+    // longer than the printer time-out and not past a Ctrl-Break, rather than
+    // hang on a command that never ends. One still running is left to finish
+    // its work and collected later: nothing it was given is lost.
     bool done = false;
     int pfd = static_cast<int>(syscall(SYS_pidfd_open, p.pid, 0));
     if (pfd >= 0) {
+      const uint64_t start = monotonic_now_ms();
       for (;;) {
         pollfd pf[2] = {{pfd, POLLIN, 0}, {break_wake_fd(), POLLIN, 0}};
         if (break_pending()) break;
-        int r = poll(pf, 2, -1);
+        const int64_t left = static_cast<int64_t>(g_timeout_ms) -
+                             static_cast<int64_t>(monotonic_now_ms() - start);
+        if (left <= 0) break;
+        int r = poll(pf, 2, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
+        if (r == 0) break;
         if (r > 0 && (pf[1].revents & POLLIN)) break;
         done = true;
         break;

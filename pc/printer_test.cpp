@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +216,27 @@ TEST_F(Printer, BreakStopsTheWaitForACommand) {
   EXPECT_FALSE(std::filesystem::exists(done)) << "end_job waited despite the break";
   EXPECT_TRUE(break_pending()) << "the break is left for the program's handler";
   service_break();
+  EXPECT_EQ(print(0, "next"), kPrnReady) << "the port is usable again";
+  printer_end_job(0);
+}
+
+// A command that goes on after its input has ended is not waited for past
+// the printer time-out; it carries on and finishes its work regardless.
+TEST_F(Printer, CommandThatNeverEndsDoesNotHoldTheProgram) {
+  set_printer_timeout_ms(100);
+  std::string out = dir / "out";
+  set_printer_mapping(0, "|cat > '" + out + "'; exec sleep 30");
+  EXPECT_EQ(print(0, "listing"), kPrnReady);
+  const auto t0 = std::chrono::steady_clock::now();
+  printer_end_job(0);
+  // A hang check, not a speed test: the command itself runs for 30 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  std::string got;
+  for (int i = 0; i < 100 && got != "listing"; ++i) {
+    got = slurp(out);
+    if (got != "listing") usleep(20000);
+  }
+  EXPECT_EQ(got, "listing");
   EXPECT_EQ(print(0, "next"), kPrnReady) << "the port is usable again";
   printer_end_job(0);
 }
