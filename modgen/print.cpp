@@ -217,6 +217,17 @@ void cancel_print() {
   ui::close_window();
 }
 
+namespace {
+
+// A print command that took the whole listing and then failed (no printer
+// configured for lpr, say) must not pass for a printed listing: it is shown
+// like a failed write, as an I/O error.
+void report_failed_command(int r) {
+  if (r != kPrintAborted && pc::printer_command_failed(current_port())) displayerror(pc::kPrnIoError);
+}
+
+}  // namespace
+
 void print_data() {
   const std::string date = pc::clock().calendar_text();
   ui::open_window(2);
@@ -227,6 +238,7 @@ void print_data() {
     PrintJob job;
     r = print_lines(listing_lines(date));
   }
+  report_failed_command(r);
   if (r == kPrintAborted) cancel_print();
   ui::close_window();
 }
@@ -237,6 +249,7 @@ void secretprint() {
     PrintJob job;
     r = print_lines(quick_listing_lines());
   }
+  report_failed_command(r);
   if (r == kPrintAborted) cancel_print();
 }
 

@@ -310,6 +310,21 @@ TEST_F(Printing, CommandDestinationReceivesTheListing) {
   EXPECT_EQ(get("cmd.prn"), slurp(std::string(SOURCE_DIR) + "/tests/golden/modgen/listing4.prn"));
 }
 
+// A command that takes the listing and then fails (lpr without a printer)
+// is shown as an I/O error once the listing has gone, never as success.
+TEST_F(Printing, CommandThatFailsAfterTheListingIsReported) {
+  for (auto screen : {print_data, secretprint}) {
+    pc::set_printer_mapping(0, "|cat > /dev/null; exit 1");
+    EXPECT_EQ(run_screen("", screen), pc::kScriptEndedStatus);
+    EXPECT_EQ(top_id(), 20);
+    EXPECT_EQ(text_at(6, 8, 6), "CODE=8");
+    reset_state();
+    pc::set_printer_mapping(0, "|cat > /dev/null");
+    EXPECT_EQ(run_screen("", screen), 0) << "a command that succeeds shows nothing";
+    reset_state();
+  }
+}
+
 TEST_F(Printing, ACharacterIsNotLostWhileTheProblemWindowIsUp) {
   auto hooked = std::make_unique<HookConsole>();
   HookConsole* h = hooked.get();

@@ -36,6 +36,7 @@ struct Port {
   bool command_gone = false;  // the job's command has exited: the job stays failed
   uint8_t status = kPrnReady;
   std::string error;
+  bool command_failed = false;  // the job's command exited with an error
 };
 
 Port g_ports[kPrinterPorts];
@@ -133,6 +134,7 @@ uint8_t fail(Port& p, uint8_t status, const std::string& why) {
 
 // Collects a finished command; records a non-zero exit as the port's error.
 void note_exit(Port& p, int st) {
+  if ((WIFEXITED(st) && WEXITSTATUS(st) != 0) || WIFSIGNALED(st)) p.command_failed = true;
   if (WIFEXITED(st) && WEXITSTATUS(st) != 0) {
     p.error = p.desc + ": the command exited with status " + std::to_string(WEXITSTATUS(st));
   } else if (WIFSIGNALED(st)) {
@@ -333,6 +335,7 @@ uint8_t printer_write(int port, uint8_t ch) {
     reap_orphans();
     p->in_job = true;
     p->error.clear();
+    p->command_failed = false;
     p->status = kPrnReady;
   }
   if (p->command_gone) return fail(*p, kPrnIoError, "the command has exited");
@@ -350,6 +353,10 @@ std::string printer_destination(int port) {
   if (port < 0 || port >= kPrinterPorts) return "none";
   port_of(port);
   return g_ports[port].desc;
+}
+
+bool printer_command_failed(int port) {
+  return port >= 0 && port < kPrinterPorts && g_ports[port].command_failed;
 }
 
 std::string printer_error(int port) {

@@ -53,6 +53,9 @@ std::string printer_destination(int port);
 // What went wrong last on the port ("LPT1.TXT: Permission denied"); empty when
 // nothing did since the current job began.
 std::string printer_error(int port);
+// True when the last job's command exited with an error status or a signal:
+// it took the listing, but (as far as it says) did not print it.
+bool printer_command_failed(int port);
 
 // Replaces the mapping of a port (same syntax as PC_LPTn); ends its job.
 void set_printer_mapping(int port, const std::string& value);
