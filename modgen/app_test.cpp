@@ -10,6 +10,7 @@
 
 #include "modgen/golden_test_util.h"
 #include "modgen/image.h"
+#include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/headless.h"
@@ -18,35 +19,11 @@
 namespace modgen {
 namespace {
 
-class App : public ::testing::Test {
+class App : public test_support::ModgenTest {
  protected:
-  void SetUp() override {
-    con = &pc::install_headless();
-    reset_image();
-    reset_app();
-  }
-  void TearDown() override { reset_app(); }
-
-  // Runs the program with the words after its name and the key script.
-  int run_modgen(const std::string& keys, std::vector<std::string> words = {}) {
-    con->type(keys);
-    std::vector<std::string> args = {"modgen"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return pc::run_program([&] { return run(static_cast<int>(args.size()), argv.data()); });
-  }
   // Puts the fake clock at the given local time of day.
   static void set_time_of_day(int seconds) {
     pc::set_clock(std::make_unique<pc::FakeClock>(int64_t{86400} * 20000 + seconds));
-  }
-  static std::string row(int y) { return pc::screen().row_text(y); }
-  // The characters (CP437 bytes) of n cells from (x, y).
-  static std::string text_at(int x, int y, int n) {
-    std::string t;
-    for (int i = 0; i < n; ++i) t += static_cast<char>(pc::screen().ch(x + i, y));
-    return t;
   }
   // The main-menu item that is highlighted (white on blue), or -1.
   static int highlighted_main_item() {
@@ -55,8 +32,6 @@ class App : public ::testing::Test {
       if (pc::screen().attr(17 + 5, 5 + 2 * i) == 0x1F) found = found == -1 ? i : -2;
     return found;
   }
-
-  pc::HeadlessConsole* con = nullptr;
 };
 
 constexpr const char* kPressKey = "Press a key to continue";

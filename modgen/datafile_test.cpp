@@ -17,11 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "modgen/test_util.h"
+
 namespace modgen {
 namespace {
 
-const uint8_t kDefaultRecord[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                    0x5F, 0x80, 0x60, 0x69, 0x22, 0x0D, 0x5D, 0x7A};
+using test_support::kDefaultRecord;
 
 // The program's start-up image with `modes` modes in use.
 Image start_image(int modes) {
@@ -42,34 +43,18 @@ std::vector<uint8_t> record(const Image& img, int m) {
   return {img.bytes() + 16 * m, img.bytes() + 16 * m + 16};
 }
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public ::testing::Test, protected test_support::ScratchDir {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/datafile_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_TRUE(make_dir("/tmp/datafile_test.XXXXXX")); }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    DIR* d = opendir(dir_.c_str());
+    DIR* d = opendir(dir.c_str());
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
     closedir(d);
     return names;
   }
-
-  std::string dir_;
 };
 
 void expect_message(const DataFileResult& r, const char* text) {

@@ -59,20 +59,17 @@ class EpromOps : public LinkTest, public ::testing::WithParamInterface<Transport
 
 TEST_P(EpromOps, WriteAllModes) {
   plug();
-  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
 
-  char tmpl[] = "/tmp/mge.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string raw = std::string(tmpl) + "/modes.bin";
+  test_support::ScratchDir scratch;
+  ASSERT_TRUE(scratch.make_dir("/tmp/mge.XXXXXX"));
+  const std::string raw = scratch.path("modes.bin");
   ASSERT_TRUE(write_raw_data(image(), raw).ok);
-  std::ifstream in(raw, std::ios::binary);
-  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  const std::string file = test_support::ScratchDir::slurp(raw);
   ASSERT_EQ(file.size(), 256u);
   EXPECT_EQ(eprom_bytes(device(), 0, 256), file);
   EXPECT_EQ(eprom_bytes(device(), 256, 16), std::string(16, '\xFF'));
-  unlink(raw.c_str());
-  rmdir(tmpl);
 
   EXPECT_TRUE(log.seen("Writing Mode 16"));
   EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
@@ -86,7 +83,7 @@ TEST_P(EpromOps, WriteAllModes) {
 TEST_P(EpromOps, ReadAllModesKeepsTheCount) {
   fill(plug());
   const uint64_t t0 = pc::monotonic_ms();
-  EXPECT_EQ(run("", [] { read_programmer(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { read_programmer(0); }), 0);
   EXPECT_EQ(commands(), plus(plus(plus(kSelect, {"B"}), transfers('R', 32)), {"F"}));
   EXPECT_EQ(image_bytes(32), eprom_bytes(device(), 0, 512));
   EXPECT_EQ(image().max_chan, 15);
@@ -99,13 +96,13 @@ TEST_P(EpromOps, OneModeByNumber) {
   iup::Device& dev = plug();
   // Mode 32 is written although only 16 are in use.
   std::memset(image().bytes() + 16 * 31, 0x5C, 16);
-  EXPECT_EQ(run("32{Enter}", [] { program_raw_data(1); }), 0);
+  EXPECT_EQ(run_screen("32{Enter}", [] { program_raw_data(1); }), 0);
   EXPECT_TRUE(log.seen("Mode # to write:"));
   Log want = plus(kSelect, {"P 01F0", "F"});
   EXPECT_EQ(dev.take_log(), want);
 
   const std::string before = image_bytes(32);
-  EXPECT_EQ(run("5{Enter}", [] { read_programmer(1); }), 0);
+  EXPECT_EQ(run_screen("5{Enter}", [] { read_programmer(1); }), 0);
   EXPECT_EQ(commands(), (Log{"C", "V", "B", "R 0040", "F"})) << "2716 is still selected";
   EXPECT_TRUE(log.seen("Mode # to read:"));
   std::string after = before;
@@ -119,7 +116,7 @@ TEST_P(EpromOps, UnwantedTypesEndSilently) {
   cfg.types = {"2732", "2764", "27128"};
   plug(cfg);
   const uint64_t t0 = pc::monotonic_ms();
-  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(commands(), (Log{"C", "V", "S", "V", "S", "V", "S", "V"}));
   EXPECT_FALSE(log.seen("ERROR"));
   EXPECT_LT(pc::monotonic_ms() - t0, 2000u) << "no pause";
@@ -129,7 +126,7 @@ TEST_P(EpromOps, UnwantedTypesEndSilently) {
 TEST_P(EpromOps, BlankEpromOnRead) {
   plug();
   const std::string before = image_bytes(32);
-  EXPECT_EQ(run("x", [] { read_programmer(0); }), 0);
+  EXPECT_EQ(run_screen("x", [] { read_programmer(0); }), 0);
   EXPECT_EQ(commands(), plus(kSelect, {"B"}));
   const std::string screen = log.first("PROM is blank.");
   ASSERT_FALSE(screen.empty());
@@ -145,7 +142,7 @@ TEST_P(EpromOps, ProgrammingErrorGoesOnWithTheNextMode) {
   cfg.faults.skip = 2;
   cfg.faults.times = 1;
   plug(cfg);
-  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
   const std::string screen = log.first("ERROR,PROGRAMMING ERROR.");
   ASSERT_FALSE(screen.empty());
@@ -164,7 +161,7 @@ TEST_P(EpromOps, ErrorStatusOnReadLeavesThatRecord) {
   cfg.faults.times = 1;
   fill(plug(cfg));
   const std::string before = image_bytes(32);
-  EXPECT_EQ(run("", [] { read_programmer(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { read_programmer(0); }), 0);
   std::string want = eprom_bytes(device(), 0, 512);
   want.replace(48, 16, before.substr(48, 16));
   EXPECT_EQ(image_bytes(32), want);
@@ -175,7 +172,7 @@ TEST_P(EpromOps, HangUpMidOperation) {
   iup::Config cfg;
   cfg.faults.hangup = 6;  // C, V, S, V and two modes
   plug(cfg);
-  EXPECT_EQ(run("x", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("x", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(log.count("Programmer connection lost."), 1);
   EXPECT_TRUE(log.seen("has gone"));
   EXPECT_FALSE(log.seen("Write Failed."));
@@ -198,7 +195,7 @@ TEST_F(EpromFaults, SilentProgrammer) {
   iup::Config cfg;
   cfg.faults.silent = true;
   connect(Transport::kLoopback, cfg);
-  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(commands(), (Log{"C"}));
   EXPECT_EQ(log.count("Command timeout."), 1);
   const int64_t shown = log.first_time("Command timeout.");
@@ -224,7 +221,7 @@ TEST_F(EpromFaults, MessagesThatEndTheOperation) {
     iup::Config cfg;
     c.fault(cfg.faults);
     connect(Transport::kLoopback, cfg);
-    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0) << c.name;
+    EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0) << c.name;
     EXPECT_TRUE(log.seen(c.message)) << c.name;
     EXPECT_FALSE(log.seen("Writing Mode")) << c.name << ": the operation ended at once";
     EXPECT_EQ(windows_open(), 1) << c.name;
@@ -239,7 +236,7 @@ TEST_F(EpromFaults, PacedAnswers) {
     iup::Config cfg;
     cfg.faults.extra = 4;
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
-    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+    EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
     EXPECT_EQ(dev.take_log(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}))
         << "the tails of the answers are not taken for length bytes";
     EXPECT_FALSE(log.seen("Command timeout."));
@@ -253,7 +250,7 @@ TEST_F(EpromFaults, PacedAnswers) {
     cfg.faults.length = 8;
     cfg.faults.only = "V";
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
-    EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+    EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
     EXPECT_EQ(dev.take_log(), (Log{"C", "V", "S", "V"}));
     EXPECT_FALSE(log.seen("ERROR"));
   }
@@ -267,7 +264,7 @@ TEST_F(EpromFaults, PacedAnswers) {
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
     fill(dev);
     const std::string before = image_bytes(32);
-    EXPECT_EQ(run("1{Enter}", [] { read_programmer(1); }), 0);
+    EXPECT_EQ(run_screen("1{Enter}", [] { read_programmer(1); }), 0);
     EXPECT_EQ(image_bytes(32), before);
     EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
 
@@ -277,7 +274,7 @@ TEST_F(EpromFaults, PacedAnswers) {
     fill(dev5);
     std::string want = image_bytes(32);
     want[0] = static_cast<char>(dev5.eprom()[0]);
-    EXPECT_EQ(run("1{Enter}", [] { read_programmer(1); }), 0);
+    EXPECT_EQ(run_screen("1{Enter}", [] { read_programmer(1); }), 0);
     EXPECT_EQ(image_bytes(32), want);
   }
 }
@@ -291,7 +288,7 @@ TEST_F(EpromFaults, ModeNumbersOutsideTheRange) {
     reset_state();
     iup::Device& dev = connect(Transport::kLoopback);
     const std::string before = image_bytes(32);
-    EXPECT_EQ(run(c.keys, [] { program_raw_data(1); }), 0) << c.keys;
+    EXPECT_EQ(run_screen(c.keys, [] { program_raw_data(1); }), 0) << c.keys;
     EXPECT_EQ(dev.take_log(), kSelect) << c.keys;
     EXPECT_EQ(pc::monotonic_ms() >= 2000, c.pause) << c.keys;
     EXPECT_FALSE(log.seen("ERROR")) << c.keys;
@@ -301,7 +298,7 @@ TEST_F(EpromFaults, ModeNumbersOutsideTheRange) {
 
 TEST_F(EpromFaults, MissingDevice) {
   pc::set_com_mapping(0, "/nonexistent/ttyUSB9");
-  EXPECT_EQ(run("x", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("x", [] { program_raw_data(0); }), 0);
   EXPECT_TRUE(log.seen("COM1: the programmer's port cannot be opened."));
   EXPECT_TRUE(log.seen("/nonexistent/ttyUSB9 does not exist."));
   EXPECT_FALSE(log.seen("Command timeout."));
@@ -315,7 +312,7 @@ TEST_F(EpromFaults, CtrlBreakDuringAnOperation) {
   connect(Transport::kLoopback, cfg);
   ui::install_break_handler();
   pc::raise_break();
-  EXPECT_EQ(run("", [] { read_programmer(0); }), 1);
+  EXPECT_EQ(run_screen("", [] { read_programmer(0); }), 1);
   EXPECT_NE(pc::dos_output().find("Program terminated by operator."), std::string::npos);
   EXPECT_EQ(com().dev, nullptr) << "the port is closed on the way out";
   pc::set_break_handler(nullptr);
@@ -331,7 +328,7 @@ TEST_F(EpromFaults, ComPortOfTheOptions) {
   });
   options().comport = 2;
   options().chiptype[1] = '8';  // 2816
-  EXPECT_EQ(run("", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(dev.take_log(), plus(plus({"C", "V", "S", "V", "S", "V"}, transfers('P', 16)), {"F", "B"}));
 }
@@ -348,22 +345,22 @@ TEST_F(EpromFaults, ProgrammerModel) {
     iup::Config cfg;
     cfg.model = c.model;
     connect(Transport::kLoopback, cfg);
-    run("", [] {
+    run_screen("", [] {
       ASSERT_EQ(initport(0), 1);
       ui::open_window(31);
       getpgm();
     });
-    EXPECT_EQ(cells(12, 8, std::strlen(c.text)), c.text);
+    EXPECT_EQ(text_at(12, 8, static_cast<int>(std::strlen(c.text))), c.text);
   }
 }
 
 // The data menus reach the operations.
 TEST_F(EpromFaults, FromTheDataMenus) {
   iup::Device& dev = connect(Transport::kLoopback);
-  EXPECT_EQ(run("{Down}{Down}{Enter}", write_data), 0);
+  EXPECT_EQ(run_screen("{Down}{Down}{Enter}", write_data), 0);
   EXPECT_EQ(dev.take_log().size(), 4u + 16u + 2u);
   fill(dev);
-  EXPECT_EQ(run("{Down}{Down}{Enter}7{Enter}", read_data), 0);
+  EXPECT_EQ(run_screen("{Down}{Down}{Enter}7{Enter}", read_data), 0);
   EXPECT_EQ(dev.take_log(), (Log{"C", "V", "B", "R 0060", "F"})) << "2716 is still selected";
 }
 

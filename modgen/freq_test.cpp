@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "modgen/image.h"
+#include "modgen/test_util.h"
 #include "pc/speaker.h"
 
 namespace modgen {
@@ -20,15 +21,7 @@ Nibbles nibbles(int mode, uint8_t tx) {
   return n;
 }
 
-class Freq : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_image();
-    init_modes();
-    image().max_chan = 15;
-  }
-  x_channel_rec& rec(int m = 0) { return image().channel[m]; }
-};
+using Freq = test_support::ModesTest;
 
 TEST_F(Freq, WorkedExamplesGiveTheirNibbles) {
   struct Case {

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
+#include "modgen/test_util.h"
+
 namespace modgen {
 namespace {
 
-constexpr uint8_t kDefaultRecord[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                        0x5F, 0x80, 0x60, 0x69, 0x22, 0x0D, 0x5D, 0x7A};
+using test_support::kDefaultRecord;
 
 TEST(Image, ProgramLoadStateIsAllZero) {
   init_modes();

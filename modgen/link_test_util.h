@@ -17,11 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "modgen/app.h"
-#include "modgen/entry.h"
 #include "modgen/image.h"
-#include "modgen/options.h"
 #include "modgen/serial.h"
+#include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/headless.h"
@@ -29,7 +27,6 @@
 #include "pc/serial.h"
 #include "tools/iupsim/device.h"
 #include "tools/iupsim/loopback.h"
-#include "ui/windows.h"
 
 namespace modgen::link_testing {
 
@@ -176,24 +173,16 @@ inline const char* transport_name(Transport t) { return t == Transport::kPty ? "
 
 // The machine at program-load state with the start-up modes (16) and
 // options, and the simulated programmer ready on COM1.
-class LinkTest : public ::testing::Test {
+class LinkTest : public test_support::ModgenTest {
  protected:
   void SetUp() override { reset_state(); }
   void TearDown() override {
-    reset_com();
-    pc::reset_com_ports();
-    pty_.reset();
-    loop_.reset();
-    dev_.reset();
-    reset_app();
+    unplug();
+    ModgenTest::TearDown();
   }
 
   void reset_state() {
-    reset_com();
-    pc::reset_com_ports();
-    pty_.reset();
-    loop_.reset();
-    dev_.reset();
+    unplug();
     pc::install_headless();
     log.clear();
     auto c = std::make_unique<LoggingConsole>(log);
@@ -202,13 +191,7 @@ class LinkTest : public ::testing::Test {
     auto k = std::make_unique<pc::FakeClock>();
     clk = k.get();
     pc::set_clock(std::move(k));
-    reset_image();
-    reset_app();
-    reset_options();
-    reset_entry();
-    init_modes();
-    image().max_chan = 15;
-    image().band = 2;
+    test_support::reset_program();
   }
 
   // Plugs a simulated programmer with config into COM1.
@@ -232,35 +215,23 @@ class LinkTest : public ::testing::Test {
   }
   std::vector<std::string> commands() { return device().take_log(); }
 
-  // Runs fn from the main window with the key script; the result is
-  // kScriptEndedStatus when the keys ran out first.
-  int run(const std::string& keys, const std::function<void()>& fn) {
-    con->type(keys);
-    return pc::run_program([&] {
-      ui::videoinit();
-      ui::open_window(1);
-      fn();
-      return 0;
-    });
-  }
-
   static std::string image_bytes(int records) {
     return {reinterpret_cast<const char*>(image().bytes()), static_cast<size_t>(16 * records)};
   }
-  static std::string row(int y) { return pc::screen().row_text(y); }
-  // n cells of the screen from (x, y), as CP437 characters.
-  static std::string cells(int x, int y, size_t n) {
-    std::string t;
-    for (size_t i = 0; i < n; ++i) t += static_cast<char>(pc::screen().ch(x + static_cast<int>(i), y));
-    return t;
-  }
-  static int windows_open() { return ui::state().num_onscreen; }
 
   ScreenLog log;
-  LoggingConsole* con = nullptr;
   pc::FakeClock* clk = nullptr;
 
  private:
+  // The port closed, its ports' set-up undone, the programmer unplugged.
+  void unplug() {
+    reset_com();
+    pc::reset_com_ports();
+    pty_.reset();
+    loop_.reset();
+    dev_.reset();
+  }
+
   std::unique_ptr<iup::Device> dev_;
   std::unique_ptr<iup::LoopbackProgrammer> loop_;
   std::unique_ptr<PtyProgrammer> pty_;
@@ -291,7 +262,7 @@ class LineTest : public LinkTest {
   }
   // Runs fn with COM1 open, in the main window.
   int with_port(const std::function<void()>& fn, const std::string& keys = "") {
-    return run(keys, [&] {
+    return run_screen(keys, [&] {
       ASSERT_EQ(initport(0), 1);
       fn();
     });

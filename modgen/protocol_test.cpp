@@ -74,7 +74,7 @@ TEST_F(LinkTest, OneExchange) {
   iup::Config cfg;
   cfg.model = iup::Model::kIup201A32k;
   connect(Transport::kLoopback, cfg);
-  run("", [&] {
+  run_screen("", [&] {
     ASSERT_EQ(initport(0), 1);
     const int len = send_cmd('C');
     ASSERT_EQ(len, 4);
@@ -111,7 +111,7 @@ TEST_F(LinkTest, LengthBytesThatAnnounceNoResponse) {
     cfg.faults.length = static_cast<uint8_t>(announced);
     connect(Transport::kLoopback, cfg);
     int len = 0;
-    run("", [&] {
+    run_screen("", [&] {
       ASSERT_EQ(initport(0), 1);
       len = send_cmd('C');
       EXPECT_EQ(com_waiting(), 0);
@@ -128,7 +128,7 @@ TEST_F(LinkTest, ResponseThatNeverComesWhole) {
   iup::Config cfg;
   cfg.faults.length = 40;  // the device then sends its 4 bytes
   connect(Transport::kLoopback, cfg);
-  run("", [&] {
+  run_screen("", [&] {
     ASSERT_EQ(initport(0), 1);
     const int len = send_cmd('C');
     ASSERT_EQ(len, 40);
@@ -173,16 +173,16 @@ TEST_F(LinkTest, StatusTexts) {
   for (const Case& c : cases) {
     reset_state();
     int result = -1;
-    run("", [&] {
+    run_screen("", [&] {
       ui::open_window(31);
       ui::w_xy(0, 3);
       ui::w_puts("(iUP-201A 32k) OK, DEVICE INSTALLED IMPROPERLY. xxxxx");  // an earlier status
       result = printstatusbyte(c.stat);
     });
     EXPECT_EQ(result, c.result) << int(c.stat);
-    EXPECT_EQ(cells(11, 11, c.line.size() + 2), c.line + "  ") << int(c.stat);
+    EXPECT_EQ(text_at(11, 11, static_cast<int>(c.line.size()) + 2), c.line + "  ") << int(c.stat);
     if (!c.below.empty()) {
-      EXPECT_EQ(cells(11, 12, c.below.size()), c.below) << int(c.stat);
+      EXPECT_EQ(text_at(11, 12, static_cast<int>(c.below.size())), c.below) << int(c.stat);
     }
     const pc::Screen& s = pc::screen();
     EXPECT_EQ(s.attr(11, 11), 0x70);

@@ -183,9 +183,9 @@ TEST_F(SerialDriver, LostDeviceEndsTheWaitAtOnceAndIsToldOnce) {
 }
 
 TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
-  char tmpl[] = "/tmp/mgs.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  test_support::ScratchDir scratch;
+  ASSERT_TRUE(scratch.make_dir("/tmp/mgs.XXXXXX"));
+  const std::string& dir = scratch.dir;
   std::ofstream(dir + "/plain") << "x";
   struct Case {
     std::string mapping;
@@ -208,7 +208,7 @@ TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
     }
     pc::set_com_mapping(0, c.mapping == "in use" ? pty.path() : c.mapping);
     int r = -1;
-    EXPECT_EQ(run("x", [&] { r = initport(0); }), 0) << c.mapping;
+    EXPECT_EQ(run_screen("x", [&] { r = initport(0); }), 0) << c.mapping;
     EXPECT_EQ(r, 0) << c.mapping;
     // Shown at once, waiting for a key: no time passed, nothing timed out.
     const std::string screen = log.first("Press a key to continue");
@@ -225,14 +225,12 @@ TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
     EXPECT_EQ(com().dev, nullptr);
     if (holder >= 0) ::close(holder);
   }
-  unlink((dir + "/plain").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(SerialDriver, ComoutSendsOnThePort) {
   plug();
   int r = 0;
-  run("", [&] { r = comout("AT\r", 0); });
+  run_screen("", [&] { r = comout("AT\r", 0); });
   EXPECT_EQ(r, 1);
   EXPECT_EQ(received(), (std::vector<uint8_t>{'A', 'T', '\r'}));
   // On the port that is open, it uses that port.

@@ -7,19 +7,14 @@
 #include <string>
 
 #include "modgen/image.h"
+#include "modgen/test_util.h"
 #include "pc/speaker.h"
 
 namespace modgen {
 namespace {
 
-class Tone : public ::testing::Test {
+class Tone : public test_support::ModesTest {
  protected:
-  void SetUp() override {
-    reset_image();
-    init_modes();
-    image().max_chan = 15;
-  }
-  x_channel_rec& rec(int m = 0) { return image().channel[m]; }
   uint16_t& word(uint8_t kind) { return kind == kTxTone ? rec().tx_pl : rec().rx_pl; }
   std::string text(uint8_t kind) {
     char buf[kToneTextSize];

@@ -1,0 +1,146 @@
+// The pieces every modgen test fixture is made of: the program's globals back
+// at program-load state on the headless console, runs of a screen or of the
+// whole program on a key script, reading the screen, and a scratch folder.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "modgen/app.h"
+#include "modgen/entry.h"
+#include "modgen/image.h"
+#include "modgen/options.h"
+#include "pc/console.h"
+#include "pc/headless.h"
+#include "pc/screen.h"
+#include "ui/windows.h"
+
+namespace modgen::test_support {
+
+// The default record, byte 0 first.
+inline const uint8_t kDefaultRecord[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0x5F, 0x80, 0x60, 0x69, 0x22, 0x0D, 0x5D, 0x7A};
+
+// modgen's own state as the program has it once started: the start-up image
+// (16 modes at the defaults, the band of the start), the menus, the options
+// and the entry fields.
+inline void reset_program() {
+  reset_image();
+  reset_app();
+  reset_options();
+  reset_entry();
+  init_modes();
+  image().max_chan = 15;
+  image().band = 2;
+}
+
+// Only the image with the start-up modes (16), for the code that works on
+// the mode records alone.
+class ModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_image();
+    init_modes();
+    image().max_chan = 15;
+  }
+  static x_channel_rec& rec(int mode = 0) { return image().channel[mode]; }
+};
+
+// The machine in test state and modgen at program-load state.
+class ModgenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    con = &pc::install_headless();
+    reset_program();
+  }
+  void TearDown() override { reset_app(); }
+
+  // Runs fn from the main window with the key script; kScriptEndedStatus
+  // when the keys ran out first.
+  int run_screen(const std::string& keys, const std::function<void()>& fn) {
+    con->type(keys);
+    return pc::run_program([&] {
+      ui::videoinit();
+      ui::open_window(1);
+      fn();
+      return 0;
+    });
+  }
+  // The whole program with the words after its name ("xx" as keys passes
+  // the title and the disclaimer).
+  int run_modgen(const std::string& keys, std::vector<std::string> words = {}) {
+    con->type(keys);
+    std::vector<std::string> args = {"modgen"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return pc::run_program([&] { return run(static_cast<int>(args.size()), argv.data()); });
+  }
+
+  // The CP437 characters of n cells from screen position (x, y).
+  static std::string text_at(int x, int y, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(pc::screen().ch(x + i, y));
+    return t;
+  }
+  static std::string row(int y) { return pc::screen().row_text(y); }
+  static int attr(int x, int y) { return pc::screen().attr(x, y); }
+  static int windows_open() { return ui::state().num_onscreen; }
+  static int top_id() { return ui::state().wstack[ui::state().num_onscreen]; }
+
+  pc::HeadlessConsole* con = nullptr;
+};
+
+// A scratch folder for a fixture, made by make_dir() in SetUp and removed
+// with all it holds when the fixture goes.
+class ScratchDir {
+ public:
+  ScratchDir() = default;
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // A fresh folder from a mkdtemp() template ("/tmp/name.XXXXXX"); false
+  // when none could be made.
+  bool make_dir(const std::string& tmpl) {
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return false;
+    dir = name.data();
+    return true;
+  }
+  // Empties the folder, hidden files included; the folder stays.
+  void clear_dir() const {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(e.path(), ec);
+  }
+
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string get(const std::string& name) const { return slurp(path(name)); }
+  bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+
+  std::string dir;
+};
+
+}  // namespace modgen::test_support
