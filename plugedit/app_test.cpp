@@ -11,6 +11,7 @@
 #include "plugedit/mainscreen.h"
 #include "plugedit/operations.h"
 #include "plugedit/state.h"
+#include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
 
 namespace plugedit {
@@ -18,26 +19,8 @@ namespace {
 
 using plugedit::testing::expect_golden_screen;
 
-class PlugeditTest : public ::testing::Test {
+class PlugeditTest : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    con = &pc::install_headless();
-    reset_program();
-  }
-
-  // Runs the whole program on a key script; the run ends when the program
-  // quits (0) or the script runs out (kScriptEndedStatus).
-  int run_keys(const std::string& keys) {
-    con->type(keys);
-    return pc::run_program(run);
-  }
-
-  // The CP437 characters of screen row r from column c (both 1-based).
-  static std::string raw(int r, int c, int len) {
-    std::string out;
-    for (int x = c - 1; x < c - 1 + len; ++x) out += static_cast<char>(pc::screen().ch(x, r - 1));
-    return out;
-  }
   static bool dotted_background() { return pc::screen().ch(1, 2) == 250 && pc::screen().ch(5, 24) == 250; }
 
   // A table that differs from the reset one, so that a reset shows.
@@ -53,8 +36,6 @@ class PlugeditTest : public ::testing::Test {
     PlugData fresh;
     return plug_data().table == fresh.table && plug_data().image == fresh.image;
   }
-
-  pc::HeadlessConsole* con = nullptr;
 };
 
 TEST_F(PlugeditTest, TitleWindowWaitsWithTheKeyPending) {
@@ -157,7 +138,7 @@ TEST_F(PlugeditTest, ListedAndUnlistedKeysOnlyRedrawTheBar) {
     for (int x = 0; x < 80; ++x) pc::screen().put(x, 0, '#', 0x07);
     state().key_name = key;
     dispatch();
-    EXPECT_EQ(raw(1, 1, 20), " F1 = Edit Channels ") << key;
+    EXPECT_EQ(screen_text(1, 1, 20), " F1 = Edit Channels ") << key;
     EXPECT_EQ(pc::screen().attr(0, 0), 0x70) << key;
     EXPECT_TRUE(dotted_background()) << key;
     EXPECT_EQ(plug_data().table, before.table) << key;
@@ -198,8 +179,8 @@ TEST_F(PlugeditTest, ZeroMemory) {
 TEST_F(PlugeditTest, ZeroMemoryQuestionWindow) {
   draw_main_screen();
   EXPECT_THROW(zero_memory_confirmation(), pc::ScriptEnded);
-  EXPECT_EQ(raw(13, 24, 30), std::string(6, ' ') + "Zero Memory Bits? " + std::string(6, ' '));
-  EXPECT_EQ(raw(15, 24, 30), std::string(12, ' ') + "(Y)es" + std::string(13, ' '));
+  EXPECT_EQ(screen_text(13, 24, 30), std::string(6, ' ') + "Zero Memory Bits? " + std::string(6, ' '));
+  EXPECT_EQ(screen_text(15, 24, 30), std::string(12, ' ') + "(Y)es" + std::string(13, ' '));
   EXPECT_EQ(pc::screen().attr(30, 13), 0x8E);  // yellow on grey
   EXPECT_EQ(pc::screen().ch(22, 10), 0xC9);
 }
@@ -215,11 +196,11 @@ TEST_F(PlugeditTest, QuitWithEnterOrY) {
   for (const char* keys : {"{F10}{Enter}", "{F10}y", "{F10}Y", "x{F10}{Enter}"}) {
     SetUp();
     EXPECT_EQ(run_keys(std::string(keys) + "more keys"), 0) << keys;
-    EXPECT_EQ(raw(13, 30, 19), " Bye from Zorvane  ") << keys;
+    EXPECT_EQ(screen_text(13, 30, 19), " Bye from Zorvane  ") << keys;
     EXPECT_EQ(pc::screen().attr(35, 12), 0x07) << keys;  // white on black
     EXPECT_EQ(pc::screen().attr(28, 12), 0x0B) << keys;  // light cyan frame
     EXPECT_TRUE(dotted_background()) << keys;            // over the background, no bar
-    EXPECT_NE(raw(1, 1, 5), " F1 =") << keys;
+    EXPECT_NE(screen_text(1, 1, 5), " F1 =") << keys;
     EXPECT_TRUE(state().quitting);
   }
 }

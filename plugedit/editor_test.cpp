@@ -15,6 +15,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/golden_test.h"
 #include "plugedit/state.h"
+#include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
 
 namespace plugedit {
@@ -22,12 +23,8 @@ namespace {
 
 constexpr Fixed4 mhz(std::int64_t units) { return Fixed4{units}; }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    con = &pc::install_headless();
-    reset_program();
-  }
 
   // Runs the editor as the dispatcher does (key name "F1") on a script; the
   // run ends with the editor or when the script runs out inside it.
@@ -39,10 +36,6 @@ class EditorTest : public ::testing::Test {
       return 0;
     });
   }
-  int run_program_keys(const std::string& keys) {
-    con->type(keys);
-    return pc::run_program(run);
-  }
 
   // Screen text / attribute at a grid position (row and column counted
   // inside the grid window, whose first inner cell is screen row 4, col 4).
@@ -53,16 +46,8 @@ class EditorTest : public ::testing::Test {
     return out;
   }
   static uint8_t grid_attr(int row, int col) { return pc::screen().attr(col + 2, row + 2); }
-  // The same at a screen position (1-based).
-  static std::string screen_text(int row, int col, int len) {
-    std::string out;
-    for (int c = col; c < col + len; ++c) out += static_cast<char>(pc::screen().ch(c - 1, row - 1));
-    return out;
-  }
 
   static Channel& ch(int n) { return plug_data().table[n]; }
-
-  pc::HeadlessConsole* con = nullptr;
 };
 
 constexpr uint8_t kYellow = 0x0E, kWhite = 0x07, kBlinkWhite = 0x87, kCyan = 0x0B;
@@ -500,7 +485,7 @@ TEST_F(EditorTest, KeyHelpLinePerColumn) {
 TEST_F(EditorTest, EditorLeftByF4Encodes) {
   // F1 dismisses the title and opens the editor; F4 leaves it and the
   // dispatcher encodes before saving.
-  run_program_keys("{F1}146520146520{Esc}{F1}\t\t{Right}{F4}");
+  run_keys("{F1}146520146520{Esc}{F1}\t\t{Right}{F4}");
   EXPECT_EQ(ch(1).RcvFreq, mhz(1465200));
   EXPECT_EQ(ch(1).TOT, 1);
   // The record of 146.52 both ways, no tones, TOT 1.
@@ -516,7 +501,7 @@ TEST_F(EditorTest, F8InTheEditorPrintsOnceItIsLeft) {
   // F1 dismisses the title and opens the editor; channel 1 is typed in, and
   // F8 in the TOT column changes nothing there: Escape leaves the editor and
   // the dispatcher carries out the F8.
-  run_program_keys("{F1}146520146520\t\t{F8}{Esc}");
+  run_keys("{F1}146520146520\t\t{F8}{Esc}");
   EXPECT_EQ(editor_state().column, Column::TOT);
   pc::reset_printers();
   EXPECT_EQ(ch(1).TOT, 0);

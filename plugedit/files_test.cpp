@@ -22,6 +22,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/golden_test.h"
 #include "plugedit/state.h"
+#include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
 
 namespace plugedit {
@@ -31,11 +32,10 @@ namespace fs = std::filesystem;
 using plugedit::testing::expect_golden_screen;
 using Bytes = std::vector<uint8_t>;
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    con = &pc::install_headless();
-    reset_program();
+    ProgramTest::SetUp();
     pc::testing::clear_file_faults();
     old_dir = fs::current_path();
     char tmpl[] = "/tmp/plugedit_files_XXXXXX";
@@ -69,10 +69,6 @@ class FilesTest : public ::testing::Test {
       return 0;
     });
   }
-  int run_keys(const std::string& keys) {
-    con->type(keys);
-    return pc::run_program(run);
-  }
 
   static void write_bytes(const std::string& name, const Bytes& b) {
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
@@ -94,12 +90,6 @@ class FilesTest : public ::testing::Test {
     return b;
   }
   static std::string row(int r) { return pc::screen().row_text(r - 1); }
-  // The CP437 characters of screen row r from column c (both 1-based).
-  static std::string raw(int r, int c, int len) {
-    std::string out;
-    for (int x = c - 1; x < c - 1 + len; ++x) out += static_cast<char>(pc::screen().ch(x, r - 1));
-    return out;
-  }
   static bool screen_has(const std::string& text) {
     return pc::screen().text().find(text) != std::string::npos;
   }
@@ -119,7 +109,6 @@ class FilesTest : public ::testing::Test {
     plug_data().image.set_byte(70, 0x42);
   }
 
-  pc::HeadlessConsole* con = nullptr;
   fs::path old_dir, dir;
 };
 
@@ -465,25 +454,25 @@ TEST_F(FilesTest, FileListShowsAtMostTwenty) {
   show_file_list();
   // Frame lines on rows 2 and 23, names on rows 3 to 22.
   EXPECT_NE(row(2).find("*.2BI Files"), std::string::npos);
-  EXPECT_EQ(raw(23, 29, 31), "\xC0" + std::string(29, '\xC4') + "\xD9");
+  EXPECT_EQ(screen_text(23, 29, 31), "\xC0" + std::string(29, '\xC4') + "\xD9");
   int listed = 0;
   for (int r = 3; r <= 22; ++r) {
-    std::string cell = raw(r, 30, 29);
+    std::string cell = screen_text(r, 30, 29);
     // Eight characters of base name, padded, then the extension.
     if (cell.substr(8, 4) == ".2BI" && cell[0] == 'F') ++listed;
     if (cell.rfind("LONGERNAME.2BI", 0) == 0) ++listed;
     EXPECT_EQ(cell.find("NOTME"), std::string::npos);
   }
   EXPECT_EQ(listed, 20);
-  EXPECT_EQ(raw(24, 29, 31), std::string(31, ' '));
+  EXPECT_EQ(screen_text(24, 29, 31), std::string(31, ' '));
 }
 
 TEST_F(FilesTest, FileListWithoutMatches) {
   show_file_list();
   expect_golden_screen("file_list_empty");
   EXPECT_NE(row(11).find("*.2BI Files"), std::string::npos);
-  EXPECT_EQ(raw(12, 30, 29), std::string(29, ' '));
-  EXPECT_EQ(raw(13, 29, 1), "\xC0");
+  EXPECT_EQ(screen_text(12, 30, 29), std::string(29, ' '));
+  EXPECT_EQ(screen_text(13, 29, 1), "\xC0");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/golden_test.h"
 #include "plugedit/state.h"
+#include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
 
 namespace plugedit {
@@ -22,16 +23,8 @@ using plugedit::testing::expect_golden_screen;
 using namespace toolkit::colour;
 using toolkit::attr;
 
-class MemViewTest : public ::testing::Test {
+class MemViewTest : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    con = &pc::install_headless();
-    reset_program();
-  }
-  int run_keys(const std::string& keys) {
-    con->type(keys);
-    return pc::run_program(run);
-  }
   int run_view(const std::string& keys) {
     con->type(keys);
     return pc::run_program([] {
@@ -66,8 +59,6 @@ class MemViewTest : public ::testing::Test {
       }
     }
   }
-
-  pc::HeadlessConsole* con = nullptr;
 };
 
 TEST_F(MemViewTest, ShiftF7AfterStartUpShowsTheResetImage) {

@@ -20,6 +20,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"
+#include "plugedit/test_fixture.h"
 
 namespace plugedit {
 namespace {
@@ -27,11 +28,10 @@ namespace {
 const char* const kHeader =
     "    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback";
 
-class PrintoutTest : public ::testing::Test {
+class PrintoutTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    con = &pc::install_headless();
-    reset_program();
+    ProgramTest::SetUp();
     // One file per test: ctest runs the tests of this program side by side.
     out = std::string(BINARY_DIR) + "/printout_test_lpt1_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
@@ -81,7 +81,6 @@ class PrintoutTest : public ::testing::Test {
     t[32].XmtFreq = Fixed4{1440000};  // no receive frequency: still a used line
   }
 
-  pc::HeadlessConsole* con = nullptr;
   std::string out;
 };
 
@@ -144,8 +143,7 @@ TEST_F(PrintoutTest, EmptyLineHeaderAndThirtyTwoChannels) {
 }
 
 TEST_F(PrintoutTest, F8PrintsFromTheMainKeyLoop) {
-  con->type("{F8}");
-  EXPECT_EQ(pc::run_program(run), pc::kScriptEndedStatus);
+  EXPECT_EQ(run_keys("{F8}"), pc::kScriptEndedStatus);
   pc::printer_end_job(0);
   EXPECT_EQ(printed_lines().size(), 34u);
 }
@@ -163,8 +161,7 @@ TEST_F(PrintoutTest, APrinterThatFailsAtTheStartGetsNothing) {
   }
   // The program goes on as before: F8 and the main screen, no window.
   pc::set_printer_mapping(0, "none");
-  con->type("{F8}");
-  EXPECT_EQ(pc::run_program(run), pc::kScriptEndedStatus);
+  EXPECT_EQ(run_keys("{F8}"), pc::kScriptEndedStatus);
   EXPECT_NE(pc::screen().text().find("F1 = Edit Channels"), std::string::npos);
 }
 
