@@ -6,9 +6,12 @@
 # writes nothing; the program goes on.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup names
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir names
 
 mkdir folder folder.hex
 head -c 64 /dev/urandom >folder/inside.bin
@@ -124,4 +127,4 @@ pe_back_to_main "plugedit save AFTER"
 pe_quit "plugedit after the refused names"
 cd "$work" || exit 1
 
-fault_finish "file name fault"
+e2e_finish "all file name fault checks passed"

@@ -6,9 +6,12 @@
 # the next key.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup printer
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir printer
 
 # A command that has surely exited before the program writes its second byte:
 # it stops the program (its parent), and the test lets the program go on
@@ -116,4 +119,4 @@ fi
   diff <(echo "$before") <(snapshot "$work")
 }
 
-fault_finish "printer fault"
+e2e_finish "all printer fault checks passed"

@@ -7,30 +7,14 @@
 # same port then takes a whole write.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$IUPSIM"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup programmer
+e2e_need "$MODGEN" "$IUPSIM"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir programmer
 
-SIM_PID=""
-stop_sim() {
-  if [ -n "$SIM_PID" ]; then
-    kill -TERM "$SIM_PID" 2>/dev/null
-    wait "$SIM_PID" 2>/dev/null
-  fi
-  SIM_PID=""
-}
-fault_cleanup_extra() { stop_sim; }
-
-# The simulator on $work/iup with the given options, logging to $work/log.
-start_sim() {
-  stop_sim
-  rm -f "$work/iup" "$work/log"
-  "$IUPSIM" --link "$work/iup" --log "$work/log" "$@" 2>>"$work/sim.err" &
-  SIM_PID=$!
-  local n=100
-  while [ ! -L "$work/iup" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
-  [ -L "$work/iup" ] || { fail "iupsim did not come up with $*"; return 1; }
-}
+e2e_cleanup_extra() { iupsim_stop; }
 
 # Data menu item: WRITE 2 = all modes to the programmer; READ 1 = all modes
 # from it.
@@ -105,7 +89,7 @@ mg_load mine.bin
 mg_in_menu "loading our modes"
 
 # --- Hang-up in the middle of a write-all: after C V S V and four modes ------
-start_sim --hangup 8
+iupsim_start --hangup 8
 write_all
 lost_message "write-all hang-up"
 operation_over "write-all hang-up"
@@ -114,7 +98,7 @@ operation_over "write-all hang-up"
 modes_are "write-all hang-up" mine.bin
 
 # --- Hang-up in the middle of a read-all: after C V S V B and three modes ----
-start_sim --image eprom.img --hangup 8
+iupsim_start --image eprom.img --hangup 8
 read_all
 lost_message "read-all hang-up"
 operation_over "read-all hang-up"
@@ -123,7 +107,7 @@ mg_load mine.bin
 mg_in_menu "loading our modes again"
 
 # --- A silent programmer: the time-out, then the operation ends -------------
-start_sim --silent
+iupsim_start --silent
 write_all
 link_message "silent"
 operation_over "silent"
@@ -131,14 +115,14 @@ operation_over "silent"
 modes_are "silent" mine.bin
 
 # --- Garbage for every command: the message, then the operation ends --------
-start_sim --garbage 30
+iupsim_start --garbage 30
 write_all
 link_message "garbage"
 operation_over "garbage"
 modes_are "garbage" mine.bin
 
 # --- Garbage for mode 2 of a read-all: that mode stays, the others are read --
-start_sim --image eprom.img --garbage 40 --only R --skip 1 --times 1
+iupsim_start --image eprom.img --garbage 40 --only R --skip 1 --times 1
 read_all
 link_message "garbage for mode 2"
 # A mode's unanswered "R" is said once more, and waits for a key.
@@ -151,18 +135,18 @@ mg_load mine.bin
 mg_in_menu "loading our modes at the end"
 
 # --- A sound programmer on the same port takes the whole write ---------------
-start_sim --save "$work/written.bin"
+iupsim_start --save "$work/written.bin"
 write_all
 # Unpaced, the whole write may come and go between two looks at the screen.
 n=200
 while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "F B " ]; do sleep 0.05; n=$((n - 1)); done
 [ "$(grep -c '^P 0' "$work/log")" = 16 ] && [ "$n" -gt 0 ] || { fail "sound programmer: commands"; cat "$work/log"; }
 operation_over "sound programmer"
-stop_sim
+iupsim_stop
 cmp -s <(head -c 256 "$work/written.bin") mine.bin || fail "sound programmer: the EPROM does not hold our modes"
 
 [ "$(sha256sum kept.bin)" = "$kept" ] || fail "the saved file changed"
 mg_item $MG_QUIT
 expect_end 0 "modgen after the programmer faults" "NUMBER OF MODES"
 
-fault_finish "programmer fault"
+e2e_finish "all programmer fault checks passed"

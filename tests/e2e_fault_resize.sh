@@ -5,9 +5,12 @@
 # with the next key.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup resize
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir resize
 
 # What the pane shows, with colours, and where the cursor is when it is shown.
 screen_state() {
@@ -75,4 +78,4 @@ tmux_send F6
 tmux_wait_for "Reference is FIXED at 5 kHz" || fail "plugedit: F6 after the resize"
 pe_quit "plugedit after the resizes"
 
-fault_finish "resize"
+e2e_finish "all resize checks passed"

@@ -13,10 +13,13 @@ if [ -z "${FAULT_PRIVATE_MOUNTS:-}" ] && [ "$(id -u)" = 0 ] &&
   FAULT_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup saving
-fault_cleanup_extra() { [ -n "${disk:-}" ] && umount "$disk" 2>/dev/null; }
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir saving
+e2e_cleanup_extra() { [ -n "${disk:-}" ] && umount "$disk" 2>/dev/null; }
 
 default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }
 for i in $(seq 16); do default_record; done >want16.bin
@@ -202,4 +205,4 @@ else
   echo "SKIP: cannot run as an unprivileged user here: no read-only cases for plugedit"
 fi
 
-fault_finish "saving fault"
+e2e_finish "all saving fault checks passed"

@@ -5,9 +5,12 @@
 # "restored" means these settings and not some sane default set.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-for b in "$MODGEN" "$PLUGEDIT"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
-fault_setup signals
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir signals
 
 # Under the sanitizers a SIGSEGV is reported and ends the process the
 # sanitizer's way; any failure status will do there.
@@ -102,4 +105,4 @@ for prog in "$MODGEN" "$PLUGEDIT"; do
   done
 done
 
-fault_finish "terminal restore"
+e2e_finish "all terminal restore checks passed"

@@ -3,16 +3,9 @@
 # three programs in bin/ and their man pages in share/man/man1/, where man
 # finds them; the installed programs run.
 set -u
-: "${SOURCE_DIR:?}" "${BIN_DIR:?}"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+. "${SOURCE_DIR:?}/tests/lib/e2e.sh"
+e2e_workdir install
+prefix=$work
 
 if ! out=$(cmake --install "$BIN_DIR" --prefix "$prefix" 2>&1); then
   echo "$out"
@@ -41,8 +34,4 @@ others=$(cd "$prefix" && find . -type f ! -path './bin/*' ! -path './share/man/m
 "$prefix/bin/plugedit" --version </dev/null | grep -qF "plugedit" || fail "installed plugedit --version"
 "$prefix/bin/iupsim" --help </dev/null | grep -qF -- "--link" || fail "installed iupsim --help"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "install layout as expected"
+e2e_finish "install layout as expected"

@@ -2,23 +2,18 @@
 # The simulated programmer as a program: on a real pseudo-terminal, spoken to
 # by a tiny host (tools/iupsim/host_probe.py) through termios.
 set -u
-SIM="$BIN_DIR/tools/iupsim/iupsim"
+. "${SOURCE_DIR:?}/tests/lib/e2e.sh"
+SIM=$IUPSIM
 PROBE="$SOURCE_DIR/tools/iupsim/host_probe.py"
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
-T=$(mktemp -d /tmp/e2e_iupsim.XXXXXX)
-chmod 755 "$T"
+e2e_need "$SIM"
+e2e_workdir iupsim
 PIDS=()
-fails=0
-
-cleanup() {
+e2e_cleanup_extra() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
-  rm -rf "$T"
 }
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 check() {  # name, expected, actual
   if [ "$2" != "$3" ]; then
     fail "$1"
@@ -26,21 +21,21 @@ check() {  # name, expected, actual
   fi
 }
 
-# Starts the simulator on $T/iup with the given options and waits for the link.
-start() {
-  rm -f "$T/iup"
-  "$SIM" --link "$T/iup" "$@" 2>>"$T/stderr" &
+# Starts the simulator on $work/iup with the given options and waits for the link.
+sim_start() {
+  rm -f "$work/iup"
+  "$SIM" --link "$work/iup" "$@" 2>>"$work/stderr" &
   SIM_PID=$!
   PIDS+=("$SIM_PID")
   for _ in $(seq 100); do
-    [ -L "$T/iup" ] && return 0
+    [ -L "$work/iup" ] && return 0
     kill -0 "$SIM_PID" 2>/dev/null || break
     sleep 0.05
   done
   fail "iupsim did not come up with $*"
   return 1
 }
-stop() {
+sim_stop() {
   kill -TERM "$SIM_PID" 2>/dev/null
   wait "$SIM_PID" 2>/dev/null
   STATUS=$?
@@ -52,24 +47,24 @@ ends_by_itself() {
     sleep 0.05
   done
   fail "$1: iupsim is still running"
-  stop
+  sim_stop
   return 1
 }
-probe() { "$PY" "$PROBE" "$@" 2>>"$T/probe_stderr"; }
+probe() { "$PY" "$PROBE" "$@" 2>>"$work/probe_stderr"; }
 
 # --- Command line ---------------------------------------------------------
 "$SIM" --help | grep -q "^Usage: iupsim --link PATH" || fail "--help"
-"$SIM" --code 99 --link x 2>"$T/err"; st=$?
+"$SIM" --code 99 --link x 2>"$work/err"; st=$?
 check "bad option status" 2 "$st"
-grep -q 'bad value for --code' "$T/err" || fail "bad option message"
+grep -q 'bad value for --code' "$work/err" || fail "bad option message"
 "$SIM" 2>/dev/null; check "no --link" 2 "$?"
 
 # --- The protocol, byte for byte --------------------------------------------
-$PY -c "import sys; sys.stdout.buffer.write(bytes(range(256)) * 8)" >"$T/image.bin"
-start --image "$T/image.bin" --save "$T/saved.bin" --log "$T/log" --model 201a-32k
-target=$(readlink "$T/iup")
+$PY -c "import sys; sys.stdout.buffer.write(bytes(range(256)) * 8)" >"$work/image.bin"
+sim_start --image "$work/image.bin" --save "$work/saved.bin" --log "$work/log" --model 201a-32k
+target=$(readlink "$work/iup")
 case "$target" in /dev/pts/*) ;; *) fail "link target $target" ;; esac
-got=$(probe "$T/iup" C V S V S V S V B R:0 R:1F0 P:10:00 R:10 B F)
+got=$(probe "$work/iup" C V S V S V S V B R:0 R:1F0 P:10:00 R:10 B F)
 check "exchange" "C 04 | C0 43 FD FE
 V 10 | C0 56 32 37 33 32 20 20 20 20 00 00 00 00 9C FD
 S 04 | C0 53 ED FE
@@ -100,126 +95,124 @@ R 01F0
 P 0010
 R 0010
 B
-F" "$(cat "$T/log")"
+F" "$(cat "$work/log")"
 # Saved after "F", while still running: the image with 16 bytes cleared.
 want=$($PY -c "
 import sys; b = bytearray(range(256)) * 8; b[16:32] = bytes(16); print(b.hex())")
-check "saved after F" "$want" "$(od -An -v -tx1 "$T/saved.bin" | tr -d ' \n')"
+check "saved after F" "$want" "$(od -An -v -tx1 "$work/saved.bin" | tr -d ' \n')"
 # A half packet is dropped after a quiet half second; the next one is answered.
-got=$(probe "$T/iup" raw:201650 wait:0.7 C)
+got=$(probe "$work/iup" raw:201650 wait:0.7 C)
 check "half packet" "raw | 
 C 04 | C0 43 FD FE" "$got"
-stop
+sim_stop
 check "SIGTERM status" 0 "$STATUS"
-[ -e "$T/iup" ] || [ -L "$T/iup" ] && fail "link left behind after SIGTERM"
-ls "$T" | grep -q 'saved.bin.' && fail "temporary save file left behind"
+[ -e "$work/iup" ] || [ -L "$work/iup" ] && fail "link left behind after SIGTERM"
+ls "$work" | grep -q 'saved.bin.' && fail "temporary save file left behind"
 
 # Saved at exit even without "F"; an image larger than the EPROM is refused.
-start --save "$T/blank.bin"
-probe "$T/iup" P:0:00 >/dev/null
-stop
+sim_start --save "$work/blank.bin"
+probe "$work/iup" P:0:00 >/dev/null
+sim_stop
 check "saved at exit" "$(printf '00%.0s' $(seq 16))$(printf 'ff%.0s' $(seq 2032))" \
-  "$(od -An -v -tx1 "$T/blank.bin" | tr -d ' \n')"
-head -c 2049 /dev/zero >"$T/big.bin"
-"$SIM" --link "$T/iup" --image "$T/big.bin" 2>"$T/err"
+  "$(od -An -v -tx1 "$work/blank.bin" | tr -d ' \n')"
+head -c 2049 /dev/zero >"$work/big.bin"
+"$SIM" --link "$work/iup" --image "$work/big.bin" 2>"$work/err"
 check "large image status" 1 "$?"
-grep -q 'larger than the EPROM' "$T/err" || fail "large image message"
+grep -q 'larger than the EPROM' "$work/err" || fail "large image message"
 
 # --- The link: never replaces what is not its own ------------------------------
-echo keep >"$T/iup"
-"$SIM" --link "$T/iup" 2>"$T/err"; st=$?
+echo keep >"$work/iup"
+"$SIM" --link "$work/iup" 2>"$work/err"; st=$?
 check "file at link status" 1 "$st"
-check "file at link untouched" keep "$(cat "$T/iup")"
-grep -q 'is not a symbolic link' "$T/err" || fail "file at link message"
-rm -f "$T/iup"
-ln -s "$T/image.bin" "$T/iup"
-"$SIM" --link "$T/iup" 2>"$T/err"
+check "file at link untouched" keep "$(cat "$work/iup")"
+grep -q 'is not a symbolic link' "$work/err" || fail "file at link message"
+rm -f "$work/iup"
+ln -s "$work/image.bin" "$work/iup"
+"$SIM" --link "$work/iup" 2>"$work/err"
 check "foreign link status" 1 "$?"
-check "foreign link untouched" "$T/image.bin" "$(readlink "$T/iup")"
-rm -f "$T/iup"
-ln -s /dev/pts/999999 "$T/iup"   # left by a simulator that was killed
-"$SIM" --link "$T/iup" 2>>"$T/stderr" & SIM_PID=$!; PIDS+=("$SIM_PID")
-for _ in $(seq 100); do [ "$(readlink "$T/iup")" != /dev/pts/999999 ] && break; sleep 0.05; done
-case "$(readlink "$T/iup")" in /dev/pts/999999|"") fail "stale link not replaced" ;; esac
-stop
+check "foreign link untouched" "$work/image.bin" "$(readlink "$work/iup")"
+rm -f "$work/iup"
+ln -s /dev/pts/999999 "$work/iup"   # left by a simulator that was killed
+"$SIM" --link "$work/iup" 2>>"$work/stderr" & SIM_PID=$!; PIDS+=("$SIM_PID")
+for _ in $(seq 100); do [ "$(readlink "$work/iup")" != /dev/pts/999999 ] && break; sleep 0.05; done
+case "$(readlink "$work/iup")" in /dev/pts/999999|"") fail "stale link not replaced" ;; esac
+sim_stop
 
 # --- Faults ----------------------------------------------------------------
-start --silent
-check "silent" "C timeout" "$(probe --timeout 0.5 "$T/iup" C)"
-stop
+sim_start --silent
+check "silent" "C timeout" "$(probe --timeout 0.5 "$work/iup" C)"
+sim_stop
 
-start --code 1 --only P --skip 1
+sim_start --code 1 --only P --skip 1
 check "code" "C 04 | 00 43 BD FF
 P 04 | 00 50 B0 FF
 P 04 | 01 50 AF FF
 R 14 | 00 52 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 AE FF" \
-  "$(probe "$T/iup" C P:0:00 P:0:55 R:0)"
-stop
+  "$(probe "$work/iup" C P:0:00 P:0:55 R:0)"
+sim_stop
 
-start --length 0
-check "length 0" "C 00" "$(probe "$T/iup" C)"
-stop
-start --length 255 --only V
+sim_start --length 0
+check "length 0" "C 00" "$(probe "$work/iup" C)"
+sim_stop
+sim_start --length 255 --only V
 check "length FFh" "C 04 | 00 43 BD FF
-V FF" "$(probe "$T/iup" C V)"
-stop
-start --length 30
-check "length too long" "C 1E | 00 43 BD FF timeout" "$(probe --timeout 0.5 "$T/iup" C)"
-stop
+V FF" "$(probe "$work/iup" C V)"
+sim_stop
+sim_start --length 30
+check "length too long" "C 1E | 00 43 BD FF timeout" "$(probe --timeout 0.5 "$work/iup" C)"
+sim_stop
 
-start --garbage 12
-got=$(probe --timeout 0.5 "$T/iup" raw:200343BAFF)
+sim_start --garbage 12
+got=$(probe --timeout 0.5 "$work/iup" raw:200343BAFF)
 n=$(echo "${got#raw | }" | wc -w)
 check "garbage count" 12 "$n"
-stop
+sim_stop
 
-start --extra 3
-check "extra" "C 04 | 00 43 BD FF + 04 04 04" "$(probe --extras "$T/iup" C)"
-stop
+sim_start --extra 3
+check "extra" "C 04 | 00 43 BD FF + 04 04 04" "$(probe --extras "$work/iup" C)"
+sim_stop
 
-start --hangup 2 --log "$T/hlog"
+sim_start --hangup 2 --log "$work/hlog"
 check "hangup" "C 04 | 00 43 BD FF
 V 10 | 00 56 32 37 33 32 20 20 20 20 00 00 00 00 5C FE
-S gone" "$(probe "$T/iup" C V S C)"
+S gone" "$(probe "$work/iup" C V S C)"
 ends_by_itself hangup && check "hangup status" 0 "$STATUS"
-[ -L "$T/iup" ] && fail "link left behind after hangup"
+[ -L "$work/iup" ] && fail "link left behind after hangup"
 check "hangup log" "C
 V
-S" "$(cat "$T/hlog")"
+S" "$(cat "$work/hlog")"
 
 # Paced at 2400 baud: the 21 bytes of a read answer are 20 byte times (83 ms) apart.
-start --pace
-: >"$T/probe_stderr"
+sim_start --pace
+: >"$work/probe_stderr"
 check "paced answer" "R 14 | 00 52 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF BE EF" \
-  "$(probe "$T/iup" R:0)"
-ms=$(sed -n 's/^R \([0-9]*\) ms$/\1/p' "$T/probe_stderr")
+  "$(probe "$work/iup" R:0)"
+ms=$(sed -n 's/^R \([0-9]*\) ms$/\1/p' "$work/probe_stderr")
 [ -n "$ms" ] && [ "$ms" -ge 80 ] || fail "paced answer came in ${ms:-?} ms"
-stop
+sim_stop
 
 # --- Sessions: the host opens exclusively, closes, opens again ---------------
-start --sessions 2
+sim_start --sessions 2
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   # Root ignores exclusive use: open as nobody, so that a mark left over
   # from the first session would refuse the second.
-  cp "$PROBE" "$T/probe.py"; chmod 644 "$T/probe.py"
-  chmod 666 "$(readlink "$T/iup")"
-  as_host() { setpriv --reuid=65534 --regid=65534 --clear-groups "$PY" "$T/probe.py" "$@" 2>>"$T/probe_stderr"; }
+  cp "$PROBE" "$work/probe.py"; chmod 644 "$work/probe.py"
+  chmod 666 "$(readlink "$work/iup")"
+  as_host() { setpriv --reuid=65534 --regid=65534 --clear-groups "$PY" "$work/probe.py" "$@" 2>>"$work/probe_stderr"; }
 else
   as_host() { probe "$@"; }
 fi
-check "first session" "C 04 | 00 43 BD FF" "$(as_host --exclusive "$T/iup" C)"
+check "first session" "C 04 | 00 43 BD FF" "$(as_host --exclusive "$work/iup" C)"
 kill -0 "$SIM_PID" 2>/dev/null || fail "ended after the first session"
-check "second session" "C 04 | 00 43 BD FF" "$(as_host --exclusive "$T/iup" C)"
+check "second session" "C 04 | 00 43 BD FF" "$(as_host --exclusive "$work/iup" C)"
 ends_by_itself sessions && check "sessions status" 0 "$STATUS"
-[ -L "$T/iup" ] && fail "link left behind after the last session"
+[ -L "$work/iup" ] && fail "link left behind after the last session"
 
-start --once
-probe "$T/iup" >/dev/null
+sim_start --once
+probe "$work/iup" >/dev/null
 ends_by_itself once
 
-if [ "$fails" -ne 0 ]; then
-  echo "--- iupsim stderr"; cat "$T/stderr"
-  echo "$fails failure(s)"
-  exit 1
+if [ "$failures" -ne 0 ]; then
+  echo "--- iupsim stderr"; cat "$work/stderr"
 fi
-echo "all iupsim end-to-end checks passed"
+e2e_finish "all iupsim end-to-end checks passed"

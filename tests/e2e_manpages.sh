@@ -10,13 +10,7 @@
 # - each page has the sections a reader looks for, and formats without a
 #   warning (where groff is installed).
 set -u
-: "${SOURCE_DIR:?}" "${BIN_DIR:?}"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "${SOURCE_DIR:?}/tests/lib/e2e.sh"
 
 # The man source as text: \- as -, no font changes or zero-width marks.
 man_text() { sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/\\&//g' "$1"; }
@@ -88,12 +82,8 @@ check() {
   fi
 }
 
-check modgen "$BIN_DIR/modgen/modgen"
-check plugedit "$BIN_DIR/plugedit/plugedit"
-check iupsim "$BIN_DIR/tools/iupsim/iupsim"
+check modgen "$MODGEN"
+check plugedit "$PLUGEDIT"
+check iupsim "$IUPSIM"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "man pages and --help agree"
+e2e_finish "man pages and --help agree"

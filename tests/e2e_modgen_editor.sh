@@ -6,19 +6,11 @@
 # modes from the main menu, and QUIT with the terminal given back.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/modgen/modgen"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
-
-# Under LeakSanitizer: ncurses keeps its colour-pair nodes to the end.
-supp="$BIN_DIR/lsan_ncurses.supp"
-printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp"
-export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$MODGEN
+e2e_need "$BIN"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
 
 # The pane shows every one of the texts.
 expect_shown() {
@@ -30,16 +22,8 @@ expect_shown() {
   done
 }
 
-tmux_start -- "$BIN"
-rc=$?
-[ $rc -eq 77 ] && exit 77
-[ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-
-tmux_wait_for "CREDITS" || exit 1
-tmux_type " "
-tmux_wait_for "DISCLAIMER" || exit 1
-tmux_type " "
-tmux_wait_for "NUMBER OF MODES" || exit 1
+start -- "$BIN"
+mg_to_main_menu || exit 1
 
 # --- Into the editor: mode 1 at the defaults ----------------------------------------
 tmux_send Down Down Down Enter
@@ -129,16 +113,6 @@ expect_shown "mode 2 kept its values" "TRANSMIT FREQ:  146.5125"
 tmux_send Escape
 tmux_wait_gone "PROGRAMMING INFORMATION" || fail "Escape did not leave the editor"
 tmux_send End Enter
-if tmux_wait_exit 10; then
-  [ "$TMUX_STATUS" = 0 ] || fail "QUIT: exit status $TMUX_STATUS"
-  tmux_stty_same || fail "terminal settings not restored"
-else
-  fail "QUIT: still running"
-fi
+expect_end 0 "QUIT"
 
-tmux_stop
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all modgen editor checks passed"
+e2e_finish "all modgen editor checks passed"

@@ -6,72 +6,25 @@
 # each ending with a message and the program still running.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/modgen/modgen"
-SIM="$BIN_DIR/tools/iupsim/iupsim"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
-[ -x "$SIM" ] || { echo "missing $SIM"; exit 1; }
-
-supp="$BIN_DIR/lsan_ncurses.supp"
-printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp"
-export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-T=$(mktemp -d /tmp/e2e_mge.XXXXXX)
-chmod 755 "$T"
-SIM_PID=""
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-stop_sim() {
-  if [ -n "$SIM_PID" ]; then
-    kill -TERM "$SIM_PID" 2>/dev/null
-    wait "$SIM_PID" 2>/dev/null
-  fi
-  SIM_PID=""
-}
-cleanup() {
-  stop_sim
-  tmux_stop
-  rm -rf "$T"
-}
-trap cleanup EXIT
-
-# The simulator on $T/iup with the given options, logging to $T/log.
-start_sim() {
-  stop_sim
-  rm -f "$T/iup" "$T/log"
-  "$SIM" --link "$T/iup" --log "$T/log" "$@" 2>>"$T/sim.err" &
-  SIM_PID=$!
-  for _ in $(seq 100); do
-    [ -L "$T/iup" ] && return 0
-    sleep 0.05
-  done
-  fail "iupsim did not come up with $*"
-  return 1
-}
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$MODGEN
+e2e_need "$BIN" "$IUPSIM"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir mge
+e2e_cleanup_extra() { iupsim_stop; }
 
 # modgen in tmux with COM1 at $1, up to the main menu.
 start_modgen() {
-  tmux_start -- env PC_COM1="$1" "$BIN"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-  trap cleanup EXIT  # tmux_start puts in its own, which knows nothing of the simulator
-  tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
-  tmux_type " "
-  tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
-  tmux_type " "
-  tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
+  start -- env PC_COM1="$1" "$BIN"
+  mg_to_main_menu
 }
 
 # Main menu item n (0 = BAND ... 4 = WRITE DATA, 5 = READ DATA), then data
-# menu item m. The main menu remembers its item, so start from the top.
+# menu item m.
 menu() {
-  tmux_send Home
+  mg_item "$1"
   local i
-  for ((i = 0; i < $1; i++)); do tmux_send Down; done
-  tmux_send Enter
   if [ "$1" = 4 ]; then tmux_wait_for "SELECT OUTPUT" || return 1; else tmux_wait_for "SELECT INPUT" || return 1; fi
   for ((i = 0; i < $2; i++)); do tmux_send Down; done
   tmux_send Enter
@@ -81,7 +34,7 @@ menu() {
 log_lines() {
   local n=$1 k
   for _ in $(seq 200); do
-    k=$(wc -l <"$T/log" 2>/dev/null || echo 0)
+    k=$(wc -l <"$work/log" 2>/dev/null || echo 0)
     [ "$k" -ge "$n" ] && return 0
     sleep 0.05
   done
@@ -91,9 +44,7 @@ log_lines() {
 expect_quit() {
   tmux_send Home
   tmux_send End Enter
-  if ! tmux_wait_exit 10; then fail "$1: still running after QUIT"; return; fi
-  [ "$TMUX_STATUS" = 0 ] || fail "$1: exit status $TMUX_STATUS after QUIT"
-  tmux_stty_same || fail "$1: terminal settings not restored"
+  expect_end 0 "$1: QUIT"
 }
 
 seq_hex() {  # letter, count: "P 0000" ... one a line
@@ -102,13 +53,13 @@ seq_hex() {  # letter, count: "P 0000" ... one a line
 }
 
 # --- Write all, write one, read all, read one (paced at 2400 baud) ----------
-start_sim --save "$T/eprom.bin" --pace
-start_modgen "$T/iup"
+iupsim_start --save "$work/eprom.bin" --pace
+start_modgen "$work/iup"
 
 # The raw file of the modes, for comparison with the EPROM.
 menu 4 0
 tmux_wait_for "Datafile to write:" || fail "no name prompt"
-tmux_type "$T/modes.bin"
+tmux_type "$work/modes.bin"
 tmux_send Enter
 tmux_wait_for "NUMBER OF MODES" || fail "raw file: back to the menu"
 
@@ -119,14 +70,14 @@ tmux_wait_for "PROGRAMMER STATUS" || fail "write all: no status window"
 tmux_wait_gone "PROGRAMMER STATUS" 15 || fail "write all: the window stays"
 want=$(printf 'C\nV\nS\nV\n'; seq_hex P 16; printf 'F\nB\n')
 log_lines 22
-[ "$(cat "$T/log")" = "$want" ] || { fail "write all: commands"; cat "$T/log"; }
+[ "$(cat "$work/log")" = "$want" ] || { fail "write all: commands"; cat "$work/log"; }
 sleep 0.2
-[ "$(head -c 256 "$T/eprom.bin" | od -An -tx1)" = "$(od -An -tx1 <"$T/modes.bin")" ] ||
+[ "$(head -c 256 "$work/eprom.bin" | od -An -tx1)" = "$(od -An -tx1 <"$work/modes.bin")" ] ||
   fail "write all: the EPROM does not hold the raw file"
-[ "$(stat -c %s "$T/modes.bin")" = 256 ] || fail "raw file size"
+[ "$(stat -c %s "$work/modes.bin")" = 256 ] || fail "raw file size"
 tmux_capture | grep -qF "NUMBER OF MODES:      16" || fail "write all: modes count"
 
-: >"$T/log"
+: >"$work/log"
 menu 4 3
 tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type "32"
@@ -135,30 +86,30 @@ tmux_wait_for "(iUP-200A) OK, COMPLETED." 5 || fail "write one: no status"
 tmux_capture | grep -qF "Writing Mode 32" || fail "write one: mode line"
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "write one: the window stays"
 log_lines 3
-[ "$(cat "$T/log")" = "$(printf 'C\nV\nP 01F0\nF')" ] || { fail "write one: commands"; cat "$T/log"; }
+[ "$(cat "$work/log")" = "$(printf 'C\nV\nP 01F0\nF')" ] || { fail "write one: commands"; cat "$work/log"; }
 
-: >"$T/log"
+: >"$work/log"
 menu 5 1
 tmux_wait_for "Mode 32 of 32" 20 || fail "read all: progress"
 tmux_capture | grep -qF "Reading Mode 32" || fail "read all: mode line"
 tmux_capture | grep -qF "(iUP-200A) OK, COMPLETED." || fail "read all: status"
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "read all: the window stays"
 want=$(printf 'C\nV\nB\n'; seq_hex R 32; printf 'F\n')
-[ "$(cat "$T/log")" = "$want" ] || { fail "read all: commands"; cat "$T/log"; }
+[ "$(cat "$work/log")" = "$want" ] || { fail "read all: commands"; cat "$work/log"; }
 tmux_capture | grep -qF "NUMBER OF MODES:      16" || fail "read all changed the number of modes"
 
-: >"$T/log"
+: >"$work/log"
 menu 5 2
 tmux_wait_for "Mode # to read:" || fail "read one: no prompt"
 tmux_type "3"
 tmux_send Enter
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "read one: the window stays"
-[ "$(cat "$T/log")" = "$(printf 'C\nV\nB\nR 0020\nF')" ] || { fail "read one: commands"; cat "$T/log"; }
+[ "$(cat "$work/log")" = "$(printf 'C\nV\nB\nR 0020\nF')" ] || { fail "read one: commands"; cat "$work/log"; }
 expect_quit "transfers"
 
 # --- A silent programmer: the time-out message, then back in the menu --------
-start_sim --silent
-start_modgen "$T/iup"
+iupsim_start --silent
+start_modgen "$work/iup"
 menu 4 2
 t0=$(date +%s%N)
 tmux_wait_for "Command timeout." 8 || fail "silent: no time-out message"
@@ -171,8 +122,8 @@ tmux_wait_for "NUMBER OF MODES" || fail "silent: not back in the menu"
 expect_quit "silent"
 
 # --- The programmer hangs up in the middle ----------------------------------
-start_sim --hangup 6
-start_modgen "$T/iup"
+iupsim_start --hangup 6
+start_modgen "$work/iup"
 menu 4 2
 tmux_wait_for "Programmer connection lost." 3 || fail "hang-up: no message"
 tmux_capture | grep -qF "Write Failed." && fail "hang-up: one message per mode"
@@ -181,8 +132,8 @@ tmux_wait_gone "PROGRAMMER STATUS" 3 || fail "hang-up: the operation did not end
 expect_quit "hang-up"
 
 # --- No device at the path: said at once, with the reason --------------------
-stop_sim
-start_modgen "$T/nothing"
+iupsim_stop
+start_modgen "$work/nothing"
 menu 5 1
 tmux_wait_for "does not exist" 2 || fail "missing device: no message"
 tmux_capture | grep -qF "COM1: the programmer's port cannot be opened." || fail "missing device: heading"
@@ -192,8 +143,8 @@ expect_quit "missing device"
 
 # --- Ctrl-C during an operation is the program's Ctrl-Break ------------------
 # The programmer takes no "P": the first mode waits for its answer.
-start_sim --silent --only P
-start_modgen "$T/iup"
+iupsim_start --silent --only P
+start_modgen "$work/iup"
 menu 4 2
 tmux_wait_for "Writing Mode 1" || fail "Ctrl-C: the transfer did not start"
 tmux_send C-c
@@ -205,11 +156,10 @@ else
   fail "Ctrl-C: still running"
 fi
 # The line was let go: the next run reads all modes from the same simulator.
-start_modgen "$T/iup"
+start_modgen "$work/iup"
 menu 5 1
 tmux_wait_for "Mode 32 of 32" 10 || fail "after Ctrl-C: no answer from the same simulator"
 tmux_wait_gone "PROGRAMMER STATUS" 5 || fail "after Ctrl-C: the operation did not end"
 expect_quit "after Ctrl-C"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all passed"
+e2e_finish "all modgen EPROM menu checks passed"

@@ -4,92 +4,13 @@
 # print command, the printer trouble windows, and the options screen.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/modgen/modgen"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$MODGEN
+e2e_need "$BIN"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir files
 
-# ncurses keeps its colour-pair nodes to the end of the process (see e2e_modgen_menu.sh).
-supp="$BIN_DIR/lsan_ncurses.supp"
-printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp"
-export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/e2e_files.XXXXXX")
-cleanup() {
-  tmux_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-start() {
-  tmux_start "$@"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-  trap cleanup EXIT  # tmux_start sets its own
-}
-
-expect_end() {
-  local want=$1 what=$2
-  if ! tmux_wait_exit 10; then fail "$what: still running"; return; fi
-  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
-  tmux_stty_same || fail "$what: terminal settings not restored"
-}
-
-to_main_menu() {
-  tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
-  tmux_type " "
-  tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
-  tmux_type " "
-  tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
-}
-
-# Main-menu item n (0 BAND ... 8 QUIT).
-main_item() {
-  tmux_send Home
-  local i
-  for ((i = 0; i < $1; i++)); do tmux_send Down; done
-  tmux_send Enter
-}
-WRITE=4 READ=5 PRINT=6 OPTIONS=7 QUIT=8
-
-# Item n of the data menu that is up, then a file name at the prompt.
-data_item_name() {
-  local n=$1 name=$2 i
-  for ((i = 0; i < n; i++)); do tmux_send Down; done
-  tmux_send Enter
-  tmux_wait_for "CHARACTER ENTRY" || { fail "no name prompt for $name"; return 1; }
-  tmux_type "$name"
-  tmux_send Enter
-}
-save() {  # raw|hex name
-  main_item $WRITE
-  tmux_wait_for "SELECT OUTPUT" || { fail "no output menu"; return 1; }
-  data_item_name "$([ "$1" = hex ] && echo 1 || echo 0)" "$2"
-}
-load() {
-  main_item $READ
-  tmux_wait_for "SELECT INPUT" || { fail "no input menu"; return 1; }
-  data_item_name 0 "$1"
-}
-# A message box: its text and prompt, then a key closes it.
-expect_box() {
-  local text=$1 prompt=$2 what=$3
-  tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
-  tmux_capture | grep -qF "$prompt" || fail "$what: no \"$prompt\""
-  tmux_type x
-  tmux_wait_gone "$text" || fail "$what: the box did not close"
-  tmux_wait_for "NUMBER OF MODES" || fail "$what: not back in the main menu"
-}
-back_in_menu() {
-  tmux_wait_gone "CHARACTER ENTRY" || fail "$1: the prompt stayed"
-  tmux_wait_gone "SELECT " || fail "$1: the data menu stayed"
-}
 wait_file() {  # name min_size
   local n=100
   while [ "$n" -gt 0 ]; do
@@ -105,15 +26,15 @@ default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\
 # --- Files, listings and options in one session ----------------------------------
 PC_LPT1="$work/lpt1.prn" PC_LPT2="|cat >'$work/lpt2.prn'" PC_LPT3="$work/missing/lpt3.prn" \
   PC_COM1=ttyUSB0 start -- "$BIN"
-to_main_menu
+mg_to_main_menu
 
 # Raw and HEX files of the 16 start modes.
-save raw modes.bin
-back_in_menu "raw save"
+mg_save raw modes.bin
+mg_in_menu "raw save"
 for i in $(seq 16); do default_record; done >want.bin
 wait_file modes.bin 256 && cmp -s modes.bin want.bin || fail "raw save: not 16 default records"
-save hex modes.hex
-back_in_menu "hex save"
+mg_save hex modes.hex
+mg_in_menu "hex save"
 wait_file modes.hex 733 || fail "hex save: no file"
 [ "$(wc -l <modes.hex)" = 17 ] || fail "hex save: not 17 lines"
 [ "$(tail -c 13 modes.hex | od -An -c | tr -s ' ')" = " : 0 0 0 0 0 0 0 1 F F \r \n" ] ||
@@ -124,30 +45,30 @@ if command -v objcopy >/dev/null; then
 fi
 
 # Saving where it cannot be done leaves nothing behind.
-save raw nofolder/x.bin
-expect_box "Error opening datafile for writing." "Press any key to continue." "missing folder"
-save hex /dev/full
-expect_box "Error opening datafile for writing." "Press any key to continue." "/dev/full"
+mg_save raw nofolder/x.bin
+mg_expect_box "Error opening datafile for writing." "Press any key to continue." "missing folder"
+mg_save hex /dev/full
+mg_expect_box "Error opening datafile for writing." "Press any key to continue." "/dev/full"
 [ "$(ls)" = "$(printf 'modes.bin\nmodes.hex\nobjcopy.bin\nobjcopy.err\nwant.bin')" ] ||
   fail "failed saves left files: $(ls | tr '\n' ' ')"
 
 # Reading: a 100-byte raw file gives 7 modes; the count is redrawn.
 head -c 100 /dev/urandom >seven.bin
-load seven.bin
-back_in_menu "raw load"
+mg_load seven.bin
+mg_in_menu "raw load"
 tmux_wait_for "NUMBER OF MODES:      7 " || fail "raw load: the count is not 7"
 : >empty.bin
-load empty.bin
-expect_box "Datafile is empty." "Press any key to continue." "empty file"
+mg_load empty.bin
+mg_expect_box "Datafile is empty." "Press any key to continue." "empty file"
 tmux_capture | grep -qF "NUMBER OF MODES:      7 " || fail "empty file: the count changed"
 printf ':10000000%032dE0\r\n:00000001FF\r\n' 0 >bad.hex  # the sum wants F0
-load bad.hex
-expect_box "Checksum error in intel Hex file." "Press a key to continue" "bad checksum"
-load missing.hex
-expect_box "Error opening datafile for reading." "Press any key to continue." "missing file"
+mg_load bad.hex
+mg_expect_box "Checksum error in intel Hex file." "Press a key to continue" "bad checksum"
+mg_load missing.hex
+mg_expect_box "Error opening datafile for reading." "Press any key to continue." "missing file"
 
 # The full listing of 7 modes, then F8's quick listing, on LPT1 (a file).
-main_item $PRINT
+mg_item $MG_PRINT
 wait_file lpt1.prn 1 || fail "print: nothing on LPT1"
 tmux_wait_gone "PRINT STATUS" || fail "print: the status window stayed"
 tmux_send F8
@@ -159,7 +80,7 @@ head -1 lpt1.prn | grep -q "^SYNTOR/X MODULE DATA CREATED: ... ... .. ..:..:.. .
 grep -q $'^Mode  7: RX Freq: ........\r$' lpt1.prn || fail "F8: no quick listing"
 
 # Options: the start values, LPT2 (a command), the chip type.
-main_item $OPTIONS
+mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
 screen=$(tmux_capture)
 for text in "EPROM PROGRAMMER TYPE  intel IUP201A" "PROGRAMMER COM PORT  COM1: /dev/ttyUSB0" \
@@ -174,20 +95,20 @@ tmux_send Down Enter
 tmux_wait_for "PRINTER PORT  LPT2:" || fail "options: LPT2 not chosen"
 tmux_send Escape
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "options: Escape did not leave"
-main_item $PRINT
+mg_item $MG_PRINT
 wait_file lpt2.prn 100 || fail "print command: nothing received"
 sleep 0.3
 cmp -s <(head -c "$(stat -c %s lpt2.prn)" lpt1.prn | sed '1d') <(sed '1d' lpt2.prn) ||
   fail "print command: not the same listing as LPT1"
 
 # LPT3 cannot be opened: the problem window comes back until Escape.
-main_item $OPTIONS
+mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
 tmux_send Down Down Down Enter
 tmux_wait_for " LPT3: " || fail "options: no printer port choice"
 tmux_send End Enter Escape
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "options: Escape did not leave"
-main_item $PRINT
+mg_item $MG_PRINT
 tmux_wait_for "Printer has the following possible problems:" || fail "no problem window"
 screen=$(tmux_capture)
 for text in "CODE=8" "OFFLINE:             Press the ONLINE button on the printer." \
@@ -199,50 +120,46 @@ tmux_type x
 sleep 0.3
 tmux_capture | grep -qF "Printer has the following possible problems:" || fail "problem window did not come back"
 tmux_send Escape
-expect_box "Printing cancelled." "Press a key to continue" "cancel"
+mg_expect_box "Printing cancelled." "Press a key to continue" "cancel"
 [ -e missing ] && fail "the missing folder was made"
 
 # CLEAR CURRENT DATA: straight back, the count kept.
-main_item $OPTIONS
+mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
 tmux_send End Enter
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "CLEAR CURRENT DATA did not return"
 tmux_capture | grep -qF "NUMBER OF MODES:      7 " || fail "CLEAR CURRENT DATA: the count changed"
-save raw cleared.bin
-back_in_menu "raw save after clear"
+mg_save raw cleared.bin
+mg_in_menu "raw save after clear"
 for i in $(seq 7); do default_record; done >want7.bin
 wait_file cleared.bin 112 && cmp -s cleared.bin want7.bin || fail "CLEAR CURRENT DATA: not the default modes"
 
-main_item $QUIT
+mg_item $MG_QUIT
 expect_end 0 "QUIT"
 
 # --- A write that fails midway (file size limit) leaves the old file ----------------
 printf 'the old file\r\n' >old.hex
 before=$(ls -A)
 start -- sh -c 'trap "" XFSZ; ulimit -f 1; exec "$0"' "$BIN"
-to_main_menu
-save hex old.hex
-expect_box "Error writing datafile." "Press any key to continue." "write fails midway"
+mg_to_main_menu
+mg_save hex old.hex
+mg_expect_box "Error writing datafile." "Press any key to continue." "write fails midway"
 [ "$(cat old.hex)" = $'the old file\r' ] || fail "write fails midway: the old file changed"
 [ "$(ls -A)" = "$before" ] || fail "write fails midway: files changed: $(ls -A | tr '\n' ' ')"
-main_item $QUIT
+mg_item $MG_QUIT
 expect_end 0 "QUIT after the failed write"
 
 # --- A missing port: LPT2 chosen in the dialog carries on there ----------------------
 rm -f lpt2.prn
 PC_LPT1=none PC_LPT2="$work/lpt2.prn" start -- "$BIN"
-to_main_menu
+mg_to_main_menu
 tmux_send F8
 tmux_wait_for "Printer port LPT1: does not exist." || fail "no missing-port dialog"
 tmux_capture | grep -qF "Please select another port:" || fail "missing port: second line"
 tmux_send Down Enter
 wait_file lpt2.prn 449 || fail "missing port: LPT2 got no quick listing"
 [ "$(grep -c $'^Mode ..: RX Freq: 144.0000\r$' lpt2.prn)" = 16 ] || fail "missing port: the quick listing"
-main_item $QUIT
+mg_item $MG_QUIT
 expect_end 0 "QUIT after the missing port"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all modgen file, print and option checks passed"
+e2e_finish "all modgen file, print and option checks passed"

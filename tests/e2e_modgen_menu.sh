@@ -4,39 +4,19 @@
 # standard output is not a terminal. Every way out must give the terminal back.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/modgen/modgen"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$MODGEN
+e2e_need "$BIN"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir menu
 
-# Under LeakSanitizer: ncurses keeps the tsearch nodes of its colour-pair
-# table (alloc_pair) to the end of the process; that is the library's, not
-# ours (nothing of ours uses tsearch; libc's frames stop the fast unwinder
-# there, hence the function name).
-supp="$BIN_DIR/lsan_ncurses.supp"
-printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp"
-export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The run ended with the status, the terminal given back and the full
+# screen left (no "MODGEN" header).
+run_ends() { expect_end "$1" "$2" "MODGEN"; }
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-start() {
-  tmux_start "$@"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-}
-
-expect_end() {
-  local want=$1 what=$2
-  if ! tmux_wait_exit 10; then fail "$what: still running"; return; fi
-  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
-  tmux_stty_same || fail "$what: terminal settings not restored"
-  if tmux_capture | grep -qF "MODGEN"; then fail "$what: the full screen was not left"; fi
-}
-
-# Title and disclaimer, each left with a key, up to the main menu.
+# Title and disclaimer, each left with a key, up to the main menu, with the
+# texts of both.
 to_main_menu() {
   tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
   local screen
@@ -78,13 +58,13 @@ tmux_type x
 tmux_wait_gone "bytes free" || fail "the free-memory box did not close"
 tmux_capture_colours | grep -qF $'\e[44m  NUMBER OF MODES: ' || fail "the highlight moved under the boxes"
 tmux_send End Enter
-expect_end 0 "QUIT"
+run_ends 0 "QUIT"
 
 # --- Escape in the main menu ends the program as QUIT does ----------------------
 start -- "$BIN" lcd
 to_main_menu
 tmux_send Escape
-expect_end 0 "Escape"
+run_ends 0 "Escape"
 
 # --- INFO: the version window, then status 1 ------------------------------------
 start -- "$BIN" Info
@@ -96,7 +76,7 @@ tmux_wait_for "PROGRAMMER INFORMATION" || fail "INFO: no version window"
 tmux_capture | grep -qF "Version number:                      (VERSION)" || fail "INFO: version line"
 tmux_capture | grep -qF "NUMBER OF MODES" && fail "INFO: the main menu was shown"
 tmux_type " "
-expect_end 1 "INFO"
+run_ends 1 "INFO"
 
 # --- Ctrl-C at the main menu and inside the help window --------------------------
 for where in menu help; do
@@ -107,7 +87,7 @@ for where in menu help; do
     tmux_wait_for "MAIN MENU SCREEN" || fail "Ctrl-C run: no help window"
   fi
   tmux_send C-c
-  expect_end 1 "Ctrl-C in the $where"
+  run_ends 1 "Ctrl-C in the $where"
   screen=$(tmux_capture)
   grep -qF "Quillmoth control-break handler activated." <<<"$screen" &&
     grep -qF "Program terminated by operator." <<<"$screen" ||
@@ -115,23 +95,16 @@ for where in menu help; do
 done
 
 # --- Standard output not a terminal: the video error and status 1 ---------------
-tmp=$(mktemp -d)
-"$BIN" >"$tmp/out" 2>&1 </dev/null
+"$BIN" >"$work/out" 2>&1 </dev/null
 status=$?
 [ $status -eq 1 ] || fail "not a terminal: exit status $status, want 1"
-printf '\nERROR.   INITIALIZE(): MINOR. VIDEO MODE MUST BE SET TO TEXT MODE.\nRecommendation: Use the DOS command MODE CO80 or MODE MONO\n                to set the proper video mode.\n' >"$tmp/want"
-cmp -s "$tmp/out" "$tmp/want" || { fail "not a terminal: output"; cat "$tmp/out"; }
+printf '\nERROR.   INITIALIZE(): MINOR. VIDEO MODE MUST BE SET TO TEXT MODE.\nRecommendation: Use the DOS command MODE CO80 or MODE MONO\n                to set the proper video mode.\n' >"$work/want"
+cmp -s "$work/out" "$work/want" || { fail "not a terminal: output"; cat "$work/out"; }
 
 # --- --help and --version -------------------------------------------------------
-"$BIN" --version >"$tmp/out" 2>&1 </dev/null || fail "--version: exit status $?"
-grep -qF "07.12.95 BETA/Wideband 2M Patched" "$tmp/out" || fail "--version: text"
-"$BIN" --help >"$tmp/out" 2>&1 </dev/null || fail "--help: exit status $?"
-grep -qF "Usage: modgen [LCD | MONO | INFO]" "$tmp/out" || fail "--help: text"
-rm -rf "$tmp"
+"$BIN" --version >"$work/out" 2>&1 </dev/null || fail "--version: exit status $?"
+grep -qF "07.12.95 BETA/Wideband 2M Patched" "$work/out" || fail "--version: text"
+"$BIN" --help >"$work/out" 2>&1 </dev/null || fail "--help: exit status $?"
+grep -qF "Usage: modgen [LCD | MONO | INFO]" "$work/out" || fail "--help: text"
 
-tmux_stop
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all modgen menu checks passed"
+e2e_finish "all modgen menu checks passed"

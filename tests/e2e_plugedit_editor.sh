@@ -4,36 +4,21 @@
 # new file, quit, start again, load the file and find the channel in the grid.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/plugedit/plugedit"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed; skipping"; exit 77; }
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$PLUGEDIT
+e2e_need "$BIN"
+e2e_need_tmux
+e2e_workdir plugedit_editor
+export PC_LPT1="$work/printer.txt"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/plugedit_editor.XXXXXX") || exit 1
-cleanup() {
-  tmux_stop
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-cd "$WORK" || exit 1
-export PC_LPT1="$WORK/printer.txt"
-
-start() {
-  tmux_start -- "$BIN"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-  trap cleanup EXIT  # tmux_start set its own
+# plugedit in tmux, up to its title window.
+start_plugedit() {
+  start -- "$BIN"
   tmux_wait_for "Ver 2.1" || fail "no title window"
 }
 
 # --- First run: edit channel 1 -------------------------------------------
-start
+start_plugedit
 tmux_send F1
 tmux_wait_for "2M Syntor X" || fail "F1: no grid"
 tmux_wait_for "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback" 1 ||
@@ -106,7 +91,7 @@ tmux_wait_exit 10 || fail "quit"
 [ "${TMUX_STATUS:-}" = 0 ] || fail "exit status ${TMUX_STATUS:-none}"
 
 # --- Second run: load the file and find the channel -------------------------
-start
+start_plugedit
 tmux_send F3
 tmux_wait_for "Load from File" || fail "F3: no load dialog"
 tmux_wait_for "TEST1" 1 || fail "file list lacks TEST1"
@@ -125,5 +110,4 @@ tmux_send Enter
 tmux_wait_exit 10 || fail "second quit"
 tmux_stty_same || fail "terminal settings not restored"
 
-[ $failures -eq 0 ] && echo "ok" || echo "$failures failure(s)"
-exit $(( failures > 0 ))
+e2e_finish "all plugedit editor checks passed"

@@ -6,47 +6,21 @@
 # shows and prints what it loaded.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/plugedit/plugedit"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed; skipping"; exit 77; }
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$PLUGEDIT
+e2e_need "$BIN"
+e2e_need_tmux
+e2e_workdir plugedit_files
+export PC_LPT1="$work/printer.txt"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/plugedit_files.XXXXXX") || exit 1
-cleanup() {
-  tmux_stop
-  chmod -R u+w "$WORK" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-cd "$WORK" || exit 1
-export PC_LPT1="$WORK/printer.txt"
-
-start() {
-  tmux_start -- "$BIN"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-  trap cleanup EXIT  # tmux_start set its own
+# plugedit in tmux, up to its title window.
+start_plugedit() {
+  start -- "$BIN"
   tmux_wait_for "Ver 2.1" || fail "no title window"
 }
 
 # The first bytes of a file as "ff ff ..." (od's lower-case hex).
 bytes() { od -v -An -tx1 -N"$2" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
-
-# Waits until a file exists and has the given size.
-wait_size() {
-  local n=0
-  while [ "$(stat -c %s "$1" 2>/dev/null)" != "$2" ] && [ $n -lt 100 ]; do
-    sleep 0.05
-    n=$((n + 1))
-  done
-  [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]
-}
 
 # The save dialog with its name replaced by $1 (the dialog starts after the
 # old base name; Backspace at the first position only blanks it).
@@ -62,7 +36,7 @@ save_as() {
 RECORD="ff ff ff ff ff df ff df 5f 80 80 e1 23 63 4c 25"
 
 # --- First run --------------------------------------------------------------
-start
+start_plugedit
 tmux_send F1
 tmux_wait_for "2M Syntor X" || fail "F1: no grid"
 tmux_type "146520"
@@ -149,13 +123,13 @@ tmux_send Enter
 tmux_wait_gone "Bad File Name" || fail "BAD: message stayed"
 [ -d BAD.2BI ] || fail "BAD.2BI folder replaced"
 if [ "$(id -u)" != 0 ]; then
-  chmod a-w "$WORK"
+  chmod a-w "$work"
   save_as ROUND
   tmux_wait_for "OverWrite File ?" || fail "read-only: no question"
   tmux_type "y"
   tmux_wait_for "Unexpected Dumb Error" || fail "read-only folder: no message"
   tmux_send Enter
-  chmod u+w "$WORK"
+  chmod u+w "$work"
   cmp -s ROUND.2BI round.copy || fail "read-only folder: ROUND.2BI changed"
 fi
 
@@ -166,7 +140,7 @@ tmux_wait_exit 10 || fail "quit"
 [ "${TMUX_STATUS:-}" = 0 ] || fail "exit status ${TMUX_STATUS:-none}"
 
 # --- Second run: load ROUND.2BI ----------------------------------------------
-start
+start_plugedit
 tmux_send F3
 tmux_wait_for "Load from File" || fail "F3: no load dialog"
 tmux_wait_for "ROUND   .2BI" 1 || fail "file list lacks ROUND.2BI"
@@ -202,5 +176,4 @@ tmux_send Enter
 tmux_wait_exit 10 || fail "second quit"
 tmux_stty_same || fail "terminal settings not restored"
 
-[ $failures -eq 0 ] && echo "ok" || echo "$failures failure(s)"
-exit $(( failures > 0 ))
+e2e_finish "all plugedit files checks passed"

@@ -4,14 +4,10 @@
 # given back exactly with exit status 0.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/plugedit/plugedit"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN=$PLUGEDIT
+e2e_need "$BIN"
+e2e_need_tmux
 
 # --- --help and --version print and exit 0 without touching the terminal ---
 out=$("$BIN" --help </dev/null) && grep -qF "Usage: plugedit" <<<"$out" || fail "--help"
@@ -20,10 +16,7 @@ out=$("$BIN" --version </dev/null) && grep -qF "plugedit 2.1" <<<"$out" || fail 
 # CPU ticks (user + system) the process has used so far.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 
-tmux_start -- "$BIN"
-rc=$?
-[ $rc -eq 77 ] && exit 77
-[ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
+start -- "$BIN"
 
 tmux_wait_for "Ver 2.1" || fail "no title window"
 tmux_wait_for "Motorola Syntor X" 1 || fail "title lines"
@@ -60,14 +53,6 @@ tmux_running || fail "Escape at the quit question ended the program"
 tmux_send F10
 tmux_wait_for "Quit Program?" || fail "F10 again: no quit question"
 tmux_send Enter
-if tmux_wait_exit 10; then
-  [ "$TMUX_STATUS" = 0 ] || fail "exit status $TMUX_STATUS, want 0"
-  tmux_stty_same || fail "terminal settings not restored"
-  tmux_capture | grep -qF "F1 = Edit Channels" && fail "the full screen was not left"
-else
-  fail "Enter at the quit question did not end the program"
-fi
+expect_end 0 "Enter at the quit question" "F1 = Edit Channels"
 
-tmux_stop
-[ $failures -eq 0 ] && echo "ok" || echo "$failures failure(s)"
-exit $(( failures > 0 ))
+e2e_finish "all plugedit quit checks passed"

@@ -4,30 +4,14 @@
 # (q, Ctrl-C, SIGTERM, a crash) gives the terminal back exactly.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
-BIN="${BIN_DIR:?}/tests/termcheck/termcheck"
-[ -x "$BIN" ] || { echo "missing $BIN"; exit 1; }
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+BIN="$BIN_DIR/tests/termcheck/termcheck"
+e2e_need "$BIN"
+e2e_need_tmux
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-start() {
-  tmux_start "$@"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-}
-
-# Ends the current run by the way given and checks status and settings.
-expect_end() {
-  local want=$1 what=$2
-  if ! tmux_wait_exit 10; then fail "$what: still running"; return; fi
-  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
-  tmux_stty_same || fail "$what: terminal settings not restored"
-  if tmux_capture | grep -qF TERMCHECK; then fail "$what: the full screen was not left"; fi
-}
+# The run ended with the status, the terminal given back and the full
+# screen left.
+run_ends() { expect_end "$1" "$2" TERMCHECK; }
 
 # --- The screen ------------------------------------------------------------
 start -- "$BIN"
@@ -83,7 +67,7 @@ k M-0 8100
 -l ä 0084
 EOF
 tmux_type q
-expect_end 0 "q"
+run_ends 0 "q"
 
 # --- The bell; Ctrl-C: the break handler's line is readable afterwards ----
 start -- "$BIN"
@@ -93,7 +77,7 @@ tmux_type b
 tmux_wait_for "LAST 3062 #1" || fail "b"
 tmux_bell_rung || fail "bell: the terminal bell did not ring"
 tmux_send C-c
-expect_end 1 "Ctrl-C"
+run_ends 1 "Ctrl-C"
 tmux_capture | grep -qF "termcheck: Ctrl-Break, ending." || fail "Ctrl-C: the break line is not shown"
 
 # --- A small terminal: the notice, then a full redraw when it grows --------
@@ -110,18 +94,18 @@ tmux_capture | grep -qF "LAST" && fail "a key typed under the notice was taken"
 tmux_send F2
 tmux_wait_for "LAST 3C00 #1" || fail "keys after the resize"
 tmux_type q
-expect_end 0 "after resize"
+run_ends 0 "after resize"
 
 # --- SIGTERM and a crash restore the terminal too --------------------------
 start -- "$BIN"
 tmux_wait_for "MODE 3" || fail "no screen (SIGTERM run)"
 kill -TERM "$(tmux_pid)"
-expect_end 143 "SIGTERM"
+run_ends 143 "SIGTERM"
 
 start -- "$BIN"
 tmux_wait_for "MODE 3" || fail "no screen (abort run)"
 tmux_type '!'
-expect_end 134 "abort"
+run_ends 134 "abort"
 
 # --- Other terminal types: unknown or unset falls back; screen's 8 colours -
 for how in TERM=no-such-terminal "-u TERM"; do
@@ -131,7 +115,7 @@ for how in TERM=no-such-terminal "-u TERM"; do
   tmux_send F3
   tmux_wait_for "LAST 3D00 #1" || fail "env $how: keys"
   tmux_type q
-  expect_end 0 "env $how"
+  run_ends 0 "env $how"
 done
 
 start -- env TERM=screen "$BIN"
@@ -140,11 +124,6 @@ tmux_capture | grep -qF "░▒▓█ ═║╔╗" || fail "TERM=screen: CP437 
 tmux_send S-F7
 tmux_wait_for "LAST 5A00 #1" || fail "TERM=screen: keys"
 tmux_type q
-expect_end 0 "TERM=screen"
+run_ends 0 "TERM=screen"
 
-tmux_stop
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all terminal checks passed"
+e2e_finish "all terminal checks passed"

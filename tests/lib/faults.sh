@@ -1,83 +1,13 @@
-# Shared parts of the fault tests (tests/e2e_fault_*.sh): failure counting,
-# starting and ending a program in tmux, the ways into modgen's menus and
-# plugedit's main screen, file checksums, and running as an unprivileged user.
-# Source after tests/lib/tmux.sh; the caller sets BIN_DIR and SOURCE_DIR.
+# Shared parts of the fault tests (tests/e2e_fault_*.sh) beyond tests/lib/e2e.sh:
+# file snapshots, child processes, running as an unprivileged user, and the
+# ways through plugedit's main screen. Source after tests/lib/tmux.sh and
+# tests/lib/e2e.sh.
 #
-#   fault_setup NAME          private work folder $work (cd'd into), cleanup trap
-#   fail TEXT / fault_finish  count a failure / report and exit
-#   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
-#   expect_end STATUS WHAT [SCREEN_TEXT]
 #   snapshot DIR              checksums and names of every file below DIR
 #   children_of PID           "PID STATE" of its children
 #   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged
-#   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
-#           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
 #   plugedit: pe_to_main, pe_quit WHAT, pe_name_dialog F3|F4 NAME,
 #           pe_overwrite_yes WHAT, pe_expect_alert TEXT WHAT, pe_back_to_main WHAT
-#   wait_size FILE SIZE
-
-MODGEN="${BIN_DIR:?}/modgen/modgen"
-PLUGEDIT="$BIN_DIR/plugedit/plugedit"
-IUPSIM="$BIN_DIR/tools/iupsim/iupsim"
-
-# ncurses keeps its colour-pair nodes to the end of the process (see e2e_modgen_menu.sh).
-_fault_supp="$BIN_DIR/lsan_ncurses.supp"
-[ -e "$_fault_supp" ] || printf 'leak:libncursesw.so\nleak:tsearch\n' >"$_fault_supp"
-export LSAN_OPTIONS="suppressions=$_fault_supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-work=""
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-fault_cleanup() {
-  tmux_stop
-  if declare -F fault_cleanup_extra >/dev/null; then fault_cleanup_extra; fi
-  # Folders made read-only for a case must not stop their own removal.
-  [ -n "$work" ] && chmod -R u+rwx "$work" 2>/dev/null
-  [ -n "$work" ] && rm -rf "$work"
-}
-
-fault_setup() {
-  work=$(mktemp -d "${TMPDIR:-/tmp}/e2e_$1.XXXXXX") || exit 1
-  # An unprivileged user runs some cases in here.
-  chmod 755 "$work"
-  trap fault_cleanup EXIT
-  cd "$work" || exit 1
-}
-
-fault_finish() {
-  tmux_stop
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-  fi
-  echo "all $1 checks passed"
-  exit 0
-}
-
-start() {
-  tmux_start "$@"
-  local rc=$?
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
-  trap fault_cleanup EXIT  # tmux_start sets its own
-}
-
-# The run ends with STATUS, the terminal settings as they were, and (when
-# given) SCREEN_TEXT no longer on the screen: the full screen was left.
-expect_end() {
-  local want=$1 what=$2 screen=${3:-}
-  if ! tmux_wait_exit 10; then fail "$what: still running"; return 1; fi
-  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
-  tmux_stty_same || fail "$what: terminal settings not restored"
-  if [ -n "$screen" ] && tmux_capture | grep -qF -- "$screen"; then
-    fail "$what: the full screen was not left"
-  fi
-  return 0
-}
 
 # Names, sizes, modes and times of every file below DIR (hidden ones too),
 # and the checksums of those we may read, for "nothing changed, nothing left
@@ -119,62 +49,6 @@ as_nobody_prefix() {
   "${NOBODY[@]}" test -x "$MODGEN" || return 1
   [ -z "$work" ] || "${NOBODY[@]}" test -x "$work" || return 1
   return 0
-}
-
-# ---- modgen --------------------------------------------------------------
-
-mg_to_main_menu() {
-  tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
-  tmux_type " "
-  tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
-  tmux_type " "
-  tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
-}
-
-# Main-menu item n (0 BAND ... 8 QUIT).
-MG_WRITE=4 MG_READ=5 MG_PRINT=6 MG_OPTIONS=7 MG_QUIT=8
-mg_item() {
-  tmux_send Home
-  local i
-  for ((i = 0; i < $1; i++)); do tmux_send Down; done
-  tmux_send Enter
-}
-
-# Item n of the data menu that is up, then a name at the prompt.
-mg_data_item_name() {
-  local n=$1 name=$2 i
-  for ((i = 0; i < n; i++)); do tmux_send Down; done
-  tmux_send Enter
-  tmux_wait_for "CHARACTER ENTRY" || { fail "no name prompt for $name"; return 1; }
-  tmux_type "$name"
-  tmux_send Enter
-}
-mg_save() {  # raw|hex name
-  mg_item $MG_WRITE
-  tmux_wait_for "SELECT OUTPUT" || { fail "no output menu"; return 1; }
-  mg_data_item_name "$([ "$1" = hex ] && echo 1 || echo 0)" "$2"
-}
-mg_load() {
-  mg_item $MG_READ
-  tmux_wait_for "SELECT INPUT" || { fail "no input menu"; return 1; }
-  mg_data_item_name 0 "$1"
-}
-
-# Back at the main menu with nothing above it.
-mg_in_menu() {
-  tmux_wait_gone "CHARACTER ENTRY" || fail "$1: the prompt stayed"
-  tmux_wait_gone "SELECT " || fail "$1: the data menu stayed"
-  tmux_wait_for "NUMBER OF MODES" || fail "$1: not back in the main menu"
-}
-
-# A message box: its text and prompt; a key closes it and the main menu is back.
-mg_expect_box() {
-  local text=$1 prompt=$2 what=$3
-  tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
-  [ -z "$prompt" ] || tmux_capture | grep -qF -- "$prompt" || fail "$what: no \"$prompt\""
-  tmux_type x
-  tmux_wait_gone "$text" || fail "$what: the box did not close"
-  mg_in_menu "$what"
 }
 
 # ---- plugedit ------------------------------------------------------------
@@ -231,14 +105,4 @@ pe_back_to_main() {
   tmux_wait_gone "OverWrite File ?" 1 || fail "$1: the question stayed"
   tmux_wait_gone "Binary Data" 1 || fail "$1: the file-name dialog stayed"
   tmux_wait_for "F1 = Edit Channels" || fail "$1: not back at the main screen"
-}
-
-# Waits until FILE exists with SIZE bytes.
-wait_size() {
-  local n=100
-  while [ "$(stat -c %s "$1" 2>/dev/null)" != "$2" ] && [ "$n" -gt 0 ]; do
-    sleep 0.05
-    n=$((n - 1))
-  done
-  [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]
 }

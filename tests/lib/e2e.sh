@@ -1,0 +1,190 @@
+# Shared parts of the end-to-end scripts (tests/e2e_*.sh): failure counting
+# and the closing report, a private work folder, starting a program in tmux
+# and checking how it ended, the simulated programmer, and the ways through
+# modgen's title and menus. Source it after tests/lib/tmux.sh (a script that
+# runs nothing in a terminal may source it alone); ctest sets BIN_DIR and
+# SOURCE_DIR.
+#
+#   e2e_need FILE...          each must be an executable, else exit 1
+#   e2e_need_tmux             exit 77 (ctest: skipped) when tmux is missing
+#   e2e_ncurses_leaks_ok      LeakSanitizer: ncurses' colour-pair nodes are no leak
+#   fail TEXT                 count a failure
+#   e2e_finish TEXT           report the failures and exit 1, or print TEXT, exit 0
+#   e2e_workdir NAME          private folder $work (cd'd into), removed at exit;
+#                             a script's e2e_cleanup_extra, if defined, runs first
+#   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
+#   expect_end STATUS WHAT [SCREEN_TEXT]
+#   wait_size FILE SIZE       wait until FILE exists with SIZE bytes
+#   iupsim_start OPTS... / iupsim_stop   the simulator on $work/iup, log $work/log
+#   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
+#           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
+
+MODGEN="${BIN_DIR:?}/modgen/modgen"
+PLUGEDIT="$BIN_DIR/plugedit/plugedit"
+IUPSIM="$BIN_DIR/tools/iupsim/iupsim"
+
+e2e_need() {
+  local b
+  for b in "$@"; do [ -x "$b" ] || { echo "missing $b"; exit 1; }; done
+}
+
+e2e_need_tmux() {
+  command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed; skipping"; exit 77; }
+}
+
+# Under LeakSanitizer: ncurses keeps the tsearch nodes of its colour-pair
+# table (alloc_pair) to the end of the process; that is the library's, not
+# ours (nothing of ours uses tsearch; libc's frames stop the fast unwinder
+# there, hence the function name). Written by rename: scripts run side by side.
+e2e_ncurses_leaks_ok() {
+  local supp="$BIN_DIR/lsan_ncurses.supp"
+  if [ ! -e "$supp" ]; then
+    printf 'leak:libncursesw.so\nleak:tsearch\n' >"$supp.$$" && mv -f "$supp.$$" "$supp"
+  fi
+  export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
+failures=0
+work=""
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+e2e_finish() {
+  if declare -F tmux_stop >/dev/null; then tmux_stop; fi
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
+
+e2e_cleanup() {
+  if declare -F tmux_stop >/dev/null; then tmux_stop; fi
+  if declare -F e2e_cleanup_extra >/dev/null; then e2e_cleanup_extra; fi
+  # Folders made read-only for a case must not stop their own removal.
+  [ -n "$work" ] && chmod -R u+rwx "$work" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+}
+
+e2e_workdir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/e2e_$1.XXXXXX") || exit 1
+  # Open to others: some cases run a program as an unprivileged user.
+  chmod 755 "$work"
+  trap e2e_cleanup EXIT
+  cd "$work" || exit 1
+}
+
+start() {
+  tmux_start "$@"
+  local rc=$?
+  [ $rc -eq 77 ] && exit 77
+  [ $rc -eq 0 ] || { echo "FAIL: tmux_start: $rc"; exit 1; }
+  trap e2e_cleanup EXIT  # tmux_start sets its own
+}
+
+# The run ends with STATUS, the terminal settings as they were, and (when
+# given) SCREEN_TEXT no longer on the screen: the full screen was left.
+expect_end() {
+  local want=$1 what=$2 screen=${3:-}
+  if ! tmux_wait_exit 10; then fail "$what: still running"; return 1; fi
+  [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
+  tmux_stty_same || fail "$what: terminal settings not restored"
+  if [ -n "$screen" ] && tmux_capture | grep -qF -- "$screen"; then
+    fail "$what: the full screen was not left"
+  fi
+  return 0
+}
+
+# Waits until FILE exists with SIZE bytes.
+wait_size() {
+  local n=100
+  while [ "$(stat -c %s "$1" 2>/dev/null)" != "$2" ] && [ "$n" -gt 0 ]; do
+    sleep 0.05
+    n=$((n - 1))
+  done
+  [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]
+}
+
+# ---- the simulated programmer ---------------------------------------------
+
+SIM_PID=""
+iupsim_stop() {
+  if [ -n "$SIM_PID" ]; then
+    kill -TERM "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+  fi
+  SIM_PID=""
+}
+
+# iupsim on $work/iup with the given options, logging to $work/log; a
+# script that uses it stops it in its e2e_cleanup_extra.
+iupsim_start() {
+  iupsim_stop
+  rm -f "$work/iup" "$work/log"
+  "$IUPSIM" --link "$work/iup" --log "$work/log" "$@" 2>>"$work/sim.err" &
+  SIM_PID=$!
+  local n=100
+  while [ ! -L "$work/iup" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
+  [ -L "$work/iup" ] || { fail "iupsim did not come up with $*"; return 1; }
+}
+
+# ---- modgen --------------------------------------------------------------
+
+# Title and disclaimer, each left with a key, up to the main menu.
+mg_to_main_menu() {
+  tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
+  tmux_type " "
+  tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
+  tmux_type " "
+  tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
+}
+
+# Main-menu item n (0 BAND ... 8 QUIT). The menu remembers its item, so
+# start from the top.
+MG_WRITE=4 MG_READ=5 MG_PRINT=6 MG_OPTIONS=7 MG_QUIT=8
+mg_item() {
+  tmux_send Home
+  local i
+  for ((i = 0; i < $1; i++)); do tmux_send Down; done
+  tmux_send Enter
+}
+
+# Item n of the data menu that is up, then a name at the prompt.
+mg_data_item_name() {
+  local n=$1 name=$2 i
+  for ((i = 0; i < n; i++)); do tmux_send Down; done
+  tmux_send Enter
+  tmux_wait_for "CHARACTER ENTRY" || { fail "no name prompt for $name"; return 1; }
+  tmux_type "$name"
+  tmux_send Enter
+}
+mg_save() {  # raw|hex name
+  mg_item $MG_WRITE
+  tmux_wait_for "SELECT OUTPUT" || { fail "no output menu"; return 1; }
+  mg_data_item_name "$([ "$1" = hex ] && echo 1 || echo 0)" "$2"
+}
+mg_load() {
+  mg_item $MG_READ
+  tmux_wait_for "SELECT INPUT" || { fail "no input menu"; return 1; }
+  mg_data_item_name 0 "$1"
+}
+
+# Back at the main menu with nothing above it.
+mg_in_menu() {
+  tmux_wait_gone "CHARACTER ENTRY" || fail "$1: the prompt stayed"
+  tmux_wait_gone "SELECT " || fail "$1: the data menu stayed"
+  tmux_wait_for "NUMBER OF MODES" || fail "$1: not back in the main menu"
+}
+
+# A message box: its text and prompt; a key closes it and the main menu is back.
+mg_expect_box() {
+  local text=$1 prompt=$2 what=$3
+  tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
+  [ -z "$prompt" ] || tmux_capture | grep -qF -- "$prompt" || fail "$what: no \"$prompt\""
+  tmux_type x
+  tmux_wait_gone "$text" || fail "$what: the box did not close"
+  mg_in_menu "$what"
+}
