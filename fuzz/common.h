@@ -1,5 +1,6 @@
-// Small pieces the fuzz targets share: a scratch folder of their own, and a
-// check that aborts (so libFuzzer records the input) with a readable reason.
+// Small pieces the fuzz targets share: a scratch folder of their own, a
+// check that aborts (so libFuzzer records the input) with a readable reason,
+// and a reader of the input bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,18 @@ namespace fuzz {
   do {                                                                   \
     if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, std::string(#cond ": ") + (msg)); \
   } while (0)
+
+// Reads an input front to back, a byte at a time; past its end it gives
+// zeros, so a short input still decides every choice.
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+};
 
 // A folder made for this process (under FUZZ_TMPDIR, /dev/shm, TMPDIR or
 // /tmp) and removed at exit. Every target that writes files writes only in it.

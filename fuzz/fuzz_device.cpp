@@ -9,16 +9,7 @@
 
 namespace {
 
-// Reads the input front to back; past the end it gives zeros.
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
+using fuzz::Reader;
 
 bool eeprom_type(const std::string& name) { return name.rfind("28", 0) == 0; }
 

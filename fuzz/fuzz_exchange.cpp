@@ -34,17 +34,9 @@ namespace checks = fuzz::modgen_checks;
 
 namespace {
 
-// Reads the input front to back; past its end it gives zeros (every burst
-// then arrives as sent, so each run ends with a working line).
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  uint8_t byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
+// Past the input's end every burst arrives as sent (the reader gives zeros),
+// so each run ends with a working line.
+using fuzz::Reader;
 
 // The host's end of a line to the device model, with the input as the line
 // noise. Time passes only on the fake clock.
