@@ -1,6 +1,5 @@
 #include "modgen/datafile.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,15 +45,6 @@ std::vector<uint8_t> record(const Image& img, int m) {
 class DataFileTest : public ::testing::Test, protected test_support::ScratchDir {
  protected:
   void SetUp() override { ASSERT_TRUE(make_dir("/tmp/datafile_test.XXXXXX")); }
-
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-    closedir(d);
-    return names;
-  }
 };
 
 void expect_message(const DataFileResult& r, const char* text) {
@@ -211,9 +201,7 @@ TEST_F(DataFileTest, FailedSavesLeaveTheOldFileAndNoTemporary) {
       EXPECT_EQ(r.message.prompt, kPromptAnyKey);
       EXPECT_FALSE(r.reason.empty());
       EXPECT_EQ(get("data.hex"), "the old file\r\n");
-      std::vector<std::string> want = {"data.hex", "sub"}, got = entries();
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, want);
+      EXPECT_EQ(entries(), (std::vector<std::string>{"data.hex", "sub"}));
     }
   }
   struct stat st {};

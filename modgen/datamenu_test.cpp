@@ -1,6 +1,5 @@
 #include "modgen/datamenu.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,15 +25,6 @@ constexpr int kMsgX = 11, kMsgY = 8, kPromptRow = 12;
 
 class DataMenu : public ScreenTest {
  protected:
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static std::string image_bytes(int records = kMaxModes) {
     return {reinterpret_cast<const char*>(image().bytes()), static_cast<size_t>(16 * records)};
   }

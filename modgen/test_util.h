@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,14 @@ class ScratchDir {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   std::string get(const std::string& name) const { return slurp(path(name)); }
+  // The names in the folder, sorted (a temporary file left over shows).
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
 
   std::string dir;
