@@ -84,11 +84,7 @@ else
   fail "F4 wrote no TEST1.2BI"
 fi
 
-tmux_send F10
-tmux_wait_for "Quit Program?" || fail "F10: no quit question"
-tmux_send Enter
-tmux_wait_exit 10 || fail "quit"
-[ "${TMUX_STATUS:-}" = 0 ] || fail "exit status ${TMUX_STATUS:-none}"
+pe_quit "first run"
 
 # --- Second run: load the file and find the channel -------------------------
 start_plugedit
@@ -104,10 +100,6 @@ tmux_wait_for "  1  146.52  146.52    csq              5:00   -    -   -   5    
 tmux_wait_for "  2    0.      0." 1 || fail "channel 2 empty"
 tmux_send Escape
 tmux_wait_for "F1 = Edit Channels" || fail "Escape after the load"
-tmux_send F10
-tmux_wait_for "Quit Program?" || fail "second F10"
-tmux_send Enter
-tmux_wait_exit 10 || fail "second quit"
-tmux_stty_same || fail "terminal settings not restored"
+pe_quit "second run"
 
 e2e_finish "all plugedit editor checks passed"

@@ -133,11 +133,7 @@ if [ "$(id -u)" != 0 ]; then
   cmp -s ROUND.2BI round.copy || fail "read-only folder: ROUND.2BI changed"
 fi
 
-tmux_send F10
-tmux_wait_for "Quit Program?" || fail "F10: no quit question"
-tmux_send Enter
-tmux_wait_exit 10 || fail "quit"
-[ "${TMUX_STATUS:-}" = 0 ] || fail "exit status ${TMUX_STATUS:-none}"
+pe_quit "first run"
 
 # --- Second run: load ROUND.2BI ----------------------------------------------
 start_plugedit
@@ -170,10 +166,6 @@ while [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" != 34 ] && [ $n -lt 100 ]; do 
 [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" = 34 ] || fail "printout is not 34 lines"
 grep -qF "      1  146.52  146.52     csq" "$PC_LPT1" || fail "printout: channel 1 line"
 
-tmux_send F10
-tmux_wait_for "Quit Program?" || fail "second F10"
-tmux_send Enter
-tmux_wait_exit 10 || fail "second quit"
-tmux_stty_same || fail "terminal settings not restored"
+pe_quit "second run"
 
 e2e_finish "all plugedit files checks passed"

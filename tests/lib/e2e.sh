@@ -18,6 +18,8 @@
 #   iupsim_start OPTS... / iupsim_stop   the simulator on $work/iup, log $work/log
 #   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
 #           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
+#   plugedit: pe_to_main, pe_quit WHAT, pe_name_dialog F3|F4 NAME,
+#           pe_overwrite_yes WHAT, pe_expect_alert TEXT WHAT, pe_back_to_main WHAT
 
 MODGEN="${BIN_DIR:?}/modgen/modgen"
 PLUGEDIT="$BIN_DIR/plugedit/plugedit"
@@ -187,4 +189,60 @@ mg_expect_box() {
   tmux_type x
   tmux_wait_gone "$text" || fail "$what: the box did not close"
   mg_in_menu "$what"
+}
+
+# ---- plugedit ------------------------------------------------------------
+
+# The title window, closed with a key, then the main screen's bar.
+pe_to_main() {
+  tmux_wait_for "Ver 2.1" || { fail "plugedit: no title window"; return 1; }
+  tmux_type " "
+  tmux_wait_gone "Ver 2.1" || { fail "plugedit: the title stayed"; return 1; }
+  tmux_wait_for "F10 = Quit" || { fail "plugedit: no function-key bar"; return 1; }
+}
+
+pe_quit() {
+  tmux_send F10
+  tmux_wait_for "Quit Program?" || { fail "$1: no quit question"; return 1; }
+  tmux_send Enter
+  expect_end 0 "$1" "F1 = Edit Channels"
+}
+
+# F3 or F4, then NAME typed over the dialog's base name (Backspace from the
+# end of the old one; at the first position it only blanks).
+pe_name_dialog() {
+  local key=$1 name=$2
+  tmux_send "$key"
+  tmux_wait_for "$([ "$key" = F3 ] && echo "Load from File" || echo "Write to File")" ||
+    { fail "$key: no file-name dialog"; return 1; }
+  local i
+  for i in 1 2 3 4 5 6 7 8; do tmux_send BSpace; done
+  tmux_type "$name"
+  tmux_send Enter
+}
+
+# The overwrite question, answered with y.
+pe_overwrite_yes() {
+  tmux_wait_for "OverWrite File ?" || { fail "$1: no overwrite question"; return 1; }
+  tmux_type y
+}
+
+# The alert with TEXT and its OK button; Enter closes it. A load goes on to
+# the channel editor, which Escape leaves: the main screen is back.
+pe_expect_alert() {
+  local text=$1 what=$2
+  tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
+  tmux_capture | grep -qF "< OK >" || fail "$what: the alert has no OK"
+  tmux_send Enter
+  tmux_wait_gone "$text" || fail "$what: the alert stayed"
+  pe_back_to_main "$what"
+}
+
+pe_back_to_main() {
+  sleep 0.2
+  if tmux_capture | grep -qF "2M Syntor X"; then tmux_send Escape; fi
+  tmux_wait_gone "2M Syntor X" || fail "$1: the editor stayed"
+  tmux_wait_gone "OverWrite File ?" 1 || fail "$1: the question stayed"
+  tmux_wait_gone "Binary Data" 1 || fail "$1: the file-name dialog stayed"
+  tmux_wait_for "F1 = Edit Channels" || fail "$1: not back at the main screen"
 }
