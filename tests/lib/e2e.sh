@@ -1,9 +1,9 @@
 # Shared parts of the end-to-end scripts (tests/e2e_*.sh): failure counting
 # and the closing report, a private work folder, starting a program in tmux
 # and checking how it ended, the simulated programmer, and the ways through
-# modgen's title and menus. Source it after tests/lib/tmux.sh (a script that
-# runs nothing in a terminal may source it alone); ctest sets BIN_DIR and
-# SOURCE_DIR.
+# modgen's title and menus and plugedit's main screen. Source it after
+# tests/lib/tmux.sh (a script that runs nothing in a terminal may source it
+# alone); ctest sets BIN_DIR and SOURCE_DIR.
 #
 #   e2e_need FILE...          each must be an executable, else exit 1
 #   e2e_need_tmux             exit 77 (ctest: skipped) when tmux is missing
