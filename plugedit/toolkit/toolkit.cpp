@@ -24,7 +24,7 @@ constexpr FrameChars kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC3, 0xB4};
 constexpr FrameChars kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xC7, 0xB6};
 
 struct Window {
-  WindowSpec spec;
+  WindowSpec layout;
   // Outer rectangle (frame included) in 0-based screen cells.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<Cell> content;  // what the window shows
@@ -35,8 +35,8 @@ struct Window {
   int width() const { return x1 - x0 + 1; }
   bool covers(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
   int index(int x, int y) const { return (y - y0) * width() + (x - x0); }
-  int rows() const { return spec.bottom - spec.top + 1; }
-  int cols() const { return spec.right - spec.left + 1; }
+  int rows() const { return layout.bottom - layout.top + 1; }
+  int cols() const { return layout.right - layout.left + 1; }
 };
 
 struct Toolkit {
@@ -113,7 +113,7 @@ const FrameChars& frame_chars(const WindowSpec& s) {
 }
 
 void build_content(Window& w) {
-  const WindowSpec& s = w.spec;
+  const WindowSpec& s = w.layout;
   const FrameChars& f = frame_chars(s);
   uint8_t fa = attr(s.frame_fg, s.frame_bg);
   uint8_t ta = attr(s.text_fg, s.text_bg);
@@ -171,22 +171,22 @@ int first_free_handle() {
   return 0;
 }
 
-bool open_window(int handle, const WindowSpec& spec) {
+bool open_window(int handle, const WindowSpec& layout) {
   if (!valid_handle(handle)) return false;
-  if (spec.top > spec.bottom || spec.left > spec.right) return false;
+  if (layout.top > layout.bottom || layout.left > layout.right) return false;
   // Anything far off the screen is a caller's mistake, not a window.
-  if (spec.top < -pc::kRows || spec.bottom > 2 * pc::kRows || spec.left < -pc::kCols ||
-      spec.right > 2 * pc::kCols)
+  if (layout.top < -pc::kRows || layout.bottom > 2 * pc::kRows || layout.left < -pc::kCols ||
+      layout.right > 2 * pc::kCols)
     return false;
   close_window(handle);
   Window& w = tk().windows[handle];
   w = Window{};
-  w.spec = spec;
-  w.x0 = spec.left - 2;
-  w.x1 = spec.right;
-  w.y0 = spec.top - 2;
-  w.y1 = spec.bottom;
-  w.attr = attr(spec.text_fg, spec.text_bg);
+  w.layout = layout;
+  w.x0 = layout.left - 2;
+  w.x1 = layout.right;
+  w.y0 = layout.top - 2;
+  w.y1 = layout.bottom;
+  w.attr = attr(layout.text_fg, layout.text_bg);
   build_content(w);
   tk().stack.push_back(handle);
   paint(w);
@@ -196,7 +196,7 @@ bool open_window(int handle, const WindowSpec& spec) {
 bool is_open(int handle) { return valid_handle(handle) && stack_pos(handle) >= 0; }
 
 const WindowSpec* window_spec(int handle) {
-  return is_open(handle) ? &tk().windows[handle].spec : nullptr;
+  return is_open(handle) ? &tk().windows[handle].layout : nullptr;
 }
 
 int front_window() { return tk().stack.empty() ? 0 : tk().stack.back(); }
@@ -291,8 +291,8 @@ void separator(int row) {
   Window* w = front();
   if (!w || row < 1 || row > w->rows()) return;
   int h = front_window();
-  const FrameChars& f = frame_chars(w->spec);
-  uint8_t fa = attr(w->spec.frame_fg, w->spec.frame_bg);
+  const FrameChars& f = frame_chars(w->layout);
+  uint8_t fa = attr(w->layout.frame_fg, w->layout.frame_bg);
   int y = w->y0 + row;
   put(h, w->x0, y, f.tee_left, fa);
   for (int x = w->x0 + 1; x < w->x1; ++x) put(h, x, y, kSingle.h, fa);
@@ -334,16 +334,16 @@ int alert(int top, int left, int bottom, int right, const std::string& message,
   pc::screen().cursor_shape = pc::CursorShape::Hidden;
 
   Window w;
-  w.spec.top = top;
-  w.spec.left = left;
-  w.spec.bottom = bottom;
-  w.spec.right = right;
-  w.spec.text_fg = colour::bright_white;
-  w.spec.text_bg = colour::red;
-  w.spec.frame_fg = colour::yellow;
-  w.spec.frame_bg = colour::red;
-  w.spec.frame = FrameStyle::Double;
-  w.spec.modal = true;
+  w.layout.top = top;
+  w.layout.left = left;
+  w.layout.bottom = bottom;
+  w.layout.right = right;
+  w.layout.text_fg = colour::bright_white;
+  w.layout.text_bg = colour::red;
+  w.layout.frame_fg = colour::yellow;
+  w.layout.frame_bg = colour::red;
+  w.layout.frame = FrameStyle::Double;
+  w.layout.modal = true;
   w.x0 = left - 2;
   w.x1 = right;
   w.y0 = top - 2;

@@ -55,10 +55,10 @@ int first_free_handle();
 // that handle is closed first. The inner area is cleared in the text colour.
 // Returns false (and changes nothing) for a handle out of range or an empty
 // or reversed area.
-bool open_window(int handle, const WindowSpec& spec);
+bool open_window(int handle, const WindowSpec& layout);
 
 bool is_open(int handle);
-// The spec the window was opened with (nullptr when not open).
+// The layout the window was opened with (nullptr when not open).
 const WindowSpec* window_spec(int handle);
 // The window that printing goes to: the one in front (0 when none is open).
 int front_window();

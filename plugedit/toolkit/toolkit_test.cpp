@@ -21,7 +21,7 @@ class ToolkitTest : public ::testing::Test {
     backdrop = pc::screen();
   }
 
-  static WindowSpec spec(int top, int left, int bottom, int right,
+  static WindowSpec layout(int top, int left, int bottom, int right,
                          FrameStyle f = FrameStyle::Single, const std::string& title = "") {
     WindowSpec s;
     s.top = top;
@@ -63,7 +63,7 @@ class ToolkitTest : public ::testing::Test {
 };
 
 TEST_F(ToolkitTest, FramesTheInnerAreaAndClearsIt) {
-  ASSERT_TRUE(open_window(1, spec(6, 11, 8, 20, FrameStyle::Double)));
+  ASSERT_TRUE(open_window(1, layout(6, 11, 8, 20, FrameStyle::Double)));
   // inner rows 6-8 (screen y 5-7), frame on y 4 and 8; inner columns 11-20 (x 10-19)
   EXPECT_EQ(cells(4, 9, 20), "╔══════════╗");
   EXPECT_EQ(cells(5, 9, 20), "║          ║");
@@ -75,7 +75,7 @@ TEST_F(ToolkitTest, FramesTheInnerAreaAndClearsIt) {
 }
 
 TEST_F(ToolkitTest, TitleIsCentredOnTheTopLineInTheHighlightColour) {
-  open_window(1, spec(6, 4, 8, 13, FrameStyle::Single, "Data"));
+  open_window(1, layout(6, 4, 8, 13, FrameStyle::Single, "Data"));
   EXPECT_EQ(cells(4, 2, 13), "┌── Data ──┐");
   EXPECT_EQ(pc::screen().attr(6, 4), attr(colour::light_cyan, colour::blue));
   EXPECT_EQ(pc::screen().attr(3, 4), attr(colour::white, colour::blue));
@@ -83,24 +83,24 @@ TEST_F(ToolkitTest, TitleIsCentredOnTheTopLineInTheHighlightColour) {
 
 TEST_F(ToolkitTest, HandlesAndRefusals) {
   EXPECT_EQ(first_free_handle(), 1);
-  open_window(1, spec(2, 2, 3, 3));
-  open_window(3, spec(2, 10, 3, 12));
+  open_window(1, layout(2, 2, 3, 3));
+  open_window(3, layout(2, 10, 3, 12));
   EXPECT_EQ(first_free_handle(), 2);
-  EXPECT_FALSE(open_window(0, spec(2, 2, 3, 3)));
-  EXPECT_FALSE(open_window(11, spec(2, 2, 3, 3)));
-  EXPECT_FALSE(open_window(2, spec(5, 5, 4, 6)));  // reversed rows
+  EXPECT_FALSE(open_window(0, layout(2, 2, 3, 3)));
+  EXPECT_FALSE(open_window(11, layout(2, 2, 3, 3)));
+  EXPECT_FALSE(open_window(2, layout(5, 5, 4, 6)));  // reversed rows
   EXPECT_EQ(open_count(), 2);
   for (int h = 2; h <= 10; ++h)
-    if (!is_open(h)) open_window(h, spec(10, 2 * h, 10, 2 * h));
+    if (!is_open(h)) open_window(h, layout(10, 2 * h, 10, 2 * h));
   EXPECT_EQ(first_free_handle(), 0);
   initialise(4);
   EXPECT_EQ(open_count(), 0);
-  EXPECT_FALSE(open_window(5, spec(2, 2, 3, 3)));
+  EXPECT_FALSE(open_window(5, layout(2, 2, 3, 3)));
 }
 
 TEST_F(ToolkitTest, ReopeningAHandleClosesTheOldWindowFirst) {
-  open_window(1, spec(5, 5, 10, 30));
-  open_window(1, spec(15, 40, 16, 50));
+  open_window(1, layout(5, 5, 10, 30));
+  open_window(1, layout(15, 40, 16, 50));
   EXPECT_EQ(open_count(), 1);
   EXPECT_EQ(pc::screen().ch(10, 6), backdrop.ch(10, 6));  // old area restored
   close_window(1);
@@ -108,11 +108,11 @@ TEST_F(ToolkitTest, ReopeningAHandleClosesTheOldWindowFirst) {
 }
 
 TEST_F(ToolkitTest, ClosingInAnyOrderRestoresTheScreen) {
-  open_window(1, spec(3, 3, 12, 40));
+  open_window(1, layout(3, 3, 12, 40));
   print("one");
-  open_window(2, spec(8, 20, 18, 60));
+  open_window(2, layout(8, 20, 18, 60));
   print("two");
-  open_window(3, spec(10, 10, 14, 30));
+  open_window(3, layout(10, 10, 14, 30));
   print("three");
   pc::Screen all_three = pc::screen();
 
@@ -122,7 +122,7 @@ TEST_F(ToolkitTest, ClosingInAnyOrderRestoresTheScreen) {
   EXPECT_EQ(cells(2, 2, 4), "one");
   EXPECT_EQ(pc::screen().ch(50, 12), backdrop.ch(50, 12));  // only window 2 lay there
   EXPECT_EQ(pc::screen().ch(41, 7), backdrop.ch(41, 7));
-  open_window(2, spec(8, 20, 18, 60));
+  open_window(2, layout(8, 20, 18, 60));
   print("two");
   bring_to_front(3);  // back to the first stacking order
   EXPECT_TRUE(same_screen(pc::screen(), all_three));
@@ -134,8 +134,8 @@ TEST_F(ToolkitTest, ClosingInAnyOrderRestoresTheScreen) {
 }
 
 TEST_F(ToolkitTest, BringToFrontShowsWhatWasDrawnWhileHidden) {
-  open_window(1, spec(3, 3, 12, 40));
-  open_window(2, spec(5, 5, 10, 30));
+  open_window(1, layout(3, 3, 12, 40));
+  open_window(2, layout(5, 5, 10, 30));
   bring_to_front(1);  // now window 1 covers 2 entirely
   EXPECT_EQ(front_window(), 1);
   bring_to_front(2);
@@ -143,7 +143,7 @@ TEST_F(ToolkitTest, BringToFrontShowsWhatWasDrawnWhileHidden) {
   // Draw into window 1 while window 2 covers part of it.
   bring_to_front(1);
   bring_to_front(2);
-  open_window(3, spec(20, 3, 21, 10));
+  open_window(3, layout(20, 3, 21, 10));
   bring_to_front(1);
   locate(3, 1);
   print("hidden?");  // window 1 is in front: visible
@@ -158,8 +158,8 @@ TEST_F(ToolkitTest, BringToFrontShowsWhatWasDrawnWhileHidden) {
 }
 
 TEST_F(ToolkitTest, DrawingIntoACoveredWindowDoesNotLeakOverTheFrontOne) {
-  open_window(1, spec(3, 3, 12, 40));
-  open_window(2, spec(5, 5, 10, 30));
+  open_window(1, layout(3, 3, 12, 40));
+  open_window(2, layout(5, 5, 10, 30));
   pc::Screen before = pc::screen();
   // Make window 1 the print target without raising it: only bring_to_front
   // changes the target, so raise 1, draw, and check that lowering 2 back over
@@ -177,7 +177,7 @@ TEST_F(ToolkitTest, DrawingIntoACoveredWindowDoesNotLeakOverTheFrontOne) {
 }
 
 TEST_F(ToolkitTest, PrintPositionsFrameRowsAndCutting) {
-  open_window(1, spec(6, 4, 8, 13));  // 3 rows, 10 columns
+  open_window(1, layout(6, 4, 8, 13));  // 3 rows, 10 columns
   locate(0, 2);
   print("top");
   locate(4, 2);  // the row below the last inner row is the bottom frame line
@@ -204,7 +204,7 @@ TEST_F(ToolkitTest, PrintPositionsFrameRowsAndCutting) {
 }
 
 TEST_F(ToolkitTest, ColoursApplyToWhatIsPrintedNext) {
-  open_window(1, spec(6, 4, 8, 13));
+  open_window(1, layout(6, 4, 8, 13));
   locate(1, 1);
   print("a");
   set_colour(colour::light_cyan, colour::blue);
@@ -217,20 +217,20 @@ TEST_F(ToolkitTest, ColoursApplyToWhatIsPrintedNext) {
 }
 
 TEST_F(ToolkitTest, BoxAndSeparator) {
-  open_window(1, spec(6, 4, 10, 13, FrameStyle::Double));
+  open_window(1, layout(6, 4, 10, 13, FrameStyle::Double));
   draw_box(2, 2, 4, 6);
   separator(5);
   EXPECT_EQ(cells(6, 2, 13), "║ ┌───┐    ║");
   EXPECT_EQ(cells(7, 2, 13), "║ │   │    ║");
   EXPECT_EQ(cells(8, 2, 13), "║ └───┘    ║");
   EXPECT_EQ(cells(9, 2, 13), "╟──────────╢");
-  open_window(2, spec(15, 4, 17, 13, FrameStyle::Single));
+  open_window(2, layout(15, 4, 17, 13, FrameStyle::Single));
   separator(2);
   EXPECT_EQ(cells(15, 2, 13), "├──────────┤");
 }
 
 TEST_F(ToolkitTest, AlertChoosesWithArrowsTabAndEnterAndRestores) {
-  open_window(1, spec(3, 3, 20, 70));
+  open_window(1, layout(3, 3, 20, 70));
   pc::Screen before = pc::screen();
   struct Case {
     const char* keys;
