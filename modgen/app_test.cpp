@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "modgen/files_test_util.h"
 #include "modgen/golden_test_util.h"
 #include "modgen/image.h"
+#include "modgen/shell.h"
 #include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -95,8 +97,9 @@ TEST_F(App, GoldenMainMenuHelp) {
 }
 
 TEST_F(App, GoldenNoHelpNotice) {
-  menu_actions().program_options = [] { help("PROGRAM OPTIONS", ""); };
-  EXPECT_EQ(run_modgen("xx{End}{Up}{Enter}"), pc::kScriptEndedStatus);
+  // The notice over the main menu as it stands on PROGRAM OPTIONS.
+  EXPECT_EQ(run_modgen("xx{End}{Up}"), pc::kScriptEndedStatus);
+  EXPECT_EQ(pc::run_program([] { return help("PROGRAM OPTIONS", ""); }), pc::kScriptEndedStatus);
   golden::expect_screen("modgen/help_none");
   EXPECT_EQ(ui::window_row(16)[ui::kY], 7);
   EXPECT_EQ(ui::window_row(16)[ui::kDy], 8);
@@ -107,151 +110,21 @@ TEST_F(App, GoldenNoHelpNotice) {
   EXPECT_EQ(text_at(29, 14, 23), kPressKey);
 }
 
-// --- get_resp -------------------------------------------------------------------
-
-class Selection : public App {
- protected:
-  void SetUp() override {
-    App::SetUp();
-    ui::videoinit();
-    ui::open_window(1);
-    for (int i = 0; i < 45; ++i) std::snprintf(items[i], sizeof items[i], "T%02d", i);
-  }
-  // Opens window 7 (14 rows per column) and runs get_resp over n items.
-  int choose(int n, int bookmark, const std::string& keys) {
-    con->type(keys);
-    ui::open_window(7);
-    int r = get_resp(1, 0, items, n, 1, bookmark, 10, "TONES", "");
-    EXPECT_EQ(ui::state().tcolor, ui::window_row(7)[ui::kText0]);
-    ui::close_window();
-    return r;
-  }
-  char items[45][40];
-};
-
-TEST_F(Selection, NavigationAndResults) {
-  struct Case { int n, bookmark; const char* keys; int expected; };
-  const Case cases[] = {
-      // Columns 0-13, 14-27, 28-41, 42-44.
-      {45, 0, "{End}{Up}{Right}{Enter}", 1},      // Right from 43 wraps to the first column
-      {45, 2, "{Left}{Enter}", 44},               // Left from 2 to the last column, row 2
-      {45, 5, "{Left}{Enter}", 44},               // the last column has no row 5
-      {45, 5, "{Right}{Right}{Right}{Enter}", 44},  // 19, 33, then 44 for the short column
-      {45, 5, "{F6}{Enter}", 19},
-      {45, 13, "{Right}{Right}{Right}{Right}{Enter}", 2},  // 27, 41, 44, then row 2
-      {45, 44, "{Left}{Enter}", 30},
-      {45, 0, "{Up}{Enter}", 44},
-      {45, 0, "{End}{Down}{Enter}", 0},
-      {45, 7, "{Home}{Enter}", 0},
-      {45, 20, "{Left}{Left}{Enter}", 44},
-      {14, 0, "{End}{Enter}", 13},
-      {14, 3, "{Right}{Left}{F6}{Enter}", 3},     // one column: sideways does nothing
-      {9, 4, "{Esc}", -1},
-      {9, 4, "+", -2},
-      {9, 4, "{PgDn}", -2},
-      {9, 4, "-", -3},
-      {9, 4, "{PgUp}", -3},
-      {9, 4, "{Down}{F8}", 20},
-      {9, 4, "xq {Tab}{BS}{Ins}{F2}{Enter}", 4},  // other keys are ignored
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(choose(c.n, c.bookmark, c.keys), c.expected) << c.n << " items from " << c.bookmark
-                                                            << ": " << c.keys;
-    EXPECT_EQ(con->keys_left(), 0u) << c.keys;
-  }
-}
-
-TEST_F(Selection, HighlightFollowsTheMoveInPlace) {
-  con->type("{End}");
-  ui::open_window(7);  // interior from (11, 5), colours 1E / 4E
-  EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 14, 1, 2, 10, "TONES", ""); }),
-            pc::kScriptEndedStatus);
-  auto& s = pc::screen();
-  EXPECT_EQ(text_at(12, 18, 3), "T13");  // item 13 at row 13 of its own column
-  EXPECT_EQ(s.attr(12, 18), 0x4E);
-  EXPECT_EQ(s.attr(12, 7), 0x1E);  // item 2 back to colour 0
-  for (int i = 0; i < 14; ++i)
-    if (i != 13) {
-      EXPECT_EQ(s.attr(12, 5 + i), 0x1E) << i;
-    }
-}
-
-TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {
-  ui::open_window(7);
-  con->type("{Down}{F1}");
-  EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 45, 1, 0, 10, "TONES", "a\nb\n"); }),
-            pc::kScriptEndedStatus);
-  // Two lines: window 16 from row 8 with dy 6.
-  EXPECT_EQ(ui::top_window()->starty, 8);
-  EXPECT_EQ(ui::top_window()->endy, 14);
-  EXPECT_EQ(text_at(11, 11, 1), "a");
-  EXPECT_EQ(text_at(11, 12, 1), "b");
-  ui::cleanup();
-
-  ui::open_window(1);
-  ui::open_window(7);
-  con->type("{Down}{F4}");
-  EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 45, 1, 0, 10, "TONES", ""); }),
-            pc::kScriptEndedStatus);
-  EXPECT_TRUE(std::regex_match(text_at(21, 8, 19), std::regex(" [0-9]+ bytes free *")))
-      << text_at(21, 8, 19);
-  EXPECT_EQ(text_at(25, 10, 12), "Press a key.");
-  EXPECT_EQ(pc::screen().attr(25, 10), 0x1E);
-  ui::cleanup();
-
-  // Both boxes close before the list goes on, leaving it exactly as it was.
-  auto list_after = [&](const std::string& keys) {
-    ui::open_window(1);
-    ui::open_window(7);
-    con->type(keys);
-    int r = get_resp(1, 0, items, 45, 1, 0, 10, "TONES", "a\nb\n");
-    pc::Screen s = pc::screen();
-    ui::cleanup();
-    return std::make_pair(r, s);
-  };
-  auto plain = list_after("{Down}{Down}{Enter}");
-  auto boxed = list_after("{Down}{F1}x{F4}y{Down}{Enter}");
-  EXPECT_EQ(plain.first, 2);
-  EXPECT_EQ(boxed.first, 2);
-  EXPECT_EQ(std::memcmp(plain.second.mem, boxed.second.mem, pc::kVideoBytes), 0);
-  EXPECT_EQ(con->keys_left(), 0u);
-}
-
-TEST_F(Selection, HelpSizesItsWindowToTheText) {
-  struct Case { int lines, y, dy; };
-  const Case cases[] = {{0, 9, 4}, {4, 7, 8}, {9, 5, 13}, {19, 0, 23}, {20, 0, 24}};
-  for (const auto& c : cases) {
-    std::string text(static_cast<size_t>(c.lines), '\n');
-    con->type("x");
-    EXPECT_EQ(help("S", text.empty() ? "no newline" : text.c_str()), 1);
-    EXPECT_EQ(ui::window_row(16)[ui::kY], c.y) << c.lines;
-    EXPECT_EQ(ui::window_row(16)[ui::kDy], c.dy) << c.lines;
-    EXPECT_EQ(ui::state().num_onscreen, 1);
-  }
-  EXPECT_EQ(countcr(""), 0);
-  EXPECT_EQ(countcr(kMainMenuHelp), 4);
-}
-
 // --- The main menu ----------------------------------------------------------------
 
-struct Calls {
-  int modes = 0, edit = 0, write = 0, read = 0, print = 0, options = 0, secret = 0;
-};
-
-class MainMenu : public App {
+// The real screens behind the main menu, with listings going to a scratch file.
+class MainMenu : public files_testing::ScreenTest {
  protected:
-  void SetUp() override {
-    App::SetUp();
-    MenuActions& a = menu_actions();
-    a.number_of_modes = [this] { ++calls.modes; };
-    a.edit_mode_data = [this] { ++calls.edit; };
-    a.write_data = [this] { ++calls.write; };
-    a.read_data = [this] { ++calls.read; };
-    a.print_data = [this] { ++calls.print; };
-    a.program_options = [this] { ++calls.options; };
-    a.secretprint = [this] { ++calls.secret; };
+  void fresh_program() override {
+    ScreenTest::fresh_program();
+    pc::set_printer_mapping(0, path("lpt1.prn"));
   }
-  Calls calls;
+  static int highlighted_main_item() {
+    int found = -1;
+    for (int i = 0; i < 9; ++i)
+      if (pc::screen().attr(17 + 5, 5 + 2 * i) == 0x1F) found = found == -1 ? i : -2;
+    return found;
+  }
 };
 
 TEST_F(MainMenu, WrapEndAndTheKeysThatDoNothing) {
@@ -267,58 +140,62 @@ TEST_F(MainMenu, WrapEndAndTheKeysThatDoNothing) {
       {"xx{Down}{Enter}{Down}{Down}{PgDn}", 1},         // RADIO TYPE does nothing either
   };
   for (const auto& c : cases) {
-    SetUp();
-    calls = Calls{};
+    fresh_program();
     EXPECT_EQ(run_modgen(c.keys), pc::kScriptEndedStatus) << c.keys;
     EXPECT_EQ(highlighted_main_item(), c.highlighted) << c.keys;
-    EXPECT_EQ(ui::state().num_onscreen, 1);
-    Calls none;
-    EXPECT_EQ(std::memcmp(&calls, &none, sizeof calls), 0) << c.keys;
+    EXPECT_EQ(windows_open(), 1) << c.keys;  // no screen opened
+  }
+  EXPECT_FALSE(exists("lpt1.prn"));
+}
+
+TEST_F(MainMenu, EachItemRunsItsScreen) {
+  struct Case { const char* keys; int window; };
+  const Case cases[] = {
+      {"xx{Down}{Down}{Enter}", 12},                    // NUMBER OF MODES: the count prompt
+      {"xx{Down}{Down}{Down}{Enter}", 6},               // EDIT MODE DATA: the editor
+      {"xx{Down}{Down}{Down}{Down}{Enter}", 28},        // WRITE DATA: the output menu
+      {"xx{Down}{Down}{Down}{Down}{Down}{Enter}", 29},  // READ DATA: the input menu
+      {"xx{End}{Up}{Enter}", 11},                       // PROGRAM OPTIONS
+  };
+  for (const auto& c : cases) {
+    fresh_program();
+    EXPECT_EQ(run_modgen(c.keys), pc::kScriptEndedStatus) << c.keys;
+    EXPECT_EQ(top_id(), c.window) << c.keys;
   }
 }
 
-TEST_F(MainMenu, EachItemRunsItsScreenAndKeepsTheHighlight) {
-  EXPECT_EQ(run_modgen("xx{Enter}{Down}{Enter}{Down}{Enter}{Down}{Enter}{Down}{Enter}"
-                       "{Down}{Enter}{Down}{Enter}{Down}{Enter}{F8}{F8}"),
-            pc::kScriptEndedStatus);
-  EXPECT_EQ(calls.modes, 1);
-  EXPECT_EQ(calls.edit, 1);
-  EXPECT_EQ(calls.write, 1);
-  EXPECT_EQ(calls.read, 1);
-  EXPECT_EQ(calls.print, 1);
-  EXPECT_EQ(calls.options, 1);
-  EXPECT_EQ(calls.secret, 2);
-  EXPECT_EQ(highlighted_main_item(), 7);  // F8 leaves the highlight where it was
+TEST_F(MainMenu, PrintDataAndF8PrintTheirListingsAndKeepTheHighlight) {
+  EXPECT_EQ(run_modgen("xx{End}{Up}{Up}{Enter}"), pc::kScriptEndedStatus);
+  const std::string full = get("lpt1.prn");
+  EXPECT_NE(full.find("MODULE DATA CREATED"), std::string::npos);
+  EXPECT_EQ(highlighted_main_item(), 6);
+  EXPECT_EQ(run_modgen("xx{Down}{Enter}{F8}"), pc::kScriptEndedStatus);
+  const std::string both = get("lpt1.prn");
+  ASSERT_GT(both.size(), full.size());
+  EXPECT_EQ(both.substr(full.size(), 28), "Mode  1: RX Freq: 144.0000\r\n");
+  EXPECT_EQ(highlighted_main_item(), 1);  // F8 leaves the highlight where it was
+  EXPECT_EQ(windows_open(), 1);
 }
 
 TEST_F(MainMenu, HighlightComesBackOnTheItemJustUsed) {
-  // Each screen opens a window over the menu; the menu starts again on its item.
-  menu_actions().edit_mode_data = [] {
-    ui::open_window(6);
-    ui::w_puts("editor");
-    ui::close_window();
-  };
-  EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Enter}"), pc::kScriptEndedStatus);
+  // The editor opens its window over the menu; the menu starts again on its item.
+  EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Enter}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(highlighted_main_item(), 3);
-  EXPECT_EQ(ui::state().num_onscreen, 1);
+  EXPECT_EQ(windows_open(), 1);
 }
 
-TEST_F(MainMenu, TheCountIsRedrawnAfterNumberOfModesAndReadData) {
-  menu_actions().number_of_modes = [] { image().max_chan = 3; };
-  menu_actions().read_data = [] { image().max_chan = 31; };
-  EXPECT_EQ(run_modgen("xx{Down}{Down}{Enter}"), pc::kScriptEndedStatus);
+TEST_F(MainMenu, TheCountIsRedrawnAfterNumberOfModes) {
+  EXPECT_EQ(run_modgen("xx{Down}{Down}{Enter}4{Enter}"), pc::kScriptEndedStatus);
   EXPECT_EQ(text_at(37, 9, 7), "    4  ");  // no stale digit from "16"
   EXPECT_EQ(pc::screen().attr(41, 9), 0x0A);
-  reset_app();
-  SetUp();
-  menu_actions().read_data = [] { image().max_chan = 31; };
-  EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Down}{Down}{Enter}"), pc::kScriptEndedStatus);
+  fresh_program();
+  EXPECT_EQ(run_modgen("xx{Down}{Down}{Enter}32{Enter}"), pc::kScriptEndedStatus);
   EXPECT_EQ(text_at(37, 9, 7), "    32 ");
 }
 
 TEST_F(MainMenu, QuitAndEscapeEndWithStatusZeroAndTheScreenRestored) {
   for (const char* keys : {"xx{Up}{Enter}", "xx{Esc}", "xx{End}{Enter}"}) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_modgen(keys), 0) << keys;
     EXPECT_EQ(ui::state().num_onscreen, 0);
     EXPECT_EQ(pc::screen().cursor_shape, pc::CursorShape::Underline);
@@ -366,20 +243,17 @@ TEST_F(App, StartUpState) {
 
 TEST_F(App, InfoInAnyCaseShowsTheVersionWindowAndEndsWithStatusOne) {
   for (const char* word : {"INFO", "info", "Info"}) {
-    SetUp();
-    bool menu_ran = false;
-    menu_actions().secretprint = [&] { menu_ran = true; };
+    fresh_program();
     EXPECT_EQ(run_modgen("xx", {word, "LCD"}), pc::kScriptEndedStatus) << word;
     EXPECT_EQ(ui::state().curscreen, 10);
     EXPECT_EQ(text_at(8, 6, 15), "Version number:");
     EXPECT_EQ(text_at(45, 6, 9), "(VERSION)");
     EXPECT_EQ(text_at(29, 16, 23), kPressKey);
     EXPECT_EQ(ui::state().lcdscreen, 0);  // only the first word counts
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_modgen("xxx{F8}", {word}), 1) << word;
     EXPECT_EQ(ui::state().num_onscreen, 0);
     EXPECT_EQ(con->keys_left(), 1u);  // the main menu never read a key
-    EXPECT_FALSE(menu_ran);
     EXPECT_EQ(pc::screen().cursor_shape, pc::CursorShape::Underline);
   }
 }
@@ -391,7 +265,7 @@ TEST_F(App, OnlyTheFirstWordSelectsTheColourSet) {
       {{"monochrome"}, 0, 0},  {{}, 0, 0},             {{"x", "MONO"}, 0, 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_modgen("xx", c.words), pc::kScriptEndedStatus);
     EXPECT_EQ(ui::state().lcdscreen, c.lcd);
     EXPECT_EQ(ui::state().monoscreen, c.mono);
@@ -430,7 +304,7 @@ TEST_F(App, CreditsOrderFollowsTheTimeOfDay) {
   const Case cases[] = {{0, 0}, {1, 0}, {3, 1}, {37, 0}, {40, 1}, {65539, 1},
                         {65535, 1}, {65530, 0}, {86399, 1}};
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     set_time_of_day(c.tod);
     EXPECT_EQ(run_modgen("xx"), pc::kScriptEndedStatus);
     EXPECT_EQ(app().quince, c.quince) << c.tod;
@@ -438,7 +312,7 @@ TEST_F(App, CreditsOrderFollowsTheTimeOfDay) {
     EXPECT_EQ(text_at(1, 1, 6), first ? "EDITOR" : "LINK  ") << c.tod;
     EXPECT_EQ(text_at(73, 1, 6), first ? "LINK  " : "EDITOR") << c.tod;
   }
-  SetUp();
+  fresh_program();
   set_time_of_day(3);
   EXPECT_EQ(run_modgen(""), pc::kScriptEndedStatus);
   EXPECT_EQ(text_at(29, 9, 30), "the EDITOR and LINK developers");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modgen/app.h"
+#include "modgen/shell.h"
 #include "modgen/datafile.h"
 #include "modgen/eprom.h"
 #include "ui/windows.h"
@@ -45,7 +46,7 @@ int data_menu(int id, const char (*items)[40], int count, const char* title, con
   int r;
   do {
     r = get_resp(0, 0, items, count, 1, 0, 1, title, help);
-  } while (r != -1 && (r < 0 || r >= count));
+  } while (r != kRespEscape && (r < 0 || r >= count));
   return r;
 }
 

@@ -51,11 +51,11 @@ TEST_F(DataMenu, GoldenMenusAndNamePrompt) {
   EXPECT_EQ(text_at(7, 23, 20), "Use arrow keys to mo");
   EXPECT_EQ(pc::screen().attr(6, 23), 0x1F);
 
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_screen("{Down}", read_data), pc::kScriptEndedStatus);
   golden::expect_screen("modgen/data_input_menu");
 
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_screen("{Enter}my.bin", write_data), pc::kScriptEndedStatus);
   golden::expect_screen("modgen/name_prompt");
   EXPECT_EQ(text_at(10, 9, 18), "Datafile to write:");
@@ -90,7 +90,7 @@ TEST_F(DataMenu, MenuKeys) {
   iup::LoopbackProgrammer sim(dev);
   for (const auto& c : cases) {
     for (auto screen : {write_data, read_data}) {
-      reset_state();
+      fresh_program();
       pc::set_com_factory([&](int) { return sim.connect(); });
       int status = run_screen(c.keys, screen);
       EXPECT_EQ(status, c.windows == 1 ? 0 : pc::kScriptEndedStatus) << c.keys;
@@ -106,7 +106,7 @@ TEST_F(DataMenu, HelpTexts) {
   EXPECT_EQ(run_screen("{F1}", write_data), pc::kScriptEndedStatus);
   EXPECT_NE(row(8).find("DATA OUTPUT MENU SCREEN"), std::string::npos) << row(8);
   EXPECT_NE(row(13).find(" intel Hex format will be written as an ASCII"), std::string::npos);
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_screen("{F1}", read_data), pc::kScriptEndedStatus);
   EXPECT_NE(row(8).find("DATA INPUT MENU SCREEN"), std::string::npos) << row(8);
   EXPECT_NE(row(13).find("the data format as it is read."), std::string::npos);
@@ -127,7 +127,7 @@ TEST_F(DataMenu, RawSaveAndLoad) {
     int max_chan;
   } cases[] = {{100, 6}, {16, 0}, {40 * 16, 31}, {512, 31}};
   for (const auto& c : cases) {
-    reset_state();
+    fresh_program();
     const std::string before = image_bytes();
     const std::string file = pattern(c.bytes, 3);
     put("in.bin", file);
@@ -165,7 +165,7 @@ TEST_F(DataMenu, HexSaveAndLoadAllThirtyTwoModes) {
   EXPECT_NE(text.find("\r\n:1001F000"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 13), ":00000001FF\r\n");
 
-  reset_state();  // default modes, 16 of them
+  fresh_program();  // default modes, 16 of them
   EXPECT_EQ(run_screen(load_keys(path("m.hex")), read_data), 0);
   EXPECT_EQ(image_bytes(), saved);
   EXPECT_EQ(image().max_chan, 15);  // HEX files leave the count alone
@@ -178,18 +178,18 @@ TEST_F(DataMenu, FormatFollowsTheNameAsTyped) {
   ASSERT_TRUE(write_intel_hex(path("DATA.HEX.BAK")).ok);
   const std::string hex_text = get("module.hex");
 
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_screen(load_keys(path("module.hex")), read_data), 0);
   EXPECT_EQ(image().max_chan, 15);
   EXPECT_EQ(image().bytes()[0], 0xA0);
   EXPECT_EQ(image().bytes()[31], 0xBF);
 
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_screen(load_keys(path("DATA.HEX.BAK")), read_data), 0);
   EXPECT_EQ(image().max_chan, (hex_text.size() + 15) / 16 - 1);  // raw: the text itself
   EXPECT_EQ(image_bytes().substr(0, 11), hex_text.substr(0, 11));
 
-  reset_state();  // opened as typed: MODULE.HEX does not exist
+  fresh_program();  // opened as typed: MODULE.HEX does not exist
   EXPECT_EQ(run_screen(load_keys(path("MODULE.HEX")), read_data), pc::kScriptEndedStatus);
   EXPECT_EQ(text_at(kMsgX + 5, kMsgY + 1, 35), kMsgOpenRead);
 }
@@ -231,7 +231,7 @@ TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (bool press : {false, true}) {
-      reset_state();
+      fresh_program();
       clear_dir();
       const bool in_dir = c.name[0] != '/';
       const std::string name = in_dir ? path(c.name) : c.name;

@@ -7,6 +7,7 @@
 #include "modgen/entry.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
+#include "modgen/shell.h"
 #include "modgen/tone.h"
 #include "pc/keys.h"
 #include "ui/keyboard.h"
@@ -123,7 +124,7 @@ int autosel_question(int mode, uint8_t kind, const char* line1, const char* line
   put_at(1, 0, line1);
   put_at(1, 1, line2);
   const int r = get_resp(10, 2, kItems, 2, 1, 0, 15, "AUTOSELECT", kAutoselHelp);
-  if (r != -1) set_autosel(mode, kind, r == 0);
+  if (r != kRespEscape) set_autosel(mode, kind, r == 0);
   ui::close_window();
   return r;
 }
@@ -349,11 +350,11 @@ int editmodule() {
         showsynstep(mode);
         break;
       case kCtcss:
-        if (do_getctcss(mode) != -1) do_getautoselctcss(mode);
+        if (do_getctcss(mode) != kRespEscape) do_getautoselctcss(mode);
         showctcss(mode);
         break;
       case kPl:
-        if (do_getpl(mode) != -1) do_getautoselpl(mode);
+        if (do_getpl(mode) != kRespEscape) do_getautoselpl(mode);
         showpl(mode);
         break;
       case kTimeout:
@@ -392,15 +393,15 @@ int editmodule() {
         do_setsynstep();
         showsynstep(mode);
         break;
-      case -3:
+      case kRespPrev:
         if (img.curmode > 0) --img.curmode;
         showmode(img.curmode);
         break;
-      case -2:
+      case kRespNext:
         if (img.curmode < img.max_chan) ++img.curmode;
         showmode(img.curmode);
         break;
-      case -1:
+      case kRespEscape:
         ui::close_window();
         return -1;
       default:  // F8: nothing here

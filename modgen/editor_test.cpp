@@ -72,7 +72,7 @@ TEST_F(Editor, HelpAndLeaving) {
   EXPECT_EQ(text_at(30, 6, 19), "PROGRAM MENU SCREEN");
   EXPECT_EQ(text_at(11, 8, 57), " The programming menu displays and allows modification of");
   EXPECT_EQ(ui::window_row(16)[ui::kDy], 13);  // nine lines
-  SetUp();
+  fresh_program();
   EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Enter}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(top_window_id(), 1);
   EXPECT_EQ(attr(17, 11), 0x1F) << "EDIT MODE DATA highlighted again in the main menu";
@@ -110,14 +110,14 @@ TEST_F(Editor, StepChoiceShownAndTheOtherDirectionReRounded) {
 TEST_F(Editor, NegativeFrequencyIsTheSame) {
   run_editor(item(1) + "146.52{Enter}");
   const x_channel_rec plain = rec(0);
-  SetUp();
+  fresh_program();
   run_editor(item(1) + "-146.52{Enter}");
   EXPECT_EQ(std::memcmp(&plain, &rec(0), 16), 0);
 }
 
 TEST_F(Editor, SimplexCopiesAndProposesNothing) {
   for (const char* f : {"146.04S", "146.52S"}) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_editor(item(1) + f + "{Enter}"), pc::kScriptEndedStatus);
     EXPECT_EQ(top_window_id(), 6) << f << ": no offset window";
     EXPECT_EQ(decodetxfreq(0), decoderxfreq(0)) << f;
@@ -138,7 +138,7 @@ TEST_F(Editor, RepeaterOffsetAfterAReceiveFrequency) {
       {"146.52", nullptr, 1440000},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     std::string keys = item(1) + c.rx + "{Enter}";
     if (c.answer) keys += c.answer;
     EXPECT_EQ(run_editor(keys), pc::kScriptEndedStatus);
@@ -163,7 +163,7 @@ TEST_F(Editor, EscapeAndRefusalChangeNothing) {
       {item(0) + "17{Enter}", 0},        {item(0) + "0{Enter}", 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_editor(c.keys), pc::kScriptEndedStatus) << c.keys;
     EXPECT_EQ(top_window_id(), 6) << c.keys;
     for (int m = 0; m < kMaxModes; ++m) EXPECT_TRUE(is_default(m)) << c.keys << " mode " << m + 1;
@@ -216,7 +216,7 @@ TEST_F(Editor, ToneChoices) {
        static_cast<uint16_t>(0x8000 | calc_tone(13180, kTxTone)), "131.8 (3B), Auto-Select"},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     rec(0).tx_pl = c.start;
     EXPECT_EQ(run_editor(item(4) + c.keys), pc::kScriptEndedStatus) << c.keys;
     EXPECT_EQ(top_window_id(), 6) << c.keys;
@@ -234,7 +234,7 @@ TEST_F(Editor, ReceiveToneList) {
   EXPECT_EQ(rec(0).tx_pl, 0xFFFF);
   EXPECT_EQ(value(3, 23), " 67.0 (XZ), Auto-Select");
   // A custom receive tone is held to the largest the word can carry.
-  SetUp();
+  fresh_program();
   run_editor(item(3) + "{End}{Up}{Enter}350{Enter}{Down}{Enter}");
   EXPECT_EQ(rec(0).rx_pl, calc_tone(max_custom_tone(kRxTone), kRxTone));
   EXPECT_EQ(calc_pl(rec(0).rx_pl, kRxTone), max_custom_tone(kRxTone));
@@ -248,7 +248,7 @@ TEST_F(Editor, AutoselectQuestionScreen) {
   EXPECT_EQ(text_at(25, 10, 5), " YES ");
   EXPECT_EQ(attr(25, 10), 0x4E);
   EXPECT_EQ(text_at(25, 11, 5), " NO  ");
-  SetUp();
+  fresh_program();
   run_editor(item(3) + "{Enter}");
   EXPECT_EQ(text_at(16, 8, 26), "Do you want this CTCSS/DPL");
   EXPECT_EQ(text_at(16, 9, 26), "decode to be autoselected?");
@@ -269,14 +269,14 @@ TEST_F(Editor, TimeoutList) {
       {"{Right}{Right}{Enter}", 0x4F, "5.50 min     "},  // item 22
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_editor(item(5) + c.keys);
     EXPECT_EQ(top_window_id(), 6) << c.keys;
     EXPECT_EQ(rec(0).timer, c.timer) << c.keys;
     EXPECT_EQ(value(5, 13), c.text) << c.keys;
   }
   // Window 13's interior starts at screen (16, 6): three columns at 4, 19, 34.
-  SetUp();
+  fresh_program();
   run_editor(item(5));
   EXPECT_EQ(text_at(20, 6, 14), " FIXED (1 min)");
   EXPECT_EQ(text_at(35, 6, 10), " 2.75 min ");
@@ -291,13 +291,13 @@ TEST_F(Editor, ScanTypeList) {
       {"{Down}{Down}{Enter}", 0x40}, {"{End}{Enter}", 0x00}, {"{Esc}", 0x80}, {"{Down}{F8}-{PgDn}{Enter}", 0xC0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_editor(item(8) + c.keys);
     EXPECT_EQ(top_window_id(), 6) << c.keys;
     EXPECT_EQ(rec(0).prio2, c.prio2) << c.keys;
     EXPECT_EQ(value(8, 15), gscantype[grabscantype(0)]) << c.keys;
   }
-  SetUp();
+  fresh_program();
   run_editor(item(8));
   // Window 5's interior starts at screen (11, 8).
   EXPECT_EQ(text_at(11, 8, 16), " No Scan        ");
@@ -311,7 +311,7 @@ TEST_F(Editor, Toggles) {
   EXPECT_EQ(value(6, 15), "RCS only       ");
   EXPECT_EQ(value(7, 10), "Selectable");
   EXPECT_EQ(value(9, 8), "Disabled");
-  SetUp();
+  fresh_program();
   run_editor(item(6) + item(6) + item(9) + item(9));
   EXPECT_TRUE(is_default(0));
   EXPECT_EQ(value(6, 15), "Carrier and RCS");
@@ -327,7 +327,7 @@ TEST_F(Editor, PriorityEntries) {
       {"0", 0x60, 1}, {"33", 0x60, 1}, {"99999999", 0x60, 1}, {"32", 0x7F, 0}, {"17", 0x70, 0}, {"1", 0x60, 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_editor(item(10) + c.typed + "{Enter}");
     EXPECT_EQ(rec(0).prio1, c.prio1) << c.typed;
     EXPECT_EQ(rec(0).prio2, 0x80) << c.typed;
@@ -336,7 +336,7 @@ TEST_F(Editor, PriorityEntries) {
     std::snprintf(shown, sizeof shown, "%-5d", (c.prio1 & 0x1F) + 1);
     EXPECT_EQ(value(10, 5), shown) << c.typed;
   }
-  SetUp();
+  fresh_program();
   run_editor(item(11) + "32{Enter}");
   EXPECT_EQ(rec(0).prio2, 0x9F);
   EXPECT_EQ(rec(0).prio1, 0x60);
@@ -377,7 +377,7 @@ TEST_F(Editor, ScanListKeys) {
       {"{Down}{F6}{Right}{Left} x{Tab}{F8}{Enter}", 0xDFFFFFFF, 0},  // mode 3; other keys ignored
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_editor(item(12) + c.keys);
     EXPECT_EQ(rec(0).scan, c.scan) << c.keys;
     if (c.cursor) {
@@ -391,7 +391,7 @@ TEST_F(Editor, ScanListKeys) {
       }
     }
   }
-  SetUp();
+  fresh_program();
   run_editor(item(12) + "{F4}");
   EXPECT_EQ(top_window_id(), 22) << "F4 shows the free memory";
 }
@@ -402,7 +402,7 @@ TEST_F(Editor, StepNotice) {
   EXPECT_EQ(text_at(22, 9, 37), "The synthesizer step is automatically");
   EXPECT_EQ(text_at(22, 10, 40), "calculated based on the frequency entry.");
   EXPECT_EQ(text_at(30, 12, 23), "Press a key to continue");
-  SetUp();
+  fresh_program();
   run_editor(item(13) + "x");
   EXPECT_EQ(top_window_id(), 6);
   EXPECT_TRUE(is_default(0));
@@ -421,7 +421,7 @@ TEST_F(Editor, PlusMinusPagesAndJump) {
       {"{F8}", 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_editor(c.keys);
     EXPECT_EQ(image().curmode, c.curmode) << c.keys;
     EXPECT_EQ(value(0, 5), (std::to_string(c.curmode + 1) + "/16  ").substr(0, 5)) << c.keys;
@@ -435,7 +435,7 @@ TEST_F(Editor, EditsGoToTheCurrentModeAndPagingShowsEachMode) {
   EXPECT_EQ(decoderxfreq(1), 1465200u);
   EXPECT_EQ(value(0, 5), "1/16 ");
   EXPECT_EQ(value(1, 8), "144.0000");
-  SetUp();
+  fresh_program();
   run_editor("+" + item(1) + "146.52{Enter}" + "{PgUp}{PgDn}");
   EXPECT_EQ(value(0, 5), "2/16 ");
   EXPECT_EQ(value(1, 8), "146.5200");
@@ -449,11 +449,11 @@ TEST_F(Editor, CurrentModeKeptAndShownAboveTheCount) {
   EXPECT_EQ(image().max_chan, 15);
   EXPECT_EQ(image().curmode, 19);
   EXPECT_EQ(value(0, 5), "20/16");
-  SetUp();
+  fresh_program();
   run_modgen(keys + "+");
   EXPECT_EQ(image().curmode, 19);
   EXPECT_EQ(value(0, 5), "20/16");
-  SetUp();
+  fresh_program();
   run_modgen(keys + "+-");
   EXPECT_EQ(image().curmode, 18);
   EXPECT_EQ(value(0, 5), "19/16");

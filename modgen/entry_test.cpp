@@ -95,7 +95,7 @@ TEST_F(Entry, ResultsEscapeAndLength) {
       {"{Enter}", 0, 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     entry().simplex = 1;
     int32_t got = -2;
     EXPECT_EQ(run_screen(c.keys, [&] { got = getlongprio("Jump to mode#:", 0); }), 0) << c.keys;
@@ -111,7 +111,7 @@ TEST_F(Entry, WindowsOfTheThreeEntries) {
   EXPECT_EQ(text_at(37, 7, 10), "MODE ENTRY");
   EXPECT_EQ(text_at(30, 9, 17), "Priority-1 mode#:");
   EXPECT_EQ(pc::screen().cursor_x, 49);
-  SetUp();
+  fresh_program();
   run_screen("", [] { getlongmodes("Number of modes:", 0); });
   EXPECT_EQ(text_at(33, 11, 13), "NUMERIC ENTRY");
   EXPECT_EQ(text_at(28, 13, 16), "Number of modes:");
@@ -131,7 +131,7 @@ TEST_F(Entry, FrequencyRangeAndRefusal) {
   };
   for (bool tx : {false, true}) {
     for (const auto& c : cases) {
-      SetUp();
+      fresh_program();
       int32_t got = -2;
       run_screen(c.keys, [&] { got = tx ? modtxfreq(0) : modrxfreq(0); });
       EXPECT_EQ(got, c.want) << c.keys;
@@ -141,7 +141,7 @@ TEST_F(Entry, FrequencyRangeAndRefusal) {
       }
     }
   }
-  SetUp();
+  fresh_program();
   run_screen("146.52{Enter}", [] { modrxfreq(0); });
   EXPECT_EQ(decoderxfreq(0), 1465200u);
   EXPECT_EQ(decodetxfreq(0), 1440000u);
@@ -159,7 +159,7 @@ TEST_F(Entry, NumberOfModes) {
       {"32{Enter}", 32}, {"1{Enter}", 1}, {"4.9{Enter}", 4},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     run_screen(c.keys, getnummodes);
     EXPECT_EQ(image().max_chan + 1, c.want_modes) << c.keys;
     EXPECT_EQ(bells(), c.want_modes == 16 ? 1 : 0) << c.keys;
@@ -171,7 +171,7 @@ TEST_F(Entry, NumberOfModesFromTheMainMenuRedrawsTheCount) {
   EXPECT_EQ(image().max_chan, 3);
   EXPECT_EQ(text_at(37, 9, 6), "    4 ");
   EXPECT_EQ(attr(41, 9), 0x0A);
-  SetUp();
+  fresh_program();
   run_modgen("xx{Down}{Down}{Enter}33{Enter}");
   EXPECT_EQ(image().max_chan, 15);
   EXPECT_EQ(bells(), 1);
@@ -205,7 +205,7 @@ TEST_F(Offset, ProposalsFromTheStoredReceiveFrequency) {
       {1470000, "147.6000"}, {1455000, nullptr},    {1465200, nullptr},
   };
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     ASSERT_EQ(domodrxfreq(0, c.rx), static_cast<int32_t>(c.rx));
     const int status = run_screen("", [] { auto_offset(0); });
     if (!c.proposal) {
@@ -230,7 +230,7 @@ TEST_F(Offset, YesStoresAtTheCurrentStepOtherAnswersDoNot) {
     bool stored;
   } cases[] = {{"{Enter}", true}, {"{Down}{Enter}", false}, {"{Esc}", false}, {"+", false}, {"{F8}", false}};
   for (const auto& c : cases) {
-    SetUp();
+    fresh_program();
     domodrxfreq(0, 1460400);
     const x_channel_rec before = rec(0);
     EXPECT_EQ(run_screen(c.keys, [] { auto_offset(0); }), 0) << c.keys;
@@ -241,7 +241,7 @@ TEST_F(Offset, YesStoresAtTheCurrentStepOtherAnswersDoNot) {
   }
   // YES encodes with the mode's step as it stands, without searching again:
   // at 6.25 kHz 147.6125 MHz proposes 147.0125 MHz, which that step meets.
-  SetUp();
+  fresh_program();
   domodrxfreq(0, 1476125);
   ASSERT_EQ(do_getsynstep(0), kStep6k25);
   run_screen("{Enter}", [] { auto_offset(0); });

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "modgen/app.h"
 #include "modgen/entry.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/protocol.h"
 #include "modgen/serial.h"
+#include "modgen/shell.h"
 #include "ui/keyboard.h"
 #include "ui/windows.h"
 

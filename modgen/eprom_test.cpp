@@ -217,7 +217,7 @@ TEST_F(EpromFaults, MessagesThatEndTheOperation) {
       {"over-long answers", [](iup::Faults& f) { f.extra = 3; }, "Command timeout."},
   };
   for (const Case& c : cases) {
-    reset_state();
+    fresh_program();
     iup::Config cfg;
     c.fault(cfg.faults);
     connect(Transport::kLoopback, cfg);
@@ -245,7 +245,7 @@ TEST_F(EpromFaults, PacedAnswers) {
   }
   {
     // A "V" answer too short for a name never names the wanted type.
-    reset_state();
+    fresh_program();
     iup::Config cfg;
     cfg.faults.length = 8;
     cfg.faults.only = "V";
@@ -256,7 +256,7 @@ TEST_F(EpromFaults, PacedAnswers) {
   }
   {
     // An "R" answer of fewer than 4 bytes copies nothing; one of 5 copies one byte.
-    reset_state();
+    fresh_program();
     iup::Config cfg;
     cfg.faults.length = 3;
     cfg.faults.only = "R";
@@ -268,7 +268,7 @@ TEST_F(EpromFaults, PacedAnswers) {
     EXPECT_EQ(image_bytes(32), before);
     EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
 
-    reset_state();
+    fresh_program();
     cfg.faults.length = 5;
     iup::Device& dev5 = connect(Transport::kLoopback, cfg, true);
     fill(dev5);
@@ -285,7 +285,7 @@ TEST_F(EpromFaults, ModeNumbersOutsideTheRange) {
     bool pause;
   } cases[] = {{"33{Enter}", true}, {"0{Enter}", true}, {"{Esc}", false}};
   for (const Case& c : cases) {
-    reset_state();
+    fresh_program();
     iup::Device& dev = connect(Transport::kLoopback);
     const std::string before = image_bytes(32);
     EXPECT_EQ(run_screen(c.keys, [] { program_raw_data(1); }), 0) << c.keys;
@@ -341,7 +341,7 @@ TEST_F(EpromFaults, ProgrammerModel) {
                {iup::Model::kIup201A16k, "iUP-201A 16k RAM Programmer"},
                {iup::Model::kIup201A32k, "iUP-201A 32k RAM Programmer"}};
   for (const Case& c : cases) {
-    reset_state();
+    fresh_program();
     iup::Config cfg;
     cfg.model = c.model;
     connect(Transport::kLoopback, cfg);

@@ -21,13 +21,13 @@ constexpr int64_t kListingTime = 819108000;
 class ScreenTest : public test_support::ModgenTest, protected test_support::ScratchDir {
  protected:
   void SetUp() override {
-    reset_state();
     ASSERT_TRUE(make_dir("/tmp/mgf.XXXXXX"));
+    fresh_program();
   }
   // Program-load state again, for the next case of a table; the scratch
   // folder stays.
-  void reset_state() {
-    ModgenTest::SetUp();
+  void fresh_program() override {
+    ModgenTest::fresh_program();
     pc::set_clock(std::make_unique<pc::FakeClock>(kListingTime));
     reset_devices();
   }

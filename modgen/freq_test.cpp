@@ -90,7 +90,7 @@ TEST_F(Freq, StepChoice) {
       {1, 1465026, kStep4k17, 1465042},  // 4.17 kHz nearest
   };
   for (const Case& c : cases) {
-    SetUp();
+    fresh_program();
     rec().timer = 0xA8 | kStep4k17;  // the time-out bits must stay
     const int32_t got = c.tx ? domodtxfreq(0, c.q) : domodrxfreq(0, c.q);
     EXPECT_EQ(got, static_cast<int32_t>(c.q));
@@ -108,7 +108,7 @@ TEST_F(Freq, RangeLimitsBeepAndLeaveTheRecord) {
   const Case cases[] = {{1399999, false}, {1400000, true}, {1900000, true}, {1900001, false}, {0, false}};
   for (const Case& c : cases) {
     for (uint8_t tx : {0, 1}) {
-      SetUp();
+      fresh_program();
       x_channel_rec before = rec();
       const int bells = pc::bells_rung();
       const int32_t got = tx ? domodtxfreq(0, c.q) : domodrxfreq(0, c.q);
@@ -230,7 +230,7 @@ TEST_F(Freq, ClearHelpersTouchOnlyTheirNibbles) {
 // re-encodes without a fault, the unused ones with their table values.
 TEST_F(Freq, ForeignStepIndicesAreHarmless) {
   for (int step = 0; step < 8; ++step) {
-    SetUp();
+    fresh_program();
     rec().timer = static_cast<uint8_t>(0x58 | step);
     (void)decoderxfreq(0);
     (void)decodetxfreq(0);
@@ -239,7 +239,7 @@ TEST_F(Freq, ForeignStepIndicesAreHarmless) {
     EXPECT_EQ(domodrxfreq(0, 1465200), 1465200);
     EXPECT_EQ(decoderxfreq(0), 1465200u);
   }
-  SetUp();
+  fresh_program();
   b_encode_freq_x(0, 1, 0, 1465200);  // no step at index 0
   EXPECT_EQ(b_decode_freq_x(0, 1, 0), 0u);
 }

@@ -175,13 +175,13 @@ inline const char* transport_name(Transport t) { return t == Transport::kPty ? "
 // options, and the simulated programmer ready on COM1.
 class LinkTest : public test_support::ModgenTest {
  protected:
-  void SetUp() override { reset_state(); }
+  void SetUp() override { fresh_program(); }
   void TearDown() override {
     unplug();
     ModgenTest::TearDown();
   }
 
-  void reset_state() {
+  void fresh_program() override {
     unplug();
     pc::install_headless();
     log.clear();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "modgen/app.h"
 #include "modgen/image.h"
+#include "modgen/shell.h"
 #include "pc/serial.h"
 #include "ui/windows.h"
 
@@ -49,7 +49,7 @@ int choose_port(int id, const char (*items)[40], int count, int* port, int bookm
   int r;
   do {
     r = get_resp(0, 0, items, count, 1, bookmark, 1, "PORT", "");
-  } while (r != -1 && (r < 0 || r >= count));
+  } while (r != kRespEscape && (r < 0 || r >= count));
   if (r >= 0) *port = r;
   ui::close_window();
   return r >= 0 ? 1 : -1;
@@ -103,7 +103,7 @@ int get_options() {
   int last = 0;
   for (bool leave = false; !leave;) {
     int r = get_resp(0, 0, option_items, 6, 1, last, 1, "OPTIONS", "");
-    if (r == -1) break;
+    if (r == kRespEscape) break;
     if (r < 0 || r > kClearData) continue;  // paging keys and F8 do nothing here
     last = r;
     switch (r) {

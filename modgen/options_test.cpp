@@ -54,7 +54,7 @@ TEST_F(OptionsScreen, ChipTypeToggles) {
   EXPECT_STREQ(options().chiptype, "2816    ");
   EXPECT_EQ(value(2), padded("2816"));
   // The highlight stays on the item just used, so Enter toggles it back.
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_options("{Down}{Down}{Enter}{Enter}{Esc}"), 0);
   EXPECT_STREQ(options().chiptype, "2716    ");
   EXPECT_EQ(windows_open(), 1);
@@ -77,7 +77,7 @@ TEST_F(OptionsScreen, ComPortChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    reset_state();
+    fresh_program();
     map_com_ports();
     EXPECT_EQ(run_options(c.keys), pc::kScriptEndedStatus);
     EXPECT_EQ(top_id(), 11);
@@ -133,7 +133,7 @@ TEST_F(OptionsScreen, ClearCurrentDataKeepsTheModeCount) {
 
   // From the main menu: back there, the highlight on PROGRAM OPTIONS and the
   // count as it was.
-  reset_state();
+  fresh_program();
   EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}{End}{Enter}"),
             pc::kScriptEndedStatus);
   EXPECT_EQ(top_id(), 1);

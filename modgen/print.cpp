@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "modgen/app.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
+#include "modgen/shell.h"
 #include "modgen/tone.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -204,7 +204,7 @@ int get_printerport() {
   int r;
   do {
     r = get_resp(0, 0, lpt_items, 3, 1, bookmark, 1, "PORT SELECTION", "");
-  } while (r != -1 && (r < 0 || r > 2));  // paging keys and F8 offer the list again
+  } while (r != kRespEscape && (r < 0 || r > 2));  // paging keys and F8 offer the list again
   if (r >= 0) options().printerport = r;
   ui::close_window();
   return r >= 0 ? 1 : -1;

@@ -97,7 +97,7 @@ class Printing : public ScreenTest {
 TEST_F(Printing, FullListingsByteForByte) {
   for (int modes : {4, 5}) {
     SCOPED_TRACE(modes);
-    reset_state();
+    fresh_program();
     clear_dir();
     use_file(0, "lpt1.prn");
     auto hooked = std::make_unique<HookConsole>();
@@ -167,7 +167,7 @@ TEST_F(Printing, QuickListing) {
             "\f");
 
   // F8 in the main menu prints it; 16 modes at start.
-  reset_state();
+  fresh_program();
   clear_dir();
   use_file(0, "f8.prn");
   EXPECT_EQ(run_modgen("xx{F8}"), pc::kScriptEndedStatus);
@@ -203,7 +203,7 @@ TEST_F(Printing, FailingDestinationShowsTheProblemWindowUntilEscape) {
         EXPECT_EQ(text_at(11, 8, 19), "Printing cancelled.");
       }
       EXPECT_FALSE(exists("missing"));
-      reset_state();
+      fresh_program();
       use_file(0, "missing/lpt1.prn");
     }
   }
@@ -229,7 +229,7 @@ TEST_F(Printing, ProblemLinesFollowTheStatusBits) {
   };
   for (const auto& c : cases) {
     for (const char* key : {"", "{Esc}", "x"}) {
-      reset_state();
+      fresh_program();
       int result = 0;
       int status = run_screen(key, [&] { result = displayerror(c.status); });
       if (!*key) {
@@ -259,7 +259,7 @@ TEST_F(Printing, MissingPortLeadsToThePortChoice) {
   golden::expect_screen("modgen/printer_missing_port");
 
   // LPT2 chosen: the listing carries on there, and the port stays chosen.
-  reset_state();
+  fresh_program();
   pc::set_printer_mapping(0, "none");
   use_file(1, "lpt2.prn");
   vary_modes();
@@ -284,7 +284,7 @@ TEST_F(Printing, MissingPortLeadsToThePortChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    reset_state();
+    fresh_program();
     clear_dir();
     pc::set_printer_mapping(0, "none");
     pc::set_printer_mapping(1, c.lpt2 ? path("lpt2.prn") : "none");
@@ -318,10 +318,10 @@ TEST_F(Printing, CommandThatFailsAfterTheListingIsReported) {
     EXPECT_EQ(run_screen("", screen), pc::kScriptEndedStatus);
     EXPECT_EQ(top_id(), 20);
     EXPECT_EQ(text_at(6, 8, 6), "CODE=8");
-    reset_state();
+    fresh_program();
     pc::set_printer_mapping(0, "|cat > /dev/null");
     EXPECT_EQ(run_screen("", screen), 0) << "a command that succeeds shows nothing";
-    reset_state();
+    fresh_program();
   }
 }
 

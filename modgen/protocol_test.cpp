@@ -106,7 +106,7 @@ TEST_F(LineTest, StaleInputIsNotTakenForTheLengthByte) {
 // like a time-out with its own message, and the buffer is emptied.
 TEST_F(LinkTest, LengthBytesThatAnnounceNoResponse) {
   for (int announced : {0x00, 0x80, 0xFF}) {
-    reset_state();
+    fresh_program();
     iup::Config cfg;
     cfg.faults.length = static_cast<uint8_t>(announced);
     connect(Transport::kLoopback, cfg);
@@ -171,7 +171,7 @@ TEST_F(LinkTest, StatusTexts) {
       {0xCC, "ERROR,ILLEGAL PARAMETER VALUE.", "", 1},
   };
   for (const Case& c : cases) {
-    reset_state();
+    fresh_program();
     int result = -1;
     run_screen("", [&] {
       ui::open_window(31);

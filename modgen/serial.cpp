@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "modgen/app.h"
+#include "modgen/shell.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "ui/windows.h"

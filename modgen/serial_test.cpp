@@ -197,7 +197,7 @@ TEST_F(SerialDriver, PortsThatCannotBeOpenedAreReportedWithTheReason) {
       {"in use", "is already in use by another program."},
   };
   for (const Case& c : cases) {
-    reset_state();
+    fresh_program();
     // "in use": a pseudo-terminal that another program holds locked.
     iup::Device dev;
     link_testing::PtyProgrammer pty(dev);

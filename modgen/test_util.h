@@ -48,7 +48,9 @@ inline void reset_program() {
 // the mode records alone.
 class ModesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fresh_program(); }
+  // The start-up modes again, for the next case of a table.
+  void fresh_program() {
     reset_image();
     init_modes();
     image().max_chan = 15;
@@ -59,11 +61,14 @@ class ModesTest : public ::testing::Test {
 // The machine in test state and modgen at program-load state.
 class ModgenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fresh_program(); }
+  void TearDown() override { reset_app(); }
+  // A new headless console and modgen at program-load state again, for the
+  // next case of a table. Fixtures with more to reset extend it.
+  virtual void fresh_program() {
     con = &pc::install_headless();
     reset_program();
   }
-  void TearDown() override { reset_app(); }
 
   // Runs fn from the main window with the key script; kScriptEndedStatus
   // when the keys ran out first.

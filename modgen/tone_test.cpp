@@ -125,12 +125,12 @@ TEST_F(Tone, CustomToneLimits) {
       {kRxTone, 26785, 26784, 26784}, {kRxTone, 26784, 26784, 26784}, {kRxTone, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(set_tone_custom(0, c.kind, c.entered), c.stored) << c.entered;
     EXPECT_EQ(word(c.kind) & 0xC000, 0);
     EXPECT_EQ(calc_pl(word(c.kind), c.kind), c.back) << c.entered;
   }
-  SetUp();
+  fresh_program();
   EXPECT_EQ(set_tone_custom(0, kTxTone, -1), -1);
   EXPECT_EQ(rec().tx_pl, 0xFFFF) << "Escape keeps the tone";
 }
