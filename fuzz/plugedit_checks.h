@@ -20,7 +20,7 @@ using plugedit::Channel;
 inline void check_toolkit() {
   int open = 0;
   for (int h = 1; h <= toolkit::kMaxHandles; ++h) {
-    const toolkit::WindowSpec* w = toolkit::window_spec(h);
+    const toolkit::WindowLayout* w = toolkit::window_layout(h);
     FUZZ_CHECK_MSG(toolkit::is_open(h) == (w != nullptr), std::to_string(h));
     if (!w) continue;
     ++open;

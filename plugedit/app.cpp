@@ -10,6 +10,7 @@
 #include "plugedit/files.h"
 #include "plugedit/help.h"
 #include "plugedit/keyname.h"
+#include "plugedit/layouts.h"
 #include "plugedit/mainscreen.h"
 #include "plugedit/memview.h"
 #include "plugedit/operations.h"
@@ -71,19 +72,7 @@ void reset_program() {
 }
 
 void title_window() {
-  toolkit::WindowSpec w;
-  w.top = 6;
-  w.bottom = 15;
-  w.left = 11;
-  w.right = 67;
-  w.text_fg = yellow;
-  w.text_bg = light_magenta;
-  w.frame_fg = yellow;
-  w.frame_bg = light_magenta;
-  w.highlight_fg = white;
-  w.modal = true;
-  w.frame = toolkit::FrameStyle::Double;
-  toolkit::open_window(toolkit::first_free_handle(), w);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kTitle);
   toolkit::locate(1, 1);
   toolkit::print_centred("");
   toolkit::print_centred("Channel Programmer");
@@ -99,19 +88,7 @@ void title_window() {
 
 void zero_memory_confirmation() {
   toolkit::close_all();
-  toolkit::WindowSpec w;
-  w.top = 12;
-  w.bottom = 16;
-  w.left = 24;
-  w.right = 53;
-  w.text_fg = yellow;
-  w.text_bg = grey;
-  w.frame_fg = yellow;
-  w.frame_bg = grey;
-  w.highlight_fg = light_red;
-  w.modal = true;
-  w.frame = toolkit::FrameStyle::Double;
-  toolkit::open_window(toolkit::first_free_handle(), w);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kZeroMemory);
   toolkit::locate(2, 1);
   toolkit::print_centred("Zero Memory Bits? ");
   toolkit::locate(4, 1);

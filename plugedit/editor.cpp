@@ -7,6 +7,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/errors.h"
 #include "plugedit/keyname.h"
+#include "plugedit/layouts.h"
 #include "plugedit/mainscreen.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"
@@ -83,21 +84,9 @@ void draw_page(int first) {
 int page_first(int n) { return n <= 16 ? 1 : 17; }
 
 void open_grid() {
-  toolkit::WindowSpec w;
-  w.top = 4;
-  w.bottom = 20;
-  w.left = 4;
-  w.right = 76;
-  w.text_fg = yellow;
-  w.text_bg = black;
-  w.frame_fg = white;
-  w.frame_bg = black;
-  w.highlight_fg = light_cyan;
-  w.frame = toolkit::FrameStyle::Double;
-  w.title = "2M Syntor X";
   EditorState& e = editor_state();
   e.grid_window = toolkit::first_free_handle();
-  toolkit::open_window(e.grid_window, w);
+  toolkit::open_window(e.grid_window, layouts::kGrid);
 }
 
 void grid_to_front() { toolkit::bring_to_front(editor_state().grid_window); }
@@ -342,19 +331,9 @@ void open_scan_window(int n) {
   EditorState& e = editor_state();
   if (e.scan_window != 0 && toolkit::is_open(e.scan_window)) return;
   const int r = (n - 1) % 16 + 1;  // row of the channel on its page
-  toolkit::WindowSpec w;
+  toolkit::WindowLayout w = layouts::kScanList;
   w.top = r + 6;
   w.bottom = r + 7;
-  w.left = 26;
-  w.right = 74;
-  w.text_fg = yellow;
-  w.text_bg = black;
-  w.frame_fg = white;
-  w.frame_bg = black;
-  w.highlight_fg = light_cyan;
-  w.movable = true;
-  w.frame = toolkit::FrameStyle::Single;
-  w.title = "ScanList";
   e.scan_window = toolkit::first_free_handle();
   if (e.scan_window == 0 || !toolkit::open_window(e.scan_window, w)) e.scan_window = 0;
 }
@@ -522,20 +501,8 @@ void show_key_help(Column c) {
   if (state().help_box == 0) return;
   EditorState& e = editor_state();
   if (e.help_window == 0 || !toolkit::is_open(e.help_window)) {
-    toolkit::WindowSpec w;
-    w.top = 24;
-    w.bottom = 24;
-    w.left = 8;
-    w.right = 72;
-    w.text_fg = yellow;
-    w.text_bg = blue;
-    w.frame_fg = light_cyan;
-    w.frame_bg = blue;
-    w.highlight_fg = white;
-    w.modal = true;
-    w.frame = toolkit::FrameStyle::Double;
     e.help_window = toolkit::first_free_handle();
-    if (e.help_window == 0 || !toolkit::open_window(e.help_window, w)) {
+    if (e.help_window == 0 || !toolkit::open_window(e.help_window, layouts::kKeyHelp)) {
       e.help_window = 0;
       return;
     }

@@ -14,6 +14,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/errors.h"
 #include "plugedit/keyname.h"
+#include "plugedit/layouts.h"
 #include "plugedit/operations.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
@@ -66,27 +67,10 @@ uint8_t cell_value(const std::string& cell) {
 }
 
 void open_dialog_window(DialogLook look) {
-  toolkit::WindowSpec w;
-  w.top = 14;
-  w.bottom = 17;
-  w.left = 3;
-  w.right = 23;
-  w.text_fg = yellow;
-  w.text_bg = magenta;
-  w.frame_fg = yellow;
-  w.frame_bg = magenta;
-  w.highlight_fg = yellow;
-  w.modal = true;
-  if (look == DialogLook::Save) {
-    w.frame = toolkit::FrameStyle::Single;
-    w.title = "Write to File";
-  } else {
-    w.frame = toolkit::FrameStyle::Double;
-    w.title = "Load from File";
-  }
   FilesState& f = files_state();
   f.dialog_handle = toolkit::first_free_handle();
-  toolkit::open_window(f.dialog_handle, w);
+  toolkit::open_window(f.dialog_handle,
+                       look == DialogLook::Save ? layouts::kSaveName : layouts::kLoadName);
 }
 
 void draw_name_field(const std::string& base, const std::string& ext, int p, bool cursor) {
@@ -104,19 +88,7 @@ void draw_name_field(const std::string& base, const std::string& ext, int p, boo
 }
 
 void open_progress_window() {
-  toolkit::WindowSpec w;
-  w.top = 14;
-  w.bottom = 17;
-  w.left = 28;
-  w.right = 43;
-  w.text_fg = yellow;
-  w.text_bg = blue;
-  w.frame_fg = light_cyan;
-  w.frame_bg = blue;
-  w.highlight_fg = white;
-  w.frame = toolkit::FrameStyle::Single;
-  w.title = "Data";
-  toolkit::open_window(toolkit::first_free_handle(), w);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kFileProgress);
 }
 
 }  // namespace
@@ -150,19 +122,10 @@ void show_file_list() {
   attempt([&] { names = pc::find_files(mask); });
   int n = static_cast<int>(std::min<std::size_t>(names.size(), kMaxListed));
 
-  toolkit::WindowSpec w;
+  toolkit::WindowLayout w = layouts::kFileList;
   // No match still shows the window, as one empty row.
   w.top = n == 0 ? 12 : file_list_top_row(n);
   w.bottom = n == 0 ? 12 : w.top + n - 1;
-  w.left = 30;
-  w.right = 58;
-  w.text_fg = white;
-  w.text_bg = black;
-  w.frame_fg = white;
-  w.frame_bg = black;
-  w.highlight_fg = yellow;
-  w.modal = true;
-  w.frame = toolkit::FrameStyle::Single;
   w.title = mask + " Files";
   FilesState& f = files_state();
   f.list_handle = toolkit::first_free_handle();
@@ -241,19 +204,7 @@ bool overwrite_confirmation(const std::string& name) {
   // Any name that is there, readable or not, is asked about: only a name
   // that does not exist yet is written without a question.
   if (!file_exists(name)) return true;
-  toolkit::WindowSpec w;
-  w.top = 14;
-  w.bottom = 17;
-  w.left = 26;
-  w.right = 53;
-  w.text_fg = yellow;
-  w.text_bg = blue;
-  w.frame_fg = yellow;
-  w.frame_bg = blue;
-  w.highlight_fg = white;
-  w.modal = true;
-  w.frame = toolkit::FrameStyle::Single;
-  toolkit::open_window(toolkit::first_free_handle(), w);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kOverwrite);
   toolkit::locate(2, 1);
   toolkit::print_centred("OverWrite File ? ");
   toolkit::locate(4, 1);

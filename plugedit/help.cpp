@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "plugedit/layouts.h"
 #include "plugedit/toolkit/toolkit.h"
 
 namespace plugedit {
@@ -12,18 +13,7 @@ using namespace toolkit::colour;
 
 void open_help_window(const std::string& title) {
   toolkit::close_all();
-  toolkit::WindowSpec w;
-  w.top = 6;
-  w.bottom = 22;
-  w.left = 4;
-  w.right = 76;
-  w.text_fg = yellow;
-  w.text_bg = blue;
-  w.frame_fg = white;
-  w.frame_bg = blue;
-  w.highlight_fg = light_cyan;
-  w.movable = true;
-  w.frame = toolkit::FrameStyle::Single;
+  toolkit::WindowLayout w = layouts::kHelp;
   w.title = title;
   toolkit::open_window(toolkit::first_free_handle(), w);
 }

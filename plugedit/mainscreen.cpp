@@ -6,6 +6,7 @@
 #include "pc/console.h"
 #include "pc/screen.h"
 #include "plugedit/keyname.h"
+#include "plugedit/layouts.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 
@@ -55,18 +56,7 @@ void draw_main_screen() {
 }
 
 void quit_program() {
-  toolkit::WindowSpec q;
-  q.top = 12;
-  q.bottom = 18;
-  q.left = 20;
-  q.right = 60;
-  q.text_fg = yellow;
-  q.text_bg = light_magenta;
-  q.frame_fg = light_cyan;
-  q.frame_bg = light_magenta;
-  q.highlight_fg = white;
-  q.frame = toolkit::FrameStyle::Double;
-  toolkit::open_window(toolkit::first_free_handle(), q);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kQuit);
   toolkit::locate(4, 1);
   toolkit::print_centred("Quit Program?");
   toolkit::print_centred("");
@@ -78,18 +68,7 @@ void quit_program() {
   if (c == '\r' || c == 'Y') {
     toolkit::close_all();
     draw_background();
-    toolkit::WindowSpec g;
-    g.top = 12;
-    g.bottom = 14;
-    g.left = 30;
-    g.right = 48;
-    g.text_fg = white;
-    g.text_bg = black;
-    g.frame_fg = light_cyan;
-    g.frame_bg = black;
-    g.highlight_fg = white;
-    g.frame = toolkit::FrameStyle::Double;
-    toolkit::open_window(toolkit::first_free_handle(), g);
+    toolkit::open_window(toolkit::first_free_handle(), layouts::kGoodbye);
     toolkit::locate(2, 1);
     toolkit::print_centred("Bye from Zorvane");
     pc::present();

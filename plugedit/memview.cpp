@@ -6,6 +6,7 @@
 #include "pc/keys.h"
 #include "plugedit/channels.h"
 #include "plugedit/keyname.h"
+#include "plugedit/layouts.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 
@@ -25,18 +26,7 @@ void text_at(int row, int col, int fg, const std::string& text) {
 }
 
 void draw_page(int page) {
-  toolkit::WindowSpec w;
-  w.top = 4;
-  w.bottom = 21;
-  w.left = 6;
-  w.right = 75;
-  w.text_fg = light_red;
-  w.text_bg = blue;
-  w.frame_fg = light_red;
-  w.frame_bg = blue;
-  w.highlight_fg = yellow;
-  w.frame = toolkit::FrameStyle::Double;
-  toolkit::open_window(toolkit::first_free_handle(), w);
+  toolkit::open_window(toolkit::first_free_handle(), layouts::kMemory);
 
   text_at(2, 7, light_green, "Scan channels   Xmt PL  Rcv PL  TOT P2  P1 VCO  - Freq Bits -");
   text_at(1, 8, yellow, "0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F");

@@ -8,6 +8,7 @@
 #include "plugedit/codeplug.h"
 #include "plugedit/channels.h"
 #include "plugedit/errors.h"
+#include "plugedit/layouts.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 
@@ -18,19 +19,8 @@ using namespace toolkit::colour;
 
 // The small window encoding and decoding show while they run.
 void open_progress_window(const std::string& text) {
-  toolkit::WindowSpec w;
-  w.top = 8;
-  w.bottom = 10;
-  w.left = 4;
-  w.right = 20;
-  w.text_fg = light_green;
-  w.text_bg = green;
-  w.frame_fg = light_cyan;
-  w.frame_bg = green;
-  w.highlight_fg = white;
-  w.frame = toolkit::FrameStyle::Single;
   int h = toolkit::first_free_handle();
-  toolkit::open_window(h ? h : toolkit::kMaxHandles, w);
+  toolkit::open_window(h ? h : toolkit::kMaxHandles, layouts::kProgress);
   toolkit::locate(1, 1);
   toolkit::print_centred(text);
 }

@@ -24,7 +24,7 @@ constexpr FrameChars kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC3, 0xB4};
 constexpr FrameChars kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xC7, 0xB6};
 
 struct Window {
-  WindowSpec layout;
+  WindowLayout layout;
   // Outer rectangle (frame included) in 0-based screen cells.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<Cell> content;  // what the window shows
@@ -108,12 +108,12 @@ void put(int handle, int x, int y, uint8_t ch, uint8_t attr) {
   pc::screen().put(x, y, ch, attr);
 }
 
-const FrameChars& frame_chars(const WindowSpec& s) {
+const FrameChars& frame_chars(const WindowLayout& s) {
   return s.frame == FrameStyle::Double ? kDouble : kSingle;
 }
 
 void build_content(Window& w) {
-  const WindowSpec& s = w.layout;
+  const WindowLayout& s = w.layout;
   const FrameChars& f = frame_chars(s);
   uint8_t fa = attr(s.frame_fg, s.frame_bg);
   uint8_t ta = attr(s.text_fg, s.text_bg);
@@ -171,7 +171,7 @@ int first_free_handle() {
   return 0;
 }
 
-bool open_window(int handle, const WindowSpec& layout) {
+bool open_window(int handle, const WindowLayout& layout) {
   if (!valid_handle(handle)) return false;
   if (layout.top > layout.bottom || layout.left > layout.right) return false;
   // Anything far off the screen is a caller's mistake, not a window.
@@ -195,7 +195,7 @@ bool open_window(int handle, const WindowSpec& layout) {
 
 bool is_open(int handle) { return valid_handle(handle) && stack_pos(handle) >= 0; }
 
-const WindowSpec* window_spec(int handle) {
+const WindowLayout* window_layout(int handle) {
   return is_open(handle) ? &tk().windows[handle].layout : nullptr;
 }
 

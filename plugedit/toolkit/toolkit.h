@@ -31,7 +31,7 @@ constexpr uint8_t attr(int fg, int bg) {
 
 enum class FrameStyle { Single, Double };
 
-struct WindowSpec {
+struct WindowLayout {
   int top = 1, left = 1, bottom = 1, right = 1;  // inner area on the screen
   int text_fg = colour::white, text_bg = colour::black;
   int frame_fg = colour::white, frame_bg = colour::black;
@@ -55,11 +55,11 @@ int first_free_handle();
 // that handle is closed first. The inner area is cleared in the text colour.
 // Returns false (and changes nothing) for a handle out of range or an empty
 // or reversed area.
-bool open_window(int handle, const WindowSpec& layout);
+bool open_window(int handle, const WindowLayout& layout);
 
 bool is_open(int handle);
 // The layout the window was opened with (nullptr when not open).
-const WindowSpec* window_spec(int handle);
+const WindowLayout* window_layout(int handle);
 // The window that printing goes to: the one in front (0 when none is open).
 int front_window();
 int open_count();

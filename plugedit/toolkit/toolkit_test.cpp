@@ -21,9 +21,9 @@ class ToolkitTest : public ::testing::Test {
     backdrop = pc::screen();
   }
 
-  static WindowSpec layout(int top, int left, int bottom, int right,
+  static WindowLayout layout(int top, int left, int bottom, int right,
                          FrameStyle f = FrameStyle::Single, const std::string& title = "") {
-    WindowSpec s;
+    WindowLayout s;
     s.top = top;
     s.left = left;
     s.bottom = bottom;
