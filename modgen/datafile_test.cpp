@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "modgen/test_util.h"
+#include "pc/ports_testing.h"
 
 namespace modgen {
 namespace {
@@ -209,11 +211,23 @@ TEST_F(DataFileTest, FailedSavesLeaveTheOldFileAndNoTemporary) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// As an unprivileged user (root writes into any folder), raw and HEX alike.
 TEST_F(DataFileTest, ReadOnlyFolderIsAnOpeningError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  chmod(dir.c_str(), 0755);
   mkdir(path("ro").c_str(), 0555);
-  Image img = start_image(4);
-  expect_message(write_raw_data(img, path("ro/data.bin")), kMsgOpenWrite);
+  const Image img = start_image(4);
+  auto got = pc::ports_testing::as_unprivileged([&] {
+    std::string said;
+    for (bool hex : {false, true}) {
+      DataFileResult r = hex ? write_intel_hex(img, path("ro/data.hex")) : write_raw_data(img, path("ro/data.bin"));
+      said += (r.ok ? "saved: " : "refused: ") + r.message.text + "\n";
+    }
+    return said;
+  });
+  ASSERT_TRUE(got.has_value()) << "could not run as an unprivileged user";
+  const std::string refused = std::string("refused: ") + kMsgOpenWrite + "\n";
+  EXPECT_EQ(*got, refused + refused);
+  EXPECT_TRUE(std::filesystem::is_empty(path("ro")));
 }
 
 // ---- Intel HEX ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "pc/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,47 +199,88 @@ TEST_F(Printer, CommandThatExitsReportsIoErrorAndIsNotRestarted) {
   EXPECT_NE(printer_error(0).find("status 3"), std::string::npos) << printer_error(0);
 }
 
+// The pid that a printer command writes with `echo $$ > file` before it
+// goes on; the command may not have run yet on a busy machine.
+// A pid other than `not_this` is waited for (the next run of the command).
+pid_t pid_written_to(const std::string& file, pid_t not_this = 0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    const std::string text = slurp(file);
+    if (!text.empty() && text.back() == '\n' && std::stol(text) != not_this) return static_cast<pid_t>(std::stol(text));
+    usleep(10000);
+  } while (std::chrono::steady_clock::now() < end);
+  return -1;
+}
+
+// Ends a command that would otherwise run on after the test.
+void end_command(pid_t pid) {
+  if (pid > 0) kill(pid, SIGKILL);
+}
+
 TEST_F(Printer, CommandThatStopsReadingTimesOut) {
   set_printer_timeout_ms(100);
-  set_printer_mapping(0, "|exec sleep 0.3");
+  // It never reads and lives until the test ends it, so the pipe fills up
+  // and stays full however slowly the bytes go in.
+  const std::string pid_file = dir / "pid";
+  set_printer_mapping(0, "|echo $$ > '" + pid_file + "'; exec sleep 600");
   uint8_t st = kPrnReady;
   for (int n = 0; n < 1 << 20 && st == kPrnReady; ++n) st = printer_write(0, 'x');
   EXPECT_EQ(st, kPrnTimeout);
+  const pid_t pid = pid_written_to(pid_file);
+  EXPECT_GT(pid, 0) << "the command did not run";
+  end_command(pid);
   printer_end_job(0);
 }
 
 TEST_F(Printer, BreakStopsTheWaitForACommand) {
-  std::string done = dir / "done";
-  set_printer_mapping(0, "|cat > /dev/null; sleep 1; touch '" + done + "'");
+  // The command finishes only once the test opens the gate, after end_job;
+  // without the break, end_job would wait the whole (long) time-out for it.
+  set_printer_timeout_ms(60000);
+  const std::string gate = dir / "gate", done = dir / "done";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  set_printer_mapping(0, "|cat > /dev/null; read x < '" + gate + "'; touch '" + done + "'");
   EXPECT_EQ(printer_write(0, 'x'), kPrnReady);
   raise_break();
+  const auto t0 = std::chrono::steady_clock::now();
   printer_end_job(0);
-  EXPECT_FALSE(std::filesystem::exists(done)) << "end_job waited despite the break";
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "end_job waited despite the break";
   EXPECT_TRUE(break_pending()) << "the break is left for the program's handler";
   service_break();
+  set_printer_mapping(0, "|cat > /dev/null");
   EXPECT_EQ(print(0, "next"), kPrnReady) << "the port is usable again";
   printer_end_job(0);
+  // Let the first command finish: it carried on after the break.
+  int fd = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < end)
+    usleep(10000);
+  ASSERT_GE(fd, 0) << "the command never came to its gate";
+  EXPECT_EQ(write(fd, "\n", 1), 1);
+  close(fd);
+  bool finished = false;
+  while (!(finished = std::filesystem::exists(done)) && std::chrono::steady_clock::now() < end + std::chrono::seconds(10))
+    usleep(10000);
+  EXPECT_TRUE(finished) << "the command did not finish its work";
 }
 
 // A command that goes on after its input has ended is not waited for past
 // the printer time-out; it carries on and finishes its work regardless.
 TEST_F(Printer, CommandThatNeverEndsDoesNotHoldTheProgram) {
   set_printer_timeout_ms(100);
-  std::string out = dir / "out";
-  set_printer_mapping(0, "|cat > '" + out + "'; exec sleep 30");
+  const std::string out = dir / "out", pid_file = dir / "pid";
+  set_printer_mapping(0, "|cat > '" + out + "'; echo $$ > '" + pid_file + "'; exec sleep 600");
   EXPECT_EQ(print(0, "listing"), kPrnReady);
   const auto t0 = std::chrono::steady_clock::now();
   printer_end_job(0);
-  // A hang check, not a speed test: the command itself runs for 30 s.
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
-  std::string got;
-  for (int i = 0; i < 100 && got != "listing"; ++i) {
-    got = slurp(out);
-    if (got != "listing") usleep(20000);
-  }
-  EXPECT_EQ(got, "listing");
+  // A hang check, not a speed test: the command itself runs for 10 minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+  const pid_t pid = pid_written_to(pid_file);
+  EXPECT_GT(pid, 0) << "the command did not get past its input";
+  EXPECT_EQ(slurp(out), "listing");
+  end_command(pid);
   EXPECT_EQ(print(0, "next"), kPrnReady) << "the port is usable again";
   printer_end_job(0);
+  end_command(pid_written_to(pid_file, pid));
 }
 
 }  // namespace

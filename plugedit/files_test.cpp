@@ -17,6 +17,7 @@
 
 #include "pc/files.h"
 #include "pc/headless.h"
+#include "pc/ports_testing.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
@@ -213,14 +214,22 @@ TEST_F(FilesTest, FailedSavesKeepTheOldFileAndSaySo) {
   EXPECT_EQ(toolkit::open_count(), 0);
 }
 
+// As an unprivileged user (root writes into any folder): the folder is
+// another's and open to reading only; the old file stays.
 TEST_F(FilesTest, SaveIntoAFolderThatRefusesWriting) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   write_bytes("PROM.2BI", counting(20));
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(run_op(save_binary_file, "{Enter}Y"), pc::kScriptEndedStatus);
-  EXPECT_TRUE(screen_has("Unexpected Dumb Error"));
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  auto got = pc::ports_testing::as_unprivileged([&] {
+    const int status = run_op(save_binary_file, "{Enter}Y");
+    return std::to_string(status) + (screen_has("Unexpected Dumb Error") ? " alert" : " no alert");
+  });
   fs::permissions(dir, fs::perms::owner_all);
+  ASSERT_TRUE(got.has_value()) << "could not run as an unprivileged user";
+  EXPECT_EQ(*got, std::to_string(pc::kScriptEndedStatus) + " alert");
   EXPECT_EQ(read_bytes("PROM.2BI"), counting(20));
+  EXPECT_TRUE(other_files("PROM.2BI").empty());
 }
 
 TEST_F(FilesTest, AFolderOfTheSameNameIsNotReplaced) {
@@ -325,24 +334,34 @@ TEST_F(FilesTest, LoadFailuresAreShownAndChangeNothing) {
   fs::create_directory("DIR.2BI");
   write_bytes("LOCKED.2BI", counting(30));
   fs::permissions("LOCKED.2BI", fs::perms::none);
+  // The folder open to others: the unreadable file is tried as an
+  // unprivileged user, since root reads anything.
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
   struct Case {
     const char* keys;
     const char* message;
+    bool unprivileged;
   };
-  std::vector<Case> cases = {
-      {"{BS}{BS}{BS}{BS}DIR{Enter}", "Bad File Name"},
+  const Case cases[] = {
+      {"{BS}{BS}{BS}{BS}DIR{Enter}", "Bad File Name", false},
       // Every character erased: a name of spaces, which no file has.
-      {"{BS}{BS}{BS}{BS}{BS}{Enter}", "Bad File Name"},
+      {"{BS}{BS}{BS}{BS}{BS}{Enter}", "Bad File Name", false},
+      {"{BS}{BS}{BS}{BS}LOCKED{Enter}", "Unexpected Dumb Error", true},
   };
-  if (geteuid() != 0) cases.push_back({"{BS}{BS}{BS}{BS}LOCKED{Enter}", "Unexpected Dumb Error"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    files_state().dialog_name.clear();
-    EXPECT_EQ(run_op(load_binary_file, c.keys), pc::kScriptEndedStatus);
-    EXPECT_TRUE(screen_has(c.message)) << pc::screen().text();
-    toolkit::close_all();
-    EXPECT_EQ(plug_data().table, before.table);
-    EXPECT_EQ(plug_data().image, before.image);
+    auto attempt = [&] {
+      files_state().dialog_name.clear();
+      std::string got = std::to_string(run_op(load_binary_file, c.keys));
+      got += screen_has(c.message) ? " shown" : " not shown:\n" + pc::screen().text() + "\n";
+      toolkit::close_all();
+      const bool same = plug_data().table == before.table && plug_data().image == before.image;
+      return got + (same ? " unchanged" : " changed");
+    };
+    const auto got = c.unprivileged ? pc::ports_testing::as_unprivileged(attempt) : attempt();
+    ASSERT_TRUE(got.has_value()) << "could not run as an unprivileged user";
+    EXPECT_EQ(*got, std::to_string(pc::kScriptEndedStatus) + " shown unchanged");
   }
 }
 

@@ -94,7 +94,7 @@ if as_nobody_prefix; then
   chmod 444 rw/kept.bin
   if [ "$(id -u)" = 0 ]; then chown nobody rw rw/kept.bin; else chmod 555 ro; fi
   before=$(snapshot "$work")
-  start -- "${NOBODY[@]}" "$MODGEN"
+  start -- "${NOBODY[@]}" "$NB_MODGEN"
   mg_to_main_menu
   for target in "raw ro/modes.bin" "hex ro/modes.hex" "raw ro/new.bin" "raw rw/kept.bin" "hex rw/kept.bin"; do
     # shellcheck disable=SC2086
@@ -126,11 +126,11 @@ pe_save_refused() {  # name, text, what; an existing name is confirmed first
   [ -e "$PE_DIR/$1.2BI" ] && pe_overwrite_yes "$3"
   pe_expect_alert "$2" "$3"
 }
-pe_in() {  # folder, command prefix...: plugedit started in that folder
+pe_in() {  # folder, command...: plugedit (the command) started in that folder
   PE_DIR=$1
   shift
   cd "$PE_DIR" || exit 1
-  start -- "$@" "$PLUGEDIT"
+  start -- "$@"
   cd "$work" || exit 1
   pe_to_main
 }
@@ -141,7 +141,7 @@ if [ -n "${FAULT_PRIVATE_MOUNTS:-}" ] && mount -t tmpfs -o size=64k,mode=755 tmp
   head -c 513 /dev/urandom >"$disk/OLD.2BI"
   dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
   before=$(snapshot "$disk")
-  pe_in "$disk"
+  pe_in "$disk" "$PLUGEDIT"
   pe_save_refused OLD "Unexpected Dumb Error" "plugedit full disk: over OLD"
   pe_save_refused NEW "Unexpected Dumb Error" "plugedit full disk: NEW"
   [ "$(snapshot "$disk")" = "$before" ] || {
@@ -160,7 +160,7 @@ else
   head -c 513 /dev/urandom >"$disk/OLD.2BI"
   before=$(snapshot "$disk")
   # 513 bytes do not fit under a limit of one 512-byte block.
-  pe_in "$disk" sh -c 'trap "" XFSZ; ulimit -f 1; exec "$0"'
+  pe_in "$disk" sh -c 'trap "" XFSZ; ulimit -f 1; exec "$0"' "$PLUGEDIT"
   pe_save_refused OLD "Unexpected Dumb Error" "plugedit file-size limit: over OLD"
   [ "$(snapshot "$disk")" = "$before" ] || fail "plugedit file-size limit: files changed or left behind"
   pe_quit "plugedit after the file-size limit"
@@ -172,7 +172,7 @@ head -c 64 /dev/urandom >inside.bin
 mkdir pe/DIR.2BI
 mv inside.bin pe/DIR.2BI/
 before=$(snapshot "$work")
-pe_in pe
+pe_in pe "$PLUGEDIT"
 pe_save_refused DIR "Bad File Name" "plugedit over a folder"
 [ -d pe/DIR.2BI ] || fail "plugedit over a folder: the folder is gone"
 [ "$(snapshot "$work")" = "$before" ] || fail "plugedit over a folder: files changed or left behind"
@@ -186,11 +186,11 @@ if as_nobody_prefix; then
   chmod 444 rw/KEPT.2BI
   if [ "$(id -u)" = 0 ]; then chown nobody rw rw/KEPT.2BI; else chmod 555 ro; fi
   before=$(snapshot "$work")
-  pe_in ro "${NOBODY[@]}"
+  pe_in ro "${NOBODY[@]}" "$NB_PLUGEDIT"
   pe_save_refused OLD "Unexpected Dumb Error" "plugedit read-only folder: over OLD"
   pe_save_refused NEW "Unexpected Dumb Error" "plugedit read-only folder: NEW"
   pe_quit "plugedit after the read-only folder"
-  pe_in rw "${NOBODY[@]}"
+  pe_in rw "${NOBODY[@]}" "$NB_PLUGEDIT"
   pe_save_refused KEPT "Unexpected Dumb Error" "plugedit read-only file"
   [ "$(snapshot "$work")" = "$before" ] || {
     fail "plugedit read-only: files changed or left behind"

@@ -69,6 +69,9 @@ e2e_cleanup() {
   # Folders made read-only for a case must not stop their own removal.
   [ -n "$work" ] && chmod -R u+rwx "$work" 2>/dev/null
   [ -n "$work" ] && rm -rf "$work"
+  # Copies of the binaries for an unprivileged user (tests/lib/faults.sh).
+  [ -n "${NB_DIR:-}" ] && rm -rf "$NB_DIR"
+  return 0
 }
 
 e2e_workdir() {

@@ -4,7 +4,8 @@
 #
 #   snapshot DIR              checksums and names of every file below DIR
 #   children_of PID           "PID STATE" of its children
-#   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged
+#   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged,
+#                             NB_MODGEN / NB_PLUGEDIT the binaries it may run
 
 # Names, sizes, modes and times of every file below DIR (hidden ones too),
 # and the checksums of those we may read, for "nothing changed, nothing left
@@ -29,21 +30,50 @@ children_of() {
   return 0
 }
 
-# NOBODY=(command prefix) that runs a command as an unprivileged user; empty
-# when we are not root (then we are unprivileged already). Returns 1 when
-# root cannot change user here.
+# NOBODY=(command prefix) that runs a command as an unprivileged user, and
+# NB_MODGEN / NB_PLUGEDIT the binaries to give it: the build's own, or copies
+# in a folder of their own under /tmp when that user cannot reach the build
+# (a clone in a private home folder). Not root: NOBODY stays empty and the
+# binaries are the build's (we are unprivileged already). Returns 1, with
+# NOBODY empty, when root cannot change user here or that user cannot reach
+# the work folder: the caller then skips its unprivileged case.
+NB_DIR=""
 as_nobody_prefix() {
   NOBODY=()
+  NB_MODGEN=$MODGEN
+  NB_PLUGEDIT=$PLUGEDIT
   [ "$(id -u)" = 0 ] || return 0
+  local prefix
   if setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
-    NOBODY=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   elif runuser -u nobody -- true 2>/dev/null; then
-    NOBODY=(runuser -u nobody --)
+    prefix=(runuser -u nobody --)
   else
     return 1
   fi
-  # The unprivileged run must reach the binaries and the work folder.
-  "${NOBODY[@]}" test -x "$MODGEN" || return 1
-  [ -z "$work" ] || "${NOBODY[@]}" test -x "$work" || return 1
+  [ -z "$work" ] || "${prefix[@]}" test -x "$work" || return 1
+  if ! "${prefix[@]}" test -x "$MODGEN" || ! "${prefix[@]}" test -x "$PLUGEDIT"; then
+    _nb_copy_binaries "${prefix[@]}" || return 1
+    NB_MODGEN=$NB_DIR/modgen
+    NB_PLUGEDIT=$NB_DIR/plugedit
+  fi
+  NOBODY=("${prefix[@]}")
   return 0
+}
+
+# Copies the binaries (and the leak suppressions the sanitizer build reads)
+# once into a folder the unprivileged user can reach; e2e_cleanup removes it.
+_nb_copy_binaries() {
+  if [ -z "$NB_DIR" ]; then
+    NB_DIR=$(mktemp -d /tmp/e2e_bin.XXXXXX) || return 1
+    chmod 755 "$NB_DIR"
+    cp "$MODGEN" "$PLUGEDIT" "$NB_DIR/" || return 1
+    chmod 755 "$NB_DIR/modgen" "$NB_DIR/plugedit"
+    local supp="$BIN_DIR/lsan_ncurses.supp"
+    if [ -e "$supp" ] && [[ "${LSAN_OPTIONS:-}" == *"suppressions=$supp"* ]]; then
+      cp "$supp" "$NB_DIR/lsan.supp" && chmod 644 "$NB_DIR/lsan.supp" || return 1
+      export LSAN_OPTIONS=${LSAN_OPTIONS//"suppressions=$supp"/"suppressions=$NB_DIR/lsan.supp"}
+    fi
+  fi
+  "$@" test -x "$NB_DIR/modgen" && "$@" test -x "$NB_DIR/plugedit"
 }
