@@ -1,6 +1,7 @@
 #include "plugedit/app.h"
 
 #include <string>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/screen.h"
@@ -25,40 +26,38 @@ using namespace toolkit::colour;
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// One operation of the dispatcher's table. The error trap catches what an
-// operation did not catch itself, so the dispatcher carries on regardless.
+// What a function key runs: its steps in order, each through the error trap
+// (so a failing step does not stop the next one), and the key that runs after
+// them (none: the key stays as the steps left it).
+struct Operation {
+  const char* key;
+  std::vector<void (*)()> steps;
+  const char* next = nullptr;
+};
+
+const Operation kOperations[] = {
+    {"F1", {run_channel_editor}},
+    {"F2", {encode_image, show_memory}},
+    {"F3", {load_binary_file, decode_image}, "F1"},  // a loaded file opens in the editor
+    {"F4", {encode_image, save_binary_file}},
+    {"F5", {show_entry_keys}},
+    {"F6", {show_defaults}},
+    {"SF7", {show_memory}},
+    {"F8", {print_channel_table}},
+    {"F9", {zero_memory_confirmation, reset_channel_table}},
+    {"F10", {quit_program}},
+    // Keys the function-key bar knows that have nothing to do.
+    {"SF1", {}}, {"SF3", {}}, {"SF4", {}}, {"Q", {}}, {"q", {}},
+};
+
 void run_operation(const std::string& key) {
-  State& s = state();
-  if (key == "F1") {
-    attempt(run_channel_editor);
-  } else if (key == "F2") {
-    attempt(encode_image);
-    attempt(show_memory);
-  } else if (key == "F3") {
-    attempt(load_binary_file);
-    attempt(decode_image);
-    s.key_name = "F1";
-  } else if (key == "F4") {
-    attempt(encode_image);
-    attempt(save_binary_file);
-  } else if (key == "F5") {
-    attempt(show_entry_keys);
-  } else if (key == "F6") {
-    attempt(show_defaults);
-  } else if (key == "SF7") {
-    attempt(show_memory);
-  } else if (key == "F8") {
-    attempt(print_channel_table);
-  } else if (key == "F9") {
-    attempt(zero_memory_confirmation);
-    attempt(reset_channel_table);
-  } else if (key == "F10") {
-    attempt(quit_program);
-  } else if (key == "SF1" || key == "SF3" || key == "SF4" || key == "Q" || key == "q") {
-    // listed, and deliberately nothing
-  } else {
-    s.key_name.clear();
+  for (const Operation& op : kOperations) {
+    if (key != op.key) continue;
+    for (void (*step)() : op.steps) attempt(step);
+    if (op.next) state().key_name = op.next;
+    return;
   }
+  state().key_name.clear();  // any other key is used up
 }
 
 }  // namespace
@@ -142,27 +141,24 @@ int main_key_loop() {
 
 int run() {
   State& s = state();
-  // 1. The error trap is attempt(): every operation runs through it.
-  // 2. Constants.
   s.printer_width = 100;
   s.band_limit = 1'620'000;
-  // 3. The background; the bar follows the title.
+  // The background now; the function-key bar waits until the title has gone.
   pc::screen().cursor_shape = pc::CursorShape::Hidden;
   // Light backgrounds (the title and quit windows) are meant as colours, not
   // as blinking text: switch bit 7 to bright backgrounds, as the PC's video
   // BIOS could. Blinking markers then show on a dark grey background instead.
   pc::screen().blink_enabled = false;
   draw_background();
-  // 4.
+  // A start with an empty channel table on channel 1, the key help shown and
+  // the default file name.
   s.current_channel = 1;
   s.help_box = -1;
   s.file_name = "PROM.2BI";
-  // 5.
   s.escape_flag = 0;
   reset_channel_table();
-  // 6.
   toolkit::initialise(toolkit::kMaxHandles);
-  // 7-9.
+  // The key that closes the title is the first command.
   title_window();
   draw_function_bar();
   return main_key_loop();

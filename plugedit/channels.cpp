@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "plugedit/errors.h"
+
 namespace plugedit {
 
 namespace {
@@ -167,7 +169,7 @@ int scan_mode_update(Channel& ch) {
     if (k >= 1 && static_cast<std::size_t>(k) <= ch.ScanList.size()) {
       ch.ScanList[static_cast<std::size_t>(k - 1)] = '0';
     } else {
-      err = 5;
+      err = error::kIllegalFunctionCall;
     }
   };
   if (ch.P1 > 0) {

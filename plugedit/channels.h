@@ -90,7 +90,7 @@ struct ChannelTable {
 // as well character P2 becomes '0' and ScanMode 0; with P1 = 0, P2 becomes 0
 // and ScanMode becomes 2 when ScanList is all '1', else 3.
 // A priority channel that names no character of ScanList (above its length)
-// leaves the list alone and returns 5 (illegal function call) for the error
+// leaves the list alone and returns error::kIllegalFunctionCall for the error
 // trap; ScanMode is still set. Returns 0 otherwise.
 int scan_mode_update(Channel& ch);
 

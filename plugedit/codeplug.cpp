@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "plugedit/errors.h"
+
 namespace plugedit {
 
 namespace {
@@ -27,7 +29,7 @@ int encode(ChannelTable& table, Image& image, const EncodeProgress& progress, Fi
     // what it held and the record goes on.
     auto put = [&](int b, std::int64_t v) {
       if (v < 0 || v > 255) {
-        err = 5;
+        err = error::kIllegalFunctionCall;
       } else {
         image.set_byte(cell_index(n, b), static_cast<std::uint8_t>(v));
       }

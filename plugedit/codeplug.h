@@ -36,7 +36,7 @@ std::string encode_progress_text(int channel);
 // frequency split found a pair, and P1 and P2 become 0 for every channel
 // whose ScanList holds no '0'.
 //
-// Returns 0, or 5 (illegal function call) when a field outside what the
+// Returns 0, or error::kIllegalFunctionCall when a field outside what the
 // editor produces makes a byte that does not fit in 0-255 (a TOT outside
 // 0-31, a priority channel far above 32): that cell keeps its old contents
 // and encoding goes on with the next byte.

@@ -27,8 +27,20 @@ const char* const kHeader =
     "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback";
 
 // Field columns of the two frequency columns (one right of their cells).
-constexpr int kRcvField = 6;
-constexpr int kXmtField = 14;
+constexpr int kRcvField = gridcol::kRcvFreq + 1;
+constexpr int kXmtField = gridcol::kXmtFreq + 1;
+
+// The blinking "> <" markers around the cell being stepped, on the blanks
+// either side of it.
+struct Markers {
+  int left, right;
+};
+constexpr Markers kRcvPLMarkers{gridcol::kRcvPL - 2, gridcol::kRcvPL + 5};
+constexpr Markers kXmtPLMarkers{gridcol::kXmtPL - 1, gridcol::kXmtPL + 5};
+constexpr Markers kTOTMarkers{gridcol::kTOT - 2, gridcol::kTOT + 5};
+constexpr Markers kScanMarkers{gridcol::kScan - 1, gridcol::kScan + 4};
+constexpr Markers kP1Markers{gridcol::kP1 - 2, gridcol::kP1 + 3};
+constexpr Markers kP2Markers{gridcol::kP2 - 2, gridcol::kP2 + 3};
 
 // --- Keys ----------------------------------------------------------------
 
@@ -253,7 +265,7 @@ void frequency_column(bool transmit) {
 struct Stepped {
   Column self;
   int lo, hi;  // Right after hi gives lo, Left before lo gives hi
-  int left_marker, right_marker;
+  Markers markers;
   bool priority;  // P1 / P2: scan-mode update on entering and leaving
 };
 
@@ -291,9 +303,9 @@ void show_stepped(Column c, int row, int v) {
   }
 }
 
-void show_markers(int row, int left, int right, bool on) {
-  put_text(row, left, on ? ">" : " ", on ? kMarkAttr : kEditAttr);
-  put_text(row, right, on ? "<" : " ", on ? kMarkAttr : kEditAttr);
+void show_markers(int row, Markers m, bool on) {
+  put_text(row, m.left, on ? ">" : " ", on ? kMarkAttr : kEditAttr);
+  put_text(row, m.right, on ? "<" : " ", on ? kMarkAttr : kEditAttr);
 }
 
 void stepped_column(const Stepped& st) {
@@ -306,7 +318,7 @@ void stepped_column(const Stepped& st) {
     while (out == Outcome::Stay) {
       int& v = stepped_value(st.self, plug_data().table[n]);
       show_stepped(st.self, row, v);
-      show_markers(row, st.left_marker, st.right_marker, true);
+      show_markers(row, st.markers, true);
       const pc::Key k = pc::wait_key();
       // A value from outside the range (not one this program writes) steps
       // back into it.
@@ -318,7 +330,7 @@ void stepped_column(const Stepped& st) {
         out = common_key(st.self, k);
       }
     }
-    show_markers(row, st.left_marker, st.right_marker, false);
+    show_markers(row, st.markers, false);
     if (st.priority) run_update(n);
     if (out == Outcome::Leave) return;
     move_channel(out);
@@ -364,13 +376,12 @@ void draw_scan_list(const std::string& list, int q) {
 }
 
 void scan_list_column() {
-  constexpr int kLeftMarker = 45, kRightMarker = 50;
   for (;;) {
     const int n = state().current_channel;
     const int row = grid_row(n);
     run_update(n);
     draw_row(n, kEditAttr);
-    show_markers(row, kLeftMarker, kRightMarker, true);
+    show_markers(row, kScanMarkers, true);
     show_key_help(Column::ScanList);
     open_scan_window(n);
     int q = 1;
@@ -404,12 +415,12 @@ void run_column(Column c) {
   switch (c) {
     case Column::RcvFreq: frequency_column(false); break;
     case Column::XmtFreq: frequency_column(true); break;
-    case Column::RcvPL: stepped_column({c, 1, kToneRows, 21, 28, false}); break;
-    case Column::XmtPL: stepped_column({c, 1, kToneRows, 31, 37, false}); break;
-    case Column::TOT: stepped_column({c, 0, 31, 38, 45, false}); break;
+    case Column::RcvPL: stepped_column({c, 1, kToneRows, kRcvPLMarkers, false}); break;
+    case Column::XmtPL: stepped_column({c, 1, kToneRows, kXmtPLMarkers, false}); break;
+    case Column::TOT: stepped_column({c, 0, 31, kTOTMarkers, false}); break;
     case Column::ScanList: scan_list_column(); break;
-    case Column::P1: stepped_column({c, 0, kChannels, 50, 55, true}); break;
-    case Column::P2: stepped_column({c, 0, kChannels, 54, 59, true}); break;
+    case Column::P1: stepped_column({c, 0, kChannels, kP1Markers, true}); break;
+    case Column::P2: stepped_column({c, 0, kChannels, kP2Markers, true}); break;
     case Column::None: editor_state().column = Column::RcvFreq; break;
   }
 }

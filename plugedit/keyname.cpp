@@ -1,5 +1,7 @@
 #include "plugedit/keyname.h"
 
+#include "pc/keys.h"
+
 #include "plugedit/state.h"
 
 namespace plugedit {
@@ -11,17 +13,20 @@ std::string key_text(pc::Key k) {
 
 std::string extended_key_name(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return {};
-  int code = static_cast<unsigned char>(key[1]);
-  if (code >= 59 && code <= 67) return "F" + std::to_string(code - 58);
-  if (code == 68) return "F10";
-  if (code >= 84 && code <= 92) return "SF" + std::to_string(code - 83);
-  if (code == 93) return "SF10";
-  if (code >= 94 && code <= 102) return "CF" + std::to_string(code - 93);
+  const int code = static_cast<unsigned char>(key[1]);
+  // F1-F10 and Shift-F1-F10 each have ten codes in a row; of the Ctrl ones,
+  // F1-F9 are named.
+  if (code >= pc::scan::F1 && code <= pc::scan::F10)
+    return "F" + std::to_string(code - pc::scan::F1 + 1);
+  if (code >= pc::scan::ShiftF1 && code < pc::scan::ShiftF1 + 10)
+    return "SF" + std::to_string(code - pc::scan::ShiftF1 + 1);
+  if (code >= pc::scan::CtrlF1 && code < pc::scan::CtrlF1 + 9)
+    return "CF" + std::to_string(code - pc::scan::CtrlF1 + 1);
   switch (code) {
-    case 72: return "UP";
-    case 75: return "Left";
-    case 77: return "Right";
-    case 80: return "Down";
+    case pc::scan::Up: return "UP";
+    case pc::scan::Left: return "Left";
+    case pc::scan::Right: return "Right";
+    case pc::scan::Down: return "Down";
     default: return {};
   }
 }

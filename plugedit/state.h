@@ -7,15 +7,6 @@
 
 namespace plugedit {
 
-// Grid columns of the channel editor, counted inside its grid window.
-constexpr int kColRcvFreq = 5;
-constexpr int kColXmtFreq = 13;
-constexpr int kColP1 = 52;
-constexpr int kColP2 = 56;
-constexpr int kColRef = 59;
-constexpr int kColSqch = 65;
-constexpr int kColTback = 70;
-
 struct State {
   // The key waiting to be handled: empty, a one-character key, a raw
   // two-character extended key ("\0" + scan code) or a decoded key name
