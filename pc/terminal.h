@@ -1,4 +1,5 @@
-// The real terminal as the PC's console, on ncursesw.
+// The real terminal as the PC's console. Each platform's back end (posix/:
+// ncursesw on a terminal device) defines these.
 //
 // The full screen (alternate screen, program's terminal settings) begins at
 // the first present(), so a program that fails before it draws prints plainly.

@@ -1,0 +1,427 @@
+// The console proper on ncursesw: entering the full screen, drawing what
+// changed, and waiting for keys, resizes and the break.
+#include "pc/terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "pc/cell_style.h"
+#include "pc/clock.h"
+#include "pc/glyphs.h"
+#include "pc/key_input.h"
+#include "pc/posix/stderr_capture.h"
+#include "pc/posix/terminfo.h"
+#include "pc/posix/tty.h"
+#include "pc/signals.h"
+#include "pc/size_notice.h"
+
+namespace pc {
+namespace {
+
+uint64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+void write_all(int fd, const std::string& s) {
+  size_t off = 0;
+  while (off < s.size()) {
+    ssize_t w = write(fd, s.data() + off, s.size() - off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    off += static_cast<size_t>(w);
+  }
+}
+
+bool locale_can_encode(char32_t u) {
+  char mb[MB_LEN_MAX];
+  std::mbstate_t st{};
+  return std::wcrtomb(mb, static_cast<wchar_t>(u), &st) != static_cast<size_t>(-1);
+}
+
+class TerminalConsole : public Console {
+ public:
+  explicit TerminalConsole(const TerminalOptions& o) : opt_(o) {}
+  ~TerminalConsole() override { shutdown(); }
+
+  int video_mode() override;
+  void present(const Screen& s) override;
+  std::optional<Key> wait_key(int timeout_ms) override;
+  void take_key() override { input_.take(); }
+  void bell() override;
+  void shutdown() override;
+
+ private:
+  bool interactive() const { return isatty(opt_.in_fd) && isatty(opt_.out_fd); }
+  int tty_fd() const { return isatty(opt_.in_fd) ? opt_.in_fd : opt_.out_fd; }
+  void probe();
+  bool start();
+  void handle_events();
+  void relayout();
+  void show_notice();
+  bool draw_changes(const Screen& s);
+  void place_cursor(const Screen& s, bool& changed);
+  cchar_t cell(uint8_t ch, uint8_t attr);
+  void read_input();
+
+  TerminalOptions opt_;
+  bool probed_ = false;
+  TerminalCaps caps_;
+  // The full screen.
+  bool started_ = false;
+  bool start_failed_ = false;
+  bool ended_ = false;
+  SCREEN* scr_ = nullptr;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  ColourDepth depth_ = ColourDepth::Mono;
+  short pair_of_[256] = {};  // colour pair of each (background, foreground)
+  bool pair_ready_[256] = {};
+  std::array<Glyph, 256> glyphs_{};
+  Screen back_;             // what the program last presented
+  Screen front_;            // what the terminal shows (valid when front_valid_)
+  bool front_valid_ = false;
+  bool too_small_ = false;
+  int cursor_vis_ = -1;     // curs_set value in force
+  KeyInput input_;
+};
+
+void TerminalConsole::probe() {
+  if (probed_) return;
+  probed_ = true;
+  caps_ = probe_terminal(opt_.term, opt_.out_fd);
+}
+
+int TerminalConsole::video_mode() {
+  if (!interactive()) return kModeNotText;
+  probe();
+  if (!caps_.usable || start_failed_) return kModeNotText;
+  return (caps_.colours >= 8 && caps_.pairs >= 64) ? kModeColour : kModeMono;
+}
+
+bool TerminalConsole::start() {
+  if (started_) return true;
+  if (start_failed_ || ended_ || !interactive()) return false;
+  probe();
+  if (!caps_.usable) {
+    start_failed_ = true;
+    return false;
+  }
+  TerminalRestore r;
+  r.tty_fd = tty_fd();
+  if (tcgetattr(r.tty_fd, &r.shell) != 0) {
+    start_failed_ = true;
+    return false;
+  }
+  std::fflush(stdout);
+  int ofd = fcntl(opt_.out_fd, F_DUPFD_CLOEXEC, 3);
+  int ifd = fcntl(opt_.in_fd, F_DUPFD_CLOEXEC, 3);
+  out_ = ofd >= 0 ? fdopen(ofd, "w") : nullptr;
+  in_ = ifd >= 0 ? fdopen(ifd, "r") : nullptr;
+  if (out_ && in_) {
+    use_env(TRUE);
+    use_tioctl(TRUE);
+    scr_ = newterm(caps_.name.c_str(), out_, in_);
+  }
+  if (!scr_) {
+    if (out_) std::fclose(out_); else if (ofd >= 0) close(ofd);
+    if (in_) std::fclose(in_); else if (ifd >= 0) close(ifd);
+    out_ = in_ = nullptr;
+    tcsetattr(r.tty_fd, TCSADRAIN, &r.shell);
+    start_failed_ = true;
+    return false;
+  }
+  set_term(scr_);
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // draw everything even while keys are waiting
+  scrollok(stdscr, FALSE);
+  r.prog = set_program_modes(r.tty_fd);
+  def_prog_mode();
+  r.out_fd = opt_.out_fd;
+  r.leave = caps_.leave;
+  if (opt_.capture_stderr) capture_stderr(opt_.out_fd, r);
+  arm_terminal_restore(r);
+
+  depth_ = ColourDepth::Mono;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 256) depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth_ = ColourDepth::Eight;
+  }
+  if (depth_ != ColourDepth::Mono) {
+    const int n = static_cast<int>(depth_);
+    const int combos = n * n;
+    for (int i = 0; i < combos; ++i) pair_of_[i] = static_cast<short>(i + 1);
+    if (COLOR_PAIRS > combos) {
+      // Pair 0 stays the terminal's own colours: the reset after an update is short.
+      use_default_colors();
+    } else {
+      // No pair to spare (8 colours, 64 pairs): pair 0 serves as white on black.
+      // (This costs a colour reset after each update, so only here.)
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      pair_of_[7] = 0;
+      pair_of_[0] = 7;
+    }
+  }
+  // Unicode where the locale can carry it, else the line-drawing set.
+  glyphs_ = choose_glyphs(utf8_locale(), locale_can_encode);
+  started_ = true;
+  relayout();
+  return true;
+}
+
+cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at) {
+  const CellStyle st = cell_style(at, depth_, front_.blink_enabled, caps_.blinks);
+  attr_t a = A_NORMAL;
+  short pair = 0;
+  if (st.reverse) a |= A_REVERSE;
+  if (st.underline) a |= A_UNDERLINE;
+  if (st.bold) a |= A_BOLD;
+  if (st.blink) a |= A_BLINK;
+  if (depth_ != ColourDepth::Mono) {
+    const int afg = ansi_colour(st.fg), abg = ansi_colour(st.bg);
+    const int idx = abg * static_cast<int>(depth_) + afg;
+    pair = pair_of_[idx];
+    if (pair != 0 && !pair_ready_[idx]) {
+      init_pair(pair, static_cast<short>(afg), static_cast<short>(abg));
+      pair_ready_[idx] = true;
+    }
+  }
+  const Glyph g = st.blank ? Glyph{} : glyphs_[ch];
+  wchar_t wc[2] = {static_cast<wchar_t>(g.ch), 0};
+  if (g.line) {
+    // The terminal's own line-drawing character for this letter.
+    attr_t wa = 0;
+    short wp = 0;
+    wchar_t ww[CCHARW_MAX + 1] = {};
+    if (getcchar(NCURSES_WACS(g.line), ww, &wa, &wp, nullptr) != ERR) {
+      wc[0] = ww[0];
+      a |= wa & A_ALTCHARSET;
+    }
+  }
+  cchar_t out{};
+  setcchar(&out, wc, a, pair, nullptr);
+  return out;
+}
+
+bool TerminalConsole::draw_changes(const Screen& s) {
+  bool any = false;
+  // Bit 7 changes meaning with the blink switch: every cell is drawn again.
+  if (front_.blink_enabled != s.blink_enabled) front_valid_ = false;
+  front_.blink_enabled = s.blink_enabled;
+  cchar_t run[kCols];
+  for (int y = 0; y < kRows; ++y) {
+    int x = 0;
+    while (x < kCols) {
+      auto same = [&](int cx) {
+        const int o = Screen::offset(cx, y);
+        return front_valid_ && front_.mem[o] == s.mem[o] && front_.mem[o + 1] == s.mem[o + 1];
+      };
+      if (same(x)) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      int n = 0;
+      while (x < kCols && !same(x)) {
+        run[n++] = cell(s.ch(x, y), s.attr(x, y));
+        ++x;
+      }
+      mvadd_wchnstr(y, x0, run, n);
+      any = true;
+    }
+  }
+  std::memcpy(front_.mem, s.mem, sizeof s.mem);
+  front_valid_ = true;
+  return any;
+}
+
+void TerminalConsole::place_cursor(const Screen& s, bool& changed) {
+  const int vis = s.cursor_shape == CursorShape::Hidden ? 0
+                  : s.cursor_shape == CursorShape::Block ? 2 : 1;
+  if (vis != cursor_vis_) {
+    if (curs_set(vis) == ERR && vis == 2) curs_set(1);
+    cursor_vis_ = vis;
+    changed = true;
+  }
+  // A hidden cursor stays where drawing left it: no bytes to move it.
+  leaveok(stdscr, vis == 0 ? TRUE : FALSE);
+  if (vis == 0) return;
+  const int cx = std::clamp(s.cursor_x, 0, kCols - 1), cy = std::clamp(s.cursor_y, 0, kRows - 1);
+  if (cx != front_.cursor_x || cy != front_.cursor_y) changed = true;
+  front_.cursor_x = cx;
+  front_.cursor_y = cy;
+  move(cy, cx);
+}
+
+void TerminalConsole::show_notice() {
+  int y = 0;
+  for (const std::string& line : size_notice(COLS, LINES))
+    mvaddnstr(y++, 0, line.c_str(), static_cast<int>(line.size()));
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  cursor_vis_ = 0;
+}
+
+// Draws everything again: after a resize, a stop, or at the start.
+void TerminalConsole::relayout() {
+  too_small_ = LINES < kRows || COLS < kCols;
+  attrset(A_NORMAL);
+  erase();
+  clearok(curscr, TRUE);
+  front_valid_ = false;
+  if (too_small_) {
+    show_notice();
+  } else {
+    draw_changes(back_);
+    cursor_vis_ = -1;
+    bool changed = false;
+    place_cursor(back_, changed);
+  }
+  refresh();
+}
+
+void TerminalConsole::handle_events() {
+  TerminalEvents ev = take_terminal_events();
+  if (!started_ || (!ev.resized && !ev.resumed)) return;
+  if (ev.resumed) endwin();  // the next refresh enters the full screen again
+  winsize ws{};
+  if (ioctl(opt_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resizeterm(ws.ws_row, ws.ws_col);
+  relayout();
+}
+
+void TerminalConsole::present(const Screen& s) {
+  if (&s != &back_) back_ = s;
+  if (!start()) return;
+  handle_events();
+  if (too_small_) return;  // shown when the terminal is large enough again
+  bool changed = draw_changes(back_);
+  place_cursor(back_, changed);
+  if (changed) refresh();
+}
+
+void TerminalConsole::read_input() {
+  char buf[512];
+  ssize_t n = read(opt_.in_fd, buf, sizeof buf);
+  if (n > 0) {
+    input_.add(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input or the terminal hung up: nothing can come any more.
+  shutdown();
+  throw ProgramExit{128 + SIGHUP};
+}
+
+std::optional<Key> TerminalConsole::wait_key(int timeout_ms) {
+  start();
+  const uint64_t t0 = now_ms();
+  for (;;) {
+    handle_events();
+    if (break_pending()) return std::nullopt;
+    // Keys typed while the size notice is up would act unseen: drop them.
+    input_.decode(false, !too_small_);
+    if (input_.has_key()) return input_.front();
+
+    int wait = -1;
+    bool timed_out = false;
+    if (timeout_ms >= 0) {
+      const uint64_t el = now_ms() - t0;
+      timed_out = el >= static_cast<uint64_t>(timeout_ms);
+      wait = timed_out ? 0 : static_cast<int>(static_cast<uint64_t>(timeout_ms) - el);
+    }
+    const int left = input_.undecided_ms(now_ms());
+    if (left == 0) {
+      // An unfinished sequence whose Escape delay has passed: decide it.
+      input_.decode(true, !too_small_);
+      continue;
+    }
+    if (left > 0) {
+      if (timed_out) return std::nullopt;  // the next wait decides it
+      wait = wait < 0 ? left : std::min(wait, left);
+    } else if (timed_out) {
+      return std::nullopt;
+    }
+
+    pollfd fds[3];
+    int nfds = 0;
+    fds[nfds++] = {opt_.in_fd, POLLIN, 0};
+    const int brk = break_wake_fd();
+    if (brk >= 0) fds[nfds++] = {brk, POLLIN, 0};
+    const int ev = terminal_event_fd();
+    if (ev >= 0) fds[nfds++] = {ev, POLLIN, 0};
+    const int r = poll(fds, static_cast<nfds_t>(nfds), wait);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (r == 0) {
+      if (left < 0 && timeout_ms >= 0) return std::nullopt;
+      continue;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input();
+    if (brk >= 0 && (fds[1].revents & POLLIN) && !break_pending()) {
+      char b[64];  // a stale wake byte: drain it so poll does not spin
+      while (read(brk, b, sizeof b) > 0) {
+      }
+    }
+  }
+}
+
+void TerminalConsole::bell() {
+  if (started_) {
+    beep();
+  } else if (isatty(opt_.out_fd)) {
+    write_all(opt_.out_fd, "\a");
+  }
+}
+
+void TerminalConsole::shutdown() {
+  if (ended_) return;
+  ended_ = true;
+  if (started_) {
+    endwin();
+    release_terminal(false);  // the user's settings exactly, and stderr back
+    delscreen(scr_);
+    scr_ = nullptr;
+    std::fclose(out_);
+    std::fclose(in_);
+    out_ = in_ = nullptr;
+    started_ = false;
+  }
+  // Text for the DOS console comes after the full screen, so it stays readable.
+  if (opt_.out_fd == STDOUT_FILENO) std::fflush(stdout);
+  write_all(opt_.out_fd, dos_output());
+}
+
+}  // namespace
+
+std::unique_ptr<Console> make_terminal_console(const TerminalOptions& opt) {
+  return std::make_unique<TerminalConsole>(opt);
+}
+
+void install_terminal() {
+  choose_ctype_locale();
+  install_signal_handlers();
+  set_clock(make_real_clock());
+  set_console(make_terminal_console());
+}
+
+}  // namespace pc

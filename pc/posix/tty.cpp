@@ -1,0 +1,44 @@
+#include "pc/posix/tty.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace pc {
+
+bool same_tty(int a, int b) {
+  struct stat sa{}, sb{};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+termios set_program_modes(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ISTRIP | INLCR | IGNCR | ICRNL);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSADRAIN, &t);
+  return t;
+}
+
+bool utf8_locale() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+void choose_ctype_locale() {
+  const char* loc = std::setlocale(LC_CTYPE, "");
+  if (!utf8_locale()) {
+    std::string name = loc ? loc : "C";
+    if (name == "C" || name == "POSIX") {
+      if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
+    }
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,23 @@
+// The terminal device's settings (termios) and the locale's character set.
+#pragma once
+#include <termios.h>
+
+namespace pc {
+
+// Whether a and b are the same terminal device.
+bool same_tty(int a, int b);
+
+// The program's keyboard settings on fd: keys one by one without echo;
+// Ctrl-C stays SIGINT (the break); Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O reach the
+// program as keys; Enter arrives as CR. Returns what was set.
+termios set_program_modes(int fd);
+
+// Whether the locale's character set is UTF-8.
+bool utf8_locale();
+
+// Takes the character type of the user's locale (only that: numbers keep
+// printing with a '.'). A plain "C" locale is taken for a UTF-8 terminal, as
+// nearly every terminal is; a real non-UTF-8 locale is honoured.
+void choose_ctype_locale();
+
+}  // namespace pc
