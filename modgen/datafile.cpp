@@ -42,10 +42,6 @@ std::string system_reason(const std::string& path, int err) {
   return path + ": " + std::strerror(err);
 }
 
-int modes_in_use(const Image& img) {
-  return std::min<int>(img.max_chan, kMaxModes - 1) + 1;
-}
-
 // ---- safe saving -------------------------------------------------------
 
 // pc::SaveFile writes a temporary file beside the target and renames it over

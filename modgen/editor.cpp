@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "modgen/app.h"
 #include "modgen/entry.h"
@@ -83,10 +84,13 @@ void field(int row, int blank, bool blank_in_0, const char* value) {
   ui::setwcolor(0);
 }
 
-void freq_field(int row, uint32_t f) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%8.4f", f / 10000.0);
-  field(row, 11, false, buf);
+void freq_field(int row, uint32_t f) { field(row, 11, false, freq_text(f).c_str()); }
+
+// A value text padded with spaces (in its own colour) to width, so that a
+// shorter value covers a longer one.
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
 }
 
 void number_field(int row, int n) {
@@ -160,38 +164,20 @@ void showpl(int mode) {
   field(kPl, 33, false, spl);
 }
 
-void showtot(int mode) {
-  const unsigned code = grabtot(mode);
-  char buf[32];
-  if (code == 0)
-    std::snprintf(buf, sizeof buf, "Fixed (1 min)");
-  else
-    std::snprintf(buf, sizeof buf, "%4.2f min   ", code * 15 / 60.0);
-  field(kTimeout, 13, true, buf);
-}
+void showtot(int mode) { field(kTimeout, 13, true, padded(tot_text(grabtot(mode), "min"), 11).c_str()); }
 
-void showsqltype(int mode) {
-  field(kSquelch, 0, false, grabsqltype(mode) ? "Carrier and RCS" : "RCS only       ");
-}
-void showscan(int mode) { field(kScanMode, 0, false, grabscan(mode) ? "Fixed     " : "Selectable"); }
-void showscantype(int mode) { field(kScanType, 0, false, gscantype[grabscantype(mode) & 3]); }
-void showtalkback(int mode) { field(kTalkback, 0, false, grabtalkback(mode) ? "Disabled" : "Enabled "); }
+void showsqltype(int mode) { field(kSquelch, 0, false, padded(sqltype_text(mode), 15).c_str()); }
+void showscan(int mode) { field(kScanMode, 0, false, padded(scan_text(mode), 10).c_str()); }
+void showscantype(int mode) { field(kScanType, 0, false, scantype_text(mode)); }
+void showtalkback(int mode) { field(kTalkback, 0, false, padded(talkback_text(mode), 8).c_str()); }
 void showprio1(int mode) { number_field(kPrio1, grabprio1(mode) + 1); }
 void showprio2(int mode) { number_field(kPrio2, grabprio2(mode) + 1); }
 
 void showscanlist(int mode) {
-  char marks[kMaxModes + 1];
-  for (int n = 1; n <= kMaxModes; ++n)
-    marks[n - 1] = grabscanlist(mode, n) == 0 ? kScanMember : kScanNotMember;
-  marks[kMaxModes] = '\0';
-  field(kScanList, 41, true, marks);
+  field(kScanList, 41, true, scanlist_text(mode, kScanMember, kScanNotMember).c_str());
 }
 
-void showsynstep(int mode) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.2f", static_cast<double>(x_step[do_getsynstep(mode) & 7]));
-  field(kSynthStep, 0, false, buf);
-}
+void showsynstep(int mode) { field(kSynthStep, 0, false, synstep_text(mode).c_str()); }
 
 void showmode(int mode) {
   showmodenum(mode);
@@ -227,7 +213,8 @@ int do_gettot(int mode) {
   ui::open_window(13);
   char items[32][40] = {};
   std::snprintf(items[0], sizeof items[0], " FIXED (1 min)");
-  for (int k = 1; k < 32; ++k) std::snprintf(items[k], sizeof items[k], " %4.2f min ", k * 15 / 60.0);
+  for (unsigned k = 1; k < 32; ++k)
+    std::snprintf(items[k], sizeof items[k], " %s ", tot_text(k, "min").c_str());
   const int r = get_choice(4, 0, items, 32, 1, 0, 15, "TIMEOUT TIMER", kTotHelp);
   ui::close_window();
   if (r >= 0) set_tot(mode, r);

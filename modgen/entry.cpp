@@ -177,10 +177,8 @@ void auto_offset(int mode) {
   ui::open_window(30);
   put_at(3, 0, "The corresponding ARRL repeater input");
   put_at(3, 1, "frequency for this mode will be: ");
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%8.4f", proposal / 10000.0);
   ui::setwcolor(2);
-  put_at(36, 1, buf);
+  put_at(36, 1, freq_text(proposal).c_str());
   ui::setwcolor(0);
   put_at(3, 2, "Do you want to automatically set the input");
   put_at(3, 3, "frequency?");

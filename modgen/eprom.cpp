@@ -262,13 +262,10 @@ void getpgm() {
   if (st == -1) return;
   ui::setwcolor(0);
   ui::w_xy(1, 0);
-  switch (st) {
-    case 0x00: ui::w_puts("iUP-200A "); break;
-    case 0x80: ui::w_puts("iUP-201A 16k RAM "); break;
-    case 0xC0: ui::w_puts("iUP-201A 32k RAM "); break;
-    default: ui::w_puts("Unknown "); break;
-  }
-  ui::w_puts("Programmer");
+  const ProgrammerModel* m = programmer_model(static_cast<byte>(st));
+  std::string name = "Unknown";
+  if (m) name = *m->memory ? std::string(m->name) + " " + m->memory + " RAM" : m->name;
+  ui::w_puts((name + " Programmer").c_str());
 }
 
 }  // namespace modgen

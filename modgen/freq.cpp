@@ -1,6 +1,7 @@
 #include "modgen/freq.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "modgen/image.h"
 
@@ -119,6 +120,18 @@ int do_getsynstep(int mode) {
 
 uint32_t decoderxfreq(int mode) { return b_decode_freq_x(mode, 0, do_getsynstep(mode)); }
 uint32_t decodetxfreq(int mode) { return b_decode_freq_x(mode, 1, do_getsynstep(mode)); }
+
+std::string freq_text(uint32_t freq) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%8.4f", freq / 10000.0);
+  return buf;
+}
+
+std::string synstep_text(int mode) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%4.2f", static_cast<double>(x_step[do_getsynstep(mode) & 7]));
+  return buf;
+}
 
 namespace {
 

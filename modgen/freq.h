@@ -10,9 +10,10 @@
 // Used by the screens:
 //   frequency entry (RX/TX FREQ, simplex copy): domodrxfreq, domodtxfreq
 //   repeater offset YES:      b_encode_freq_x(mode, 1, do_getsynstep(mode), f)
-//   field shows and listing:  decoderxfreq, decodetxfreq, x_step[do_getsynstep]
+//   field shows and listing:  freq_text of decoderxfreq / decodetxfreq, synstep_text
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace modgen {
 
@@ -47,6 +48,12 @@ uint32_t b_decode_freq_x(int mode, uint8_t rxtx_flag, int step);
 int do_getsynstep(int mode);
 uint32_t decoderxfreq(int mode);
 uint32_t decodetxfreq(int mode);
+
+// A frequency in MHz as fields and listings show it: "146.5200", right-aligned
+// in 8 characters.
+std::string freq_text(uint32_t freq);
+// The mode's synthesizer step in kHz: "5.00", "6.25", "4.17".
+std::string synstep_text(int mode);
 
 // Set one direction and choose the mode's step (5, 6.25 or 4.17 kHz, the
 // nearest fit, earlier on a tie); the other direction is re-rounded to that

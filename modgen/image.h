@@ -1,6 +1,7 @@
 // The module image: 128 mode records of 16 bytes, exactly as they stand in
 // the radio's EPROM, and the state that belongs to it.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,12 @@ struct Image {
 
 // The one image of the program.
 Image& image();
+
+// The number of modes in use, 1-32: what files, listings and the programmer
+// take (a count above 32 stands for all of them).
+inline int modes_in_use(const Image& img = image()) {
+  return std::min<int>(img.max_chan, kMaxModes - 1) + 1;
+}
 // Program-load state: everything zero.
 void reset_image();
 

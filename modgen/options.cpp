@@ -44,11 +44,12 @@ int value_width() {
 // A port choice in window `id`: a choice sets *port, Escape keeps it; the
 // paging keys and F8 offer the list again. Returns 1 after a choice, -1 after
 // Escape.
-int choose_port(int id, const char (*items)[40], int count, int* port, int bookmark) {
+int choose_port(int id, const char (*items)[40], int count, int* port, int bookmark,
+                const char* subject) {
   ui::open_window(id);
   int r;
   do {
-    r = get_resp(0, 0, items, count, 1, bookmark, 1, "PORT", "");
+    r = get_resp(0, 0, items, count, 1, bookmark, 1, subject, "");
   } while (r != kRespEscape && (r < 0 || r >= count));
   if (r >= 0) *port = r;
   ui::close_window();
@@ -87,12 +88,14 @@ void toggle_chiptype() {
 }
 
 void set_comport() {
-  choose_port(21, com_items, 4, &options().comport, 0);
+  choose_port(21, com_items, 4, &options().comport, 0, "PORT");
 }
 
-void set_printerport() {
-  choose_port(19, lpt_items, 3, &options().printerport, 0);
+int choose_printer_port(const char* subject, int bookmark) {
+  return choose_port(19, lpt_items, 3, &options().printerport, bookmark, subject);
 }
+
+void set_printerport() { choose_printer_port("PORT", 0); }
 
 int get_options() {
   ui::open_window(11);

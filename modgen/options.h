@@ -23,6 +23,10 @@ int get_options();
 // Port choices (windows 21 and 19); Escape keeps the port.
 void set_comport();
 void set_printerport();
+// The printer-port choice (window 19, F1 help under subject), starting on
+// bookmark: a choice sets printerport, Escape keeps it. 1 after a choice, -1
+// after Escape.
+int choose_printer_port(const char* subject, int bookmark);
 // The four value fields of the options screen, in text colour 2; each returns
 // to colour 0.
 void show_burner();

@@ -1,6 +1,5 @@
 #include "modgen/print.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,8 +17,6 @@
 namespace modgen {
 
 namespace {
-
-const char lpt_items[3][40] = {" LPT1: ", " LPT2: ", " LPT3: "};
 
 int current_port() { return options().printerport; }
 
@@ -49,8 +46,6 @@ std::string format(const char* fmt, Args... args) {
   return buf;
 }
 
-double mhz(uint32_t freq) { return freq / 10000.0; }
-
 std::vector<std::string> mode_lines(int record, int number) {
   std::vector<std::string> out;
   char rx_tone[kToneTextSize], tx_tone[kToneTextSize];
@@ -58,27 +53,20 @@ std::vector<std::string> mode_lines(int record, int number) {
   do_showpl(record, tx_tone);
   out.push_back(format("Mode %d\r\n", number));
   out.push_back(std::string(62, '=') + "\r\n");
-  out.push_back(format("         RX Freq: %8.4f  CTCSS: %s\r\n", mhz(decoderxfreq(record)), rx_tone));
-  out.push_back(format("         TX Freq: %8.4f     PL: %s\r\n", mhz(decodetxfreq(record)), tx_tone));
-  const unsigned tot = grabtot(record);
-  if (tot == 0)
-    out.push_back("   Timeout Timer: Fixed (1 min)\r\n");
-  else
-    out.push_back(format("   Timeout Timer: %4.2f Minutes\r\n", tot * 15 / 60.0));
-  out.push_back(format("    Squelch Type: %s\r\n", grabsqltype(record) ? "Carrier and RCS" : "RCS only"));
-  out.push_back(format("       Scan Mode: %s\r\n", grabscan(record) ? "Fixed" : "Selectable"));
-  out.push_back(format("       Scan Type: %s\r\n", gscantype[grabscantype(record) & 3]));
-  out.push_back(format("   Talkback Scan: %s\r\n", grabtalkback(record) ? "Disabled" : "Enabled"));
+  const std::string rx = freq_text(decoderxfreq(record)), tx = freq_text(decodetxfreq(record));
+  out.push_back(format("         RX Freq: %s  CTCSS: %s\r\n", rx.c_str(), rx_tone));
+  out.push_back(format("         TX Freq: %s     PL: %s\r\n", tx.c_str(), tx_tone));
+  out.push_back(format("   Timeout Timer: %s\r\n", tot_text(grabtot(record), "Minutes").c_str()));
+  out.push_back(format("    Squelch Type: %s\r\n", sqltype_text(record)));
+  out.push_back(format("       Scan Mode: %s\r\n", scan_text(record)));
+  out.push_back(format("       Scan Type: %s\r\n", scantype_text(record)));
+  out.push_back(format("   Talkback Scan: %s\r\n", talkback_text(record)));
   out.push_back(format(" Priority-1 Mode: %d\r\n", grabprio1(record) + 1));
   out.push_back(format(" Priority-2 Mode: %d\r\n", grabprio2(record) + 1));
-  std::string scan;
-  for (int n = 1; n <= 32; ++n) scan += grabscanlist(record, n) ? '-' : '+';  // bits 31 down to 0
-  out.push_back(format("        Scanlist: %s\r\n", scan.c_str()));
-  out.push_back(format("Synthesizer Step: %4.2f\r\n\n", static_cast<double>(x_step[do_getsynstep(record)])));
+  out.push_back(format("        Scanlist: %s\r\n", scanlist_text(record, '+', '-').c_str()));
+  out.push_back(format("Synthesizer Step: %s\r\n\n", synstep_text(record).c_str()));
   return out;
 }
-
-int modes_to_print() { return std::min<int>(image().max_chan, kMaxModes - 1) + 1; }
 
 const char* radio_name() {
   int r = image().radio;
@@ -88,7 +76,7 @@ const char* radio_name() {
 std::vector<std::string> listing_lines(const std::string& date) {
   std::vector<std::string> lines;
   lines.push_back(format("%s MODULE DATA CREATED: %s\r\n\n", radio_name(), date.c_str()));
-  const int modes = modes_to_print();
+  const int modes = modes_in_use();
   for (int m = 1; m <= modes; ++m) {
     for (auto& l : mode_lines(m - 1, m)) lines.push_back(std::move(l));
     if (m % 4 == 0) lines.push_back("\f");
@@ -99,9 +87,9 @@ std::vector<std::string> listing_lines(const std::string& date) {
 
 std::vector<std::string> quick_listing_lines() {
   std::vector<std::string> lines;
-  const int modes = modes_to_print();
+  const int modes = modes_in_use();
   for (int m = 1; m <= modes; ++m)
-    lines.push_back(format("Mode %2d: RX Freq: %8.4f\r\n", m, mhz(decoderxfreq(m - 1))));
+    lines.push_back(format("Mode %2d: RX Freq: %s\r\n", m, freq_text(decoderxfreq(m - 1)).c_str()));
   lines.push_back("\f");
   return lines;
 }
@@ -200,14 +188,7 @@ int displayerror(int status) {
 int get_printerport() {
   int bookmark = options().printerport;
   if (bookmark < 0 || bookmark > 2) bookmark = 0;
-  ui::open_window(19);
-  int r;
-  do {
-    r = get_resp(0, 0, lpt_items, 3, 1, bookmark, 1, "PORT SELECTION", "");
-  } while (r != kRespEscape && (r < 0 || r > 2));  // paging keys and F8 offer the list again
-  if (r >= 0) options().printerport = r;
-  ui::close_window();
-  return r >= 0 ? 1 : -1;
+  return choose_printer_port("PORT SELECTION", bookmark);
 }
 
 void cancel_print() {

@@ -1,5 +1,7 @@
 #include "modgen/protocol.h"
 
+#include <string>
+
 #include "modgen/serial.h"
 #include "ui/windows.h"
 
@@ -26,14 +28,11 @@ const char* const kCompletion[16] = {
     "COMPLETED.\n",
 };
 
-// Fills the checksum into the last two bytes of a packet of total length n.
-void checksum(byte* p, int n) {
-  unsigned sum = 0;
-  for (int i = 1; i < n - 2; ++i) sum += p[i];
-  unsigned cs = (0x10000u - (sum & 0xFFFFu)) & 0xFFFFu;
-  p[n - 2] = static_cast<byte>(cs & 0xFF);
-  p[n - 1] = static_cast<byte>(cs >> 8);
-}
+constexpr ProgrammerModel kModels[] = {
+    {0x00, "iUP-200A", ""},
+    {0x80, "iUP-201A", "16k"},
+    {0xC0, "iUP-201A", "32k"},
+};
 
 void send_bytes(const byte* s, int n) {
   for (int i = 0; i < n; ++i) putch_com(static_cast<char>(s[i]));
@@ -76,37 +75,48 @@ int take_length() {
   return len;
 }
 
+// One command out and the length byte of its answer.
+int exchange_packet(const byte* p, int n) {
+  discard_input();
+  send_bytes(p, n);
+  return take_length();
+}
+
 }  // namespace
+
+const ProgrammerModel* programmer_model(byte stat) {
+  for (const ProgrammerModel& m : kModels)
+    if (m.status == stat) return &m;
+  return nullptr;
+}
+
+int build_packet(byte* dest, char letter, const byte* params, int nparams) {
+  const int n = nparams + 5;
+  dest[0] = 0x20;
+  dest[1] = static_cast<byte>(nparams + 3);  // letter, parameters and checksum
+  dest[2] = static_cast<byte>(letter);
+  for (int i = 0; i < nparams; ++i) dest[3 + i] = params[i];
+  unsigned sum = 0;
+  for (int i = 1; i < n - 2; ++i) sum += dest[i];
+  const unsigned cs = (0x10000u - (sum & 0xFFFFu)) & 0xFFFFu;
+  dest[n - 2] = static_cast<byte>(cs & 0xFF);
+  dest[n - 1] = static_cast<byte>(cs >> 8);
+  return n;
+}
 
 const char* completion_text(int code) { return kCompletion[code & 0x0F]; }
 
-void gencmd(byte* dest, const char* cmd) {
-  dest[0] = 0x20;
-  dest[1] = 0x03;
-  dest[2] = static_cast<byte>(*cmd);
-  checksum(dest, kSimplePacket);
-}
+void gencmd(byte* dest, const char* cmd) { build_packet(dest, *cmd, nullptr, 0); }
 
 void gen_pd_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, const byte* array) {
-  dest[0] = 0x20;
-  dest[1] = 0x16;
-  dest[2] = static_cast<byte>(*cmd);
-  dest[3] = lsb;
-  dest[4] = mob;
-  dest[5] = msb;
-  for (int i = 0; i < 16; ++i) dest[6 + i] = array[i];
-  checksum(dest, kProgramPacket);
+  byte params[3 + 16] = {lsb, mob, msb};
+  for (int i = 0; i < 16; ++i) params[3 + i] = array[i];
+  build_packet(dest, *cmd, params, sizeof params);
 }
 
 void gen_ru_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, byte num) {
-  dest[0] = 0x20;
-  dest[1] = 0x07;
-  dest[2] = static_cast<byte>(*cmd);
-  dest[3] = lsb;
-  dest[4] = mob;
-  dest[5] = msb;
-  dest[6] = num;
-  checksum(dest, kReadPacket);
+  const byte params[4] = {lsb, mob, msb, num};
+  build_packet(dest, *cmd, params, sizeof params);
 }
 
 void sendstr(const byte* s) { send_bytes(s, kSimplePacket); }
@@ -116,25 +126,19 @@ void send_ru_str(const byte* s) { send_bytes(s, kReadPacket); }
 int send_cmd(char ch) {
   byte p[kSimplePacket];
   gencmd(p, &ch);
-  discard_input();
-  sendstr(p);
-  return take_length();
+  return exchange_packet(p, kSimplePacket);
 }
 
 int send_pd_cmd(char ch, byte msb, byte mob, byte lsb, const byte* array) {
   byte p[kProgramPacket];
   gen_pd_cmd(p, &ch, lsb, mob, msb, array);
-  discard_input();
-  send_pd_str(p);
-  return take_length();
+  return exchange_packet(p, kProgramPacket);
 }
 
 int send_ru_cmd(char ch, byte msb, byte mob, byte lsb, byte num) {
   byte p[kReadPacket];
   gen_ru_cmd(p, &ch, lsb, mob, msb, num);
-  discard_input();
-  send_ru_str(p);
-  return take_length();
+  return exchange_packet(p, kReadPacket);
 }
 
 void send_ack() {
@@ -159,12 +163,13 @@ void w_statusbyte(byte stat) {
   ui::w_xy(0, 3);
   ui::w_puts("                     ");
   ui::w_xy(0, 3);
-  switch (stat) {
-    case 0x00: ui::w_puts("(iUP-200A) OK, "); break;
-    case 0x80: ui::w_puts("(iUP-201A 16k) OK, "); break;
-    case 0xC0: ui::w_puts("(iUP-201A 32k) OK, "); break;
-    default: ui::w_puts("ERROR,"); break;
+  const ProgrammerModel* m = programmer_model(stat);
+  if (!m) {
+    ui::w_puts("ERROR,");
+    return;
   }
+  const std::string memory = *m->memory ? std::string(" ") + m->memory : "";
+  ui::w_puts(("(" + std::string(m->name) + memory + ") OK, ").c_str());
 }
 
 int w_responsebyte(byte stat) {

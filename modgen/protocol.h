@@ -24,7 +24,20 @@ constexpr int kReadPacket = 9;
 constexpr int kMaxResponse = 127;
 using resp_buf = byte[kMaxResponse + 1];
 
-// Packet builders; dest must hold the packet's length.
+// The programmer models by the status byte they answer with.
+struct ProgrammerModel {
+  byte status;
+  const char* name;    // "iUP-200A", "iUP-201A"
+  const char* memory;  // the 201A's RAM size, "16k" or "32k"; "" for the 200A
+};
+// The model whose status byte this is, or nullptr for none of them.
+const ProgrammerModel* programmer_model(byte stat);
+
+// Builds the packet of a command letter with its parameters into dest (which
+// must hold nparams + 5 bytes); returns its length.
+int build_packet(byte* dest, char letter, const byte* params, int nparams);
+
+// The three packet shapes; dest must hold the packet's length.
 void gencmd(byte* dest, const char* cmd);
 void gen_pd_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, const byte* array);
 void gen_ru_cmd(byte* dest, const char* cmd, byte lsb, byte mob, byte msb, byte num);

@@ -151,6 +151,24 @@ uint32_t grabscanlist(int mode, int n) {
   return r->scan & (1u << (31 - (n - 1)));
 }
 
+std::string tot_text(unsigned code, const char* unit) {
+  if (code == 0) return "Fixed (1 min)";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%4.2f %s", code * 15 / 60.0, unit);
+  return buf;
+}
+
+const char* sqltype_text(int mode) { return grabsqltype(mode) ? "Carrier and RCS" : "RCS only"; }
+const char* scan_text(int mode) { return grabscan(mode) ? "Fixed" : "Selectable"; }
+const char* scantype_text(int mode) { return gscantype[grabscantype(mode) & 3]; }
+const char* talkback_text(int mode) { return grabtalkback(mode) ? "Disabled" : "Enabled"; }
+
+std::string scanlist_text(int mode, char member, char not_member) {
+  std::string marks;
+  for (int n = 1; n <= kMaxModes; ++n) marks += grabscanlist(mode, n) == 0 ? member : not_member;
+  return marks;
+}
+
 void do_togsquelchtype(int mode) {
   if (x_channel_rec* r = record(mode)) r->prio1 ^= 0x20;
 }

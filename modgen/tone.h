@@ -7,9 +7,9 @@
 // word rx_pl; the count is tone x pl_tone[kind] / 100.
 //
 // Used by the screens (they reach these bits through nothing else):
-//   field shows and listing: do_showpl, do_showctcss, grabtot, grabsqltype,
-//       grabscan, grabscantype, grabtalkback, grabprio1, grabprio2,
-//       grabscanlist, gscantype
+//   field shows and listing: do_showpl, do_showctcss and the value texts
+//       (tot_text, sqltype_text, scan_text, scantype_text, talkback_text,
+//       scanlist_text), grabprio1, grabprio2
 //   SQUELCH TYPE / SCAN MODE / TALKBACK items: do_togsquelchtype, do_togscan,
 //       do_togtalkback
 //   tone list (do_getpl kind 2, do_getctcss kind 1): set_tone_list for rows
@@ -26,6 +26,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace modgen {
 
@@ -74,6 +75,17 @@ uint8_t grabprio1(int mode);       // priority-1 mode - 1
 uint8_t grabprio2(int mode);       // priority-2 mode - 1
 // Zero when mode n (1-32) is in mode's scan list; the bit value otherwise.
 uint32_t grabscanlist(int mode, int n);
+
+// The value texts of a mode, one for the editor's fields and the listing
+// alike (the editor pads them to its field widths).
+// "Fixed (1 min)" for code 0, else the minutes ("7.75") and unit after a space.
+std::string tot_text(unsigned code, const char* unit);
+const char* sqltype_text(int mode);   // "Carrier and RCS" or "RCS only"
+const char* scan_text(int mode);      // "Fixed" or "Selectable"
+const char* scantype_text(int mode);  // the gscantype row
+const char* talkback_text(int mode);  // "Disabled" or "Enabled"
+// One mark per mode 1-32: member when it is in mode's scan list, else not_member.
+std::string scanlist_text(int mode, char member, char not_member);
 
 void do_togsquelchtype(int mode);
 void do_togscan(int mode);
