@@ -37,7 +37,12 @@ class FakeClock : public Clock {
   uint64_t ms_ = 0;
 };
 
+// The clock of the real world, defined by the platform's back end.
 std::unique_ptr<Clock> make_real_clock();
+
+// Real monotonic milliseconds, whatever clock the program runs on: devices,
+// commands and the terminal take their time in the real world.
+uint64_t real_ms();
 void set_clock(std::unique_ptr<Clock> c);
 Clock& clock();
 

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/posix/poll.h"
 
 extern char** environ;
 
@@ -42,13 +42,6 @@ struct Port {
 Port g_ports[kPrinterPorts];
 int g_timeout_ms = 5000;
 
-// Real time, whatever clock the program runs on: a printer or a command
-// takes its time in the real world.
-uint64_t monotonic_now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
 // Commands whose wait a Ctrl-Break cut short; collected later so none lingers as a zombie.
 std::vector<pid_t> g_orphans;
 
@@ -232,17 +225,8 @@ bool open_destination(Port& p) {
 // Waits until fd takes bytes, at most the printer time-out; a Ctrl-Break ends
 // the wait early (the program's break handler runs from its next key wait).
 bool wait_writable(int fd) {
-  const uint64_t start = monotonic_now_ms();
-  for (;;) {
-    int64_t left = static_cast<int64_t>(g_timeout_ms) - static_cast<int64_t>(monotonic_now_ms() - start);
-    if (left <= 0 || break_pending()) return false;
-    pollfd pf[2] = {{fd, POLLOUT, 0}, {break_wake_fd(), POLLIN, 0}};
-    int r = poll(pf, 2, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    if (pf[1].revents & POLLIN) return false;
-    if (pf[0].revents) return true;  // writable, or an error the write will report
-  }
+  // Writable, or an error the write will report.
+  return poll_for(fd, POLLOUT, deadline_in(g_timeout_ms)).status == Polled::Ready;
 }
 
 uint8_t write_byte(Port& p, uint8_t ch) {
@@ -282,20 +266,8 @@ void close_job(Port& p) {
     bool done = false;
     int pfd = static_cast<int>(syscall(SYS_pidfd_open, p.pid, 0));
     if (pfd >= 0) {
-      const uint64_t start = monotonic_now_ms();
-      for (;;) {
-        pollfd pf[2] = {{pfd, POLLIN, 0}, {break_wake_fd(), POLLIN, 0}};
-        if (break_pending()) break;
-        const int64_t left = static_cast<int64_t>(g_timeout_ms) -
-                             static_cast<int64_t>(monotonic_now_ms() - start);
-        if (left <= 0) break;
-        int r = poll(pf, 2, static_cast<int>(left));
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0) break;
-        if (r > 0 && (pf[1].revents & POLLIN)) break;
-        done = true;
-        break;
-      }
+      const Polled r = poll_for(pfd, POLLIN, deadline_in(g_timeout_ms)).status;
+      done = r == Polled::Ready || r == Polled::Failed;
       close(pfd);
     } else {
       done = true;  // no pidfd: a plain blocking wait

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -15,16 +14,10 @@
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/posix/poll.h"
 
 namespace pc {
 namespace {
-
-// Time-outs of the device are real time, whatever clock the program runs on.
-uint64_t real_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
 
 std::string com_name(int port) { return "COM" + std::to_string(port + 1); }
 std::string com_var(int port) { return "PC_" + com_name(port); }
@@ -112,11 +105,9 @@ class PosixSerial : public SerialPort {
       }
       if (r < 0 && errno == EINTR) continue;
       if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        int64_t left = static_cast<int64_t>(limit) - static_cast<int64_t>(real_ms() - start);
-        if (left <= 0) return fail(path_ + ": the port takes no more bytes (output stalled).");
-        pollfd pf{fd_, POLLOUT, 0};
-        int pr = poll(&pf, 1, static_cast<int>(left));
-        if (pr > 0 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL))) return hung_up();
+        if (real_ms() - start >= limit) return fail(path_ + ": the port takes no more bytes (output stalled).");
+        const PollResult pr = poll_for(fd_, POLLOUT, start + limit, {.watch_break = false});
+        if (pr.status == Polled::Ready && (pr.revents & (POLLHUP | POLLERR | POLLNVAL))) return hung_up();
         continue;
       }
       if (r < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) return hung_up();
@@ -140,29 +131,20 @@ class PosixSerial : public SerialPort {
 
   WaitResult wait_readable(int timeout_ms) override {
     if (fd_ < 0 || gone_) return WaitResult::Gone;
-    uint64_t start = real_ms();
-    for (;;) {
-      if (break_pending()) return WaitResult::Break;
-      int wait = -1;
-      if (timeout_ms >= 0) {
-        int64_t left = static_cast<int64_t>(timeout_ms) - static_cast<int64_t>(real_ms() - start);
-        wait = left > 0 ? static_cast<int>(left) : 0;
-      }
-      pollfd pf[2] = {{fd_, POLLIN, 0}, {break_wake_fd(), POLLIN, 0}};
-      int r = poll(pf, 2, wait);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        hung_up();
-        return WaitResult::Gone;
-      }
-      if (pf[1].revents & POLLIN) return WaitResult::Break;
-      if (pf[0].revents & POLLIN) return WaitResult::Readable;
-      if (pf[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        hung_up();
-        return WaitResult::Gone;
-      }
-      if (r == 0) return WaitResult::Timeout;
+    switch (const PollResult r = poll_for(fd_, POLLIN, deadline_in(timeout_ms)); r.status) {
+      case Polled::Break:
+        return WaitResult::Break;
+      case Polled::Timeout:
+        return WaitResult::Timeout;
+      case Polled::Ready:
+        if (r.revents & POLLIN) return WaitResult::Readable;
+        break;
+      case Polled::Wake:
+      case Polled::Failed:
+        break;
     }
+    hung_up();
+    return WaitResult::Gone;
   }
 
   void set_dtr(bool on) override { modem_bit(TIOCM_DTR, on); }

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -22,6 +21,7 @@
 #include "pc/clock.h"
 #include "pc/glyphs.h"
 #include "pc/key_input.h"
+#include "pc/posix/poll.h"
 #include "pc/posix/stderr_capture.h"
 #include "pc/posix/terminfo.h"
 #include "pc/posix/tty.h"
@@ -30,12 +30,6 @@
 
 namespace pc {
 namespace {
-
-uint64_t now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
 
 void write_all(int fd, const std::string& s) {
   size_t off = 0;
@@ -321,7 +315,7 @@ void TerminalConsole::read_input() {
   char buf[512];
   ssize_t n = read(opt_.in_fd, buf, sizeof buf);
   if (n > 0) {
-    input_.add(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+    input_.add(std::string_view(buf, static_cast<size_t>(n)), real_ms());
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -332,7 +326,7 @@ void TerminalConsole::read_input() {
 
 std::optional<Key> TerminalConsole::wait_key(int timeout_ms) {
   start();
-  const uint64_t t0 = now_ms();
+  const uint64_t t0 = real_ms();
   for (;;) {
     handle_events();
     if (break_pending()) return std::nullopt;
@@ -343,11 +337,11 @@ std::optional<Key> TerminalConsole::wait_key(int timeout_ms) {
     int wait = -1;
     bool timed_out = false;
     if (timeout_ms >= 0) {
-      const uint64_t el = now_ms() - t0;
+      const uint64_t el = real_ms() - t0;
       timed_out = el >= static_cast<uint64_t>(timeout_ms);
       wait = timed_out ? 0 : static_cast<int>(static_cast<uint64_t>(timeout_ms) - el);
     }
-    const int left = input_.undecided_ms(now_ms());
+    const int left = input_.undecided_ms(real_ms());
     if (left == 0) {
       // An unfinished sequence whose Escape delay has passed: decide it.
       input_.decode(true, !too_small_);
@@ -360,28 +354,14 @@ std::optional<Key> TerminalConsole::wait_key(int timeout_ms) {
       return std::nullopt;
     }
 
-    pollfd fds[3];
-    int nfds = 0;
-    fds[nfds++] = {opt_.in_fd, POLLIN, 0};
-    const int brk = break_wake_fd();
-    if (brk >= 0) fds[nfds++] = {brk, POLLIN, 0};
-    const int ev = terminal_event_fd();
-    if (ev >= 0) fds[nfds++] = {ev, POLLIN, 0};
-    const int r = poll(fds, static_cast<nfds_t>(nfds), wait);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (r == 0) {
+    const uint64_t deadline = wait < 0 ? kNoDeadline : real_ms() + static_cast<uint64_t>(wait);
+    const PollResult r = poll_for(opt_.in_fd, POLLIN, deadline, {.wake_fd = terminal_event_fd()});
+    if (r.status == Polled::Failed) return std::nullopt;
+    if (r.status == Polled::Timeout) {
       if (left < 0 && timeout_ms >= 0) return std::nullopt;
       continue;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input();
-    if (brk >= 0 && (fds[1].revents & POLLIN) && !break_pending()) {
-      char b[64];  // a stale wake byte: drain it so poll does not spin
-      while (read(brk, b, sizeof b) > 0) {
-      }
-    }
+    if (r.status == Polled::Ready) read_input();
   }
 }
 

@@ -1,0 +1,51 @@
+#include "pc/posix/poll.h"
+
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+#include <unistd.h>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+
+namespace pc {
+
+uint64_t deadline_in(int timeout_ms) {
+  return timeout_ms < 0 ? kNoDeadline : real_ms() + static_cast<uint64_t>(timeout_ms);
+}
+
+PollResult poll_for(int fd, short events, uint64_t deadline_ms, const PollOptions& opt) {
+  for (;;) {
+    if (opt.watch_break && break_pending()) return {Polled::Break};
+    int wait = -1;
+    if (deadline_ms != kNoDeadline) {
+      const uint64_t now = real_ms();
+      const uint64_t left = deadline_ms > now ? deadline_ms - now : 0;
+      wait = left > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    fds[n++] = {fd, events, 0};
+    const int brk = opt.watch_break ? break_wake_fd() : -1;
+    const nfds_t brk_at = n;
+    if (brk >= 0) fds[n++] = {brk, POLLIN, 0};
+    const nfds_t wake_at = n;
+    if (opt.wake_fd >= 0) fds[n++] = {opt.wake_fd, POLLIN, 0};
+    const int r = poll(fds, n, wait);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return {Polled::Failed};
+    }
+    if (r == 0) return {Polled::Timeout};
+    if (brk >= 0 && (fds[brk_at].revents & POLLIN)) {
+      if (break_pending()) return {Polled::Break};
+      char b[64];  // a stale wake byte: drain it so poll does not spin
+      while (read(brk, b, sizeof b) > 0) {
+      }
+    }
+    if (fds[0].revents) return {Polled::Ready, fds[0].revents};
+    if (opt.wake_fd >= 0 && fds[wake_at].revents) return {Polled::Wake};
+  }
+}
+
+}  // namespace pc
