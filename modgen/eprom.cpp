@@ -25,7 +25,8 @@ constexpr int kMaxTypeSteps = 256;
 byte addr_low(int m) { return static_cast<byte>((16 * m) & 0xFF); }
 byte addr_mid(int m) { return static_cast<byte>((16 * m) >> 8); }
 
-uint8_t* record(int m) { return image().bytes() + 16 * m; }
+constexpr int kRecordBytes = 16;
+uint8_t* record(int m) { return image().bytes() + kRecordBytes * m; }
 
 constexpr int kStatusWindow = 31;
 constexpr int kProgressRow = 4;
@@ -59,11 +60,16 @@ int exchange(char ch, resp_buf buf) {
   return st;
 }
 
-// A message in window 0 at (x, y), then a key.
-void message_box(int x, int y, const char* text, bool prompt) {
+// A message in window 0 at (x, y), a second line below it when given, then
+// a key.
+void message_box(int x, int y, const char* text, bool prompt, const char* second = nullptr) {
   ui::open_window(0);
   ui::w_xy(x, y);
   ui::w_puts(text);
+  if (second) {
+    ui::w_xy(x, y + 1);
+    ui::w_puts(second);
+  }
   if (prompt)
     io_prompt("");
   else
@@ -210,8 +216,15 @@ void read_eprom_mode(uint8_t mode) {
   if (show_status(st) != 0) return;
   // The data follow the status and the echo; the last two bytes are not data.
   int n = len - 4;
-  if (n > 16) n = 16;
-  if (n > 0) std::memcpy(record(mode), buf + 2, static_cast<size_t>(n));
+  if (n > kRecordBytes) n = kRecordBytes;
+  if (n < kRecordBytes) {
+    // Part of a record is no record: this one stays as it was.
+    char why[48];
+    std::snprintf(why, sizeof why, "%d of the %d bytes came back.", n < 0 ? 0 : n, kRecordBytes);
+    message_box(0, 0, "Read Failed.", false, why);
+    return;
+  }
+  std::memcpy(record(mode), buf + 2, kRecordBytes);
 }
 
 int checkforsocket(const char* epromtype) {

@@ -229,53 +229,92 @@ TEST_F(EpromFaults, MessagesThatEndTheOperation) {
   }
 }
 
-// Bytes that trickle in at the line rate: an answer longer than it said, and
-// answers cut short by their length byte.
-TEST_F(EpromFaults, PacedAnswers) {
+// Bytes that trickle in at the line rate. An answer longer than it said is
+// not accepted, and its tail, still on its way when the next command goes
+// out, is not taken for that command's length byte.
+TEST_F(EpromFaults, PacedOverLongAnswers) {
   {
+    image().max_chan = 5;
     iup::Config cfg;
-    cfg.faults.extra = 4;
+    cfg.faults.extra = 3;
+    cfg.faults.only = "P";
+    cfg.faults.skip = 3;
+    cfg.faults.times = 1;
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
     EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
-    EXPECT_EQ(dev.take_log(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}))
-        << "the tails of the answers are not taken for length bytes";
-    EXPECT_FALSE(log.seen("Command timeout."));
-    EXPECT_FALSE(log.seen("Bad response"));
-    EXPECT_EQ(eprom_bytes(dev, 0, 256), image_bytes(16));
+    EXPECT_EQ(dev.take_log(), plus(plus(kSelect, transfers('P', 6)), {"F", "B"}));
+    EXPECT_EQ(log.count("Command timeout."), 1) << "mode 4's answer, and no other";
+    EXPECT_FALSE(log.seen("ERROR,"));
+    EXPECT_FALSE(log.seen("Write Failed."));
+    EXPECT_TRUE(log.seen("Writing Mode 6"));
+    EXPECT_EQ(eprom_bytes(dev, 0, 96), image_bytes(6));
   }
   {
-    // A "V" answer too short for a name never names the wanted type.
     fresh_program();
     iup::Config cfg;
-    cfg.faults.length = 8;
-    cfg.faults.only = "V";
+    cfg.faults.extra = 3;
+    cfg.faults.only = "R";
+    cfg.faults.skip = 3;
+    cfg.faults.times = 1;
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
-    EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
-    EXPECT_EQ(dev.take_log(), (Log{"C", "V", "S", "V"}));
-    EXPECT_FALSE(log.seen("ERROR"));
+    fill(dev);
+    std::string want = eprom_bytes(dev, 0, 512);
+    std::memcpy(&want[48], image().bytes() + 48, 16);  // record 4 stays ours
+    EXPECT_EQ(run_screen("", [] { read_programmer(0); }), 0);
+    EXPECT_EQ(dev.take_log(), plus(plus({"C", "V", "S", "V", "B"}, transfers('R', 32)), {"F"}));
+    EXPECT_EQ(log.count("Command timeout."), 1);
+    EXPECT_FALSE(log.seen("Read Failed."));
+    EXPECT_EQ(image_bytes(32), want);
   }
   {
-    // An "R" answer of fewer than 4 bytes copies nothing; one of 5 copies one byte.
+    // A length byte short of the answer that follows: over-long as well.
     fresh_program();
     iup::Config cfg;
-    cfg.faults.length = 3;
+    cfg.faults.length = 10;
     cfg.faults.only = "R";
     cfg.faults.times = 1;
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
     fill(dev);
     const std::string before = image_bytes(32);
     EXPECT_EQ(run_screen("1{Enter}", [] { read_programmer(1); }), 0);
+    EXPECT_TRUE(log.seen("Command timeout."));
+    EXPECT_FALSE(log.seen("OK, COMPLETED."));
     EXPECT_EQ(image_bytes(32), before);
-    EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
+  }
+}
 
+// Answers that are whole but carry fewer data bytes than asked for.
+TEST_F(EpromFaults, ShortAnswers) {
+  {
+    // A "V" answer too short for a name never names the wanted type.
+    iup::Config cfg;
+    cfg.faults.short_data = 7;
+    cfg.faults.only = "V";
+    iup::Device& dev = connect(Transport::kLoopback, cfg, true);
+    EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
+    EXPECT_EQ(dev.take_log(), (Log{"C", "V", "S", "V"}));
+    EXPECT_FALSE(log.seen("ERROR"));
+  }
+  // An "R" answer with part of a record is a failed read: the record stays.
+  struct Case {
+    size_t cut;
+    const char* why;
+  } cases[] = {{10, "6 of the 16 bytes came back."}, {1, "15 of the 16 bytes came back."},
+               {16, "0 of the 16 bytes came back."}};
+  for (const Case& c : cases) {
     fresh_program();
-    cfg.faults.length = 5;
-    iup::Device& dev5 = connect(Transport::kLoopback, cfg, true);
-    fill(dev5);
-    std::string want = image_bytes(32);
-    want[0] = static_cast<char>(dev5.eprom()[0]);
-    EXPECT_EQ(run_screen("1{Enter}", [] { read_programmer(1); }), 0);
-    EXPECT_EQ(image_bytes(32), want);
+    iup::Config cfg;
+    cfg.faults.short_data = c.cut;
+    cfg.faults.only = "R";
+    iup::Device& dev = connect(Transport::kLoopback, cfg, true);
+    fill(dev);
+    const std::string before = image_bytes(32);
+    EXPECT_EQ(run_screen("1{Enter} ", [] { read_programmer(1); }), 0) << c.cut;
+    EXPECT_EQ(image_bytes(32), before) << c.cut;
+    const std::string shown = log.first("Read Failed.");
+    EXPECT_NE(shown.find(c.why), std::string::npos) << c.cut << "\n" << shown;
+    EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED.")) << "the programmer's own status is shown too";
+    EXPECT_EQ(con->keys_left(), 0u) << "the message waited for its key";
   }
 }
 

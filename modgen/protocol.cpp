@@ -153,7 +153,9 @@ byte get_resp_pkt(int len, byte* buf) {
     return 0xFF;
   }
   send_ack();
-  if (waitforchar(len) == -1) return 0xFF;
+  // Guarded: bytes beyond len that are still coming make the answer
+  // over-long, and it is not accepted.
+  if (waitforchar(len, answer_guard_ms()) == -1) return 0xFF;
   for (int i = 0; i < len; ++i) buf[i] = static_cast<byte>(getch_com());
   buf[len] = 0;
   return buf[0];

@@ -1,5 +1,6 @@
 #include "modgen/serial.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,7 +281,18 @@ void pause_ms(int ms) {
   pc::service_break();
 }
 
-int waitforchar(int n) {
+int answer_guard_ms() {
+  // A byte that still belongs to an answer follows its last one back to back:
+  // one character time later (10 bits at the line's rate, 4.2 ms at 2400
+  // baud). A USB serial adapter hands bytes on in 1 ms frames once its
+  // latency timer is low (the port asks for that where the driver offers it),
+  // and the machine has to wake up for them: a second character time covers
+  // both. Longer would cost every exchange as much again at the line's pace.
+  const int divisor = com().divisor > 0 ? com().divisor : 115200 / 2400;
+  return 2 * 10 * 1000 * divisor / 115200;
+}
+
+int waitforchar(int n, int guard_ms) {
   ComState& c = com();
   c.timeout = 0;
   if (c.lost) {
@@ -288,6 +300,10 @@ int waitforchar(int n) {
     return -1;
   }
   const uint64_t start = pc::monotonic_ms();
+  const uint64_t limit = start + kWaitLimitMs;
+  // While n bytes are waiting: when the guard over them ends.
+  uint64_t settled_at = 0;
+  bool have_n = false;
   int idle_wakeups = 0;
   while (c.dev) {
     com_isr();
@@ -295,13 +311,20 @@ int waitforchar(int n) {
       report_lost();
       return -1;
     }
-    if (com_waiting() == n) return 0;
-    const int64_t left =
-        static_cast<int64_t>(start + kWaitLimitMs) - static_cast<int64_t>(pc::monotonic_ms());
-    if (left <= 0) break;
+    const uint64_t now = pc::monotonic_ms();
+    const bool exact = com_waiting() == n;
+    if (exact && !have_n) {
+      have_n = true;
+      const uint64_t took = now - start;
+      settled_at = now + (guard_ms > 0 ? std::min<uint64_t>(static_cast<uint64_t>(guard_ms), took) : 0);
+    }
+    if (!exact) have_n = false;
+    if (exact && now >= settled_at) return 0;
+    if (now >= limit) break;
+    const uint64_t until = exact ? std::min(settled_at, limit) : limit;
     if (pc::has_console()) pc::present();  // what the operation shows stays up to date while it waits
     const int before = com_waiting();
-    pc::WaitResult w = c.dev->wait_readable(static_cast<int>(left));
+    pc::WaitResult w = c.dev->wait_readable(static_cast<int>(until - now));
     if (w == pc::WaitResult::Break) {
       pc::service_break();
       continue;
@@ -310,8 +333,12 @@ int waitforchar(int n) {
       c.lost = true;
       continue;
     }
-    // The device waited all the time there was.
-    if (w == pc::WaitResult::Timeout) break;
+    if (w == pc::WaitResult::Timeout) {
+      // Nothing more came over the n bytes: they are the answer.
+      if (exact) return 0;
+      // The device waited all the time there was.
+      break;
+    }
     // Readable with nothing to read, again and again: do not spin on it.
     com_isr();
     if (com_waiting() == before && !c.lost && ++idle_wakeups >= 3) {

@@ -95,7 +95,17 @@ void pause_ms(int ms);
 // clock. A device that goes away ends the wait at once with "Programmer
 // connection lost." in window 0 (shown once per operation; later waits of the
 // same operation return -1 silently). Ctrl-C runs the program's break handler.
-int waitforchar(int n);
+//
+// With guard_ms > 0 the n bytes count only once the line has brought nothing
+// more for guard_ms after the n-th (or for as long as the n bytes took to
+// come, when that was shorter: a line that delivered them at once would have
+// delivered more at once too). A longer answer is thus not accepted: the wait
+// goes on to its time-out, which discards it.
+int waitforchar(int n, int guard_ms = 0);
+
+// How long an answer is guarded (waitforchar's guard_ms) at the open port's
+// rate: two character times (see serial.cpp).
+int answer_guard_ms();
 
 // True once the device has gone during this operation: the callers stop.
 inline bool link_lost() { return com().lost; }

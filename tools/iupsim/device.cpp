@@ -147,7 +147,8 @@ void Device::answer(uint8_t letter, uint8_t code, const std::vector<uint8_t>& da
   r.reserve(data.size() + 4);
   r.push_back(static_cast<uint8_t>(static_cast<uint8_t>(config_.model) | (code & 0x0F)));
   r.push_back(letter);
-  r.insert(r.end(), data.begin(), data.end());
+  const size_t keep = fault ? data.size() - std::min(f.short_data, data.size()) : data.size();
+  r.insert(r.end(), data.begin(), data.begin() + static_cast<long>(keep));
   uint16_t sum = 0;
   for (uint8_t b : r) sum = static_cast<uint16_t>(sum + b);
   uint16_t check = static_cast<uint16_t>(0x10000 - sum);

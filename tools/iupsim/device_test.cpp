@@ -358,6 +358,28 @@ TEST(DeviceFaults, ExtraBytesFollowTheResponse) {
   EXPECT_EQ(e.response, (Bytes{0x00, 0x43, 0xBD, 0xFF, 0x04, 0x04, 0x04}));
 }
 
+TEST(DeviceFaults, ShortAnswersKeepTheirLengthByteAndChecksumTrue) {
+  Config c;
+  c.faults.short_data = 10;
+  c.faults.only = "R";
+  Device d(c);
+  d.eprom()[0] = 0x11;
+  Exchange e = transact(d, kRead0000);
+  // Status, echo, 6 of the 16 bytes, checksum.
+  ASSERT_EQ(e.response.size(), 10u);
+  EXPECT_EQ(e.length, Bytes{10});
+  EXPECT_EQ(e.response[2], 0x11);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 8; ++i) sum = static_cast<uint16_t>(sum + e.response[i]);
+  EXPECT_EQ(static_cast<uint16_t>(sum + (e.response[8] | (e.response[9] << 8))), 0);
+  // More than the data there is leaves none; answers without data are whole.
+  c.faults.short_data = 40;
+  c.faults.only.clear();
+  Device all(c);
+  EXPECT_EQ(transact(all, kRead0000).response.size(), 4u);
+  EXPECT_EQ(transact(all, kIdent).response.size(), 4u);
+}
+
 TEST(DeviceFaults, OnlySkipTimesSelectCommands) {
   // Only the third "P" fails.
   Config c;

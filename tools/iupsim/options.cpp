@@ -58,6 +58,7 @@ std::string usage() {
       "  --length N        announce length byte N (0-255, or -128..-1 as a signed byte)\n"
       "  --garbage N       send N pseudo-random bytes instead of the answer\n"
       "  --extra N         send N more bytes (04h) after each response\n"
+      "  --short N         answer with N data bytes fewer (its length byte to match)\n"
       "  --only LETTERS    the faults above only for these commands (e.g. PR)\n"
       "  --skip N          ... but not for the first N of them\n"
       "  --times N         ... and for at most N of them\n"
@@ -150,6 +151,9 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
     } else if (opt == "--extra") {
       if (!(err = number(1, static_cast<long>(kOutputLimit), v)).empty()) return err;
       o.config.faults.extra = static_cast<size_t>(v);
+    } else if (opt == "--short") {
+      if (!(err = number(1, 255, v)).empty()) return err;
+      o.config.faults.short_data = static_cast<size_t>(v);
     } else if (opt == "--only") {
       std::string letters;
       if (!take(letters) || letters.empty()) return missing();

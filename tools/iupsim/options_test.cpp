@@ -10,7 +10,7 @@ TEST(Options, FullCommandLine) {
   ASSERT_EQ(parse_options({"--link", "/tmp/iup", "--image=a.bin", "--save", "b.bin", "--types",
                            "2732,2716,2816", "--model", "201A-32K", "--log", "l.txt", "--pace",
                            "--once", "--code", "1", "--only", "pr", "--skip", "2", "--times", "1",
-                           "--length", "-1", "--extra", "5", "--garbage=9", "--hangup", "0",
+                           "--length", "-1", "--extra", "5", "--short", "3", "--garbage=9", "--hangup", "0",
                            "--silent"},
                           o),
             "");
@@ -29,6 +29,7 @@ TEST(Options, FullCommandLine) {
   EXPECT_EQ(f.times, 1u);
   EXPECT_EQ(f.length, 0xFF);
   EXPECT_EQ(f.extra, 5u);
+  EXPECT_EQ(f.short_data, 3u);
   EXPECT_EQ(f.garbage, 9u);
   EXPECT_EQ(f.hangup, 0u);
   EXPECT_TRUE(f.silent);
