@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace pc {
 
 namespace testing {
@@ -52,7 +54,86 @@ unsigned current_umask() {
   return static_cast<unsigned>(m);
 }
 
+// The kernel's protected_symlinks rule: in a sticky folder that everyone may
+// write, another user's link is followed only when the folder is theirs.
+bool may_follow(const std::string& folder, const struct stat& link) {
+  struct stat dir;
+  if (stat(folder.c_str(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  return !shared || link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
+constexpr int kMaxLinks = 40;  // as the kernel's path walk
+constexpr const char* kRefusedLink = "a link another user made in a shared folder: not followed";
+constexpr const char* kChanged = "the file changed while it was being saved";
+
 }  // namespace
+
+// Follows every link in path_ as the kernel would, checking each against
+// may_follow(); realpath() would read them unchecked. Leaves target_ as the
+// caller's name when no link is met. A part that cannot be looked at ends the
+// walk: the system call that uses the name then reports it.
+bool SaveFile::resolve_links() {
+  std::vector<std::string> todo;  // components still to walk, last first
+  auto push_parts = [&todo](const std::string& p) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+      size_t j = p.find('/', i);
+      if (j == std::string::npos) j = p.size();
+      if (j > i) parts.push_back(p.substr(i, j - i));
+      i = j + 1;
+    }
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+  };
+  std::string done = path_[0] == '/' ? "" : ".";
+  push_parts(path_);
+  int links = 0;
+  while (!todo.empty()) {
+    std::string part = todo.back();
+    todo.pop_back();
+    if (part == ".") continue;
+    std::string next = done + "/" + part;
+    struct stat st;
+    if (lstat(next.c_str(), &st) != 0) {
+      done = next;
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      done = next;  // a real folder: its ".." is its parent, as the kernel walks it
+      continue;
+    }
+    if (++links > kMaxLinks) return fail(ELOOP, "");
+    const std::string folder = done.empty() ? "/" : done;
+    if (!may_follow(folder, st)) return fail(EACCES, "", kRefusedLink);
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = readlink(next.c_str(), to.data(), to.size());
+    if (n < 0) return fail(errno, "");
+    to.resize(static_cast<size_t>(n));
+    if (to.empty()) return fail(ENOENT, "");
+    if (to[0] == '/') done = "";
+    push_parts(to);
+  }
+  if (links == 0) return true;
+  // Whatever was left unwalked stays as written.
+  while (!todo.empty()) {
+    done += "/" + todo.back();
+    todo.pop_back();
+  }
+  target_ = done.empty() ? "/" : done;
+  return true;
+}
+
+// True when fd (or, for -1, whatever now has the target's name) is the file
+// that was checked when the save began.
+bool SaveFile::same_file_as_checked(int fd) {
+  struct stat st;
+  int r = fd >= 0 ? fstat(fd, &st) : lstat(target_.c_str(), &st);
+  if (r != 0) return replacing_ ? fail(errno, "") : true;
+  if (!replacing_) return fd < 0 ? fail(EEXIST, "", kChanged) : true;
+  if (!S_ISREG(st.st_mode) || st.st_dev != dev_ || st.st_ino != ino_) return fail(EBUSY, "", kChanged);
+  return true;
+}
 
 SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
   target_ = path_;
@@ -60,12 +141,8 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
     fail(EISDIR, "");
     return;
   }
+  if (!resolve_links()) return;
   struct stat st;
-  if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Save through a link into the file it names, and keep the link.
-    char real[PATH_MAX];
-    if (realpath(target_.c_str(), real)) target_ = real;
-  }
   if (stat(target_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       fail(EISDIR, "");
@@ -73,8 +150,7 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
     }
     if (!S_ISREG(st.st_mode)) {
       // A device or pipe would be replaced by a plain file: never.
-      err_ = EINVAL;
-      error_ = path_ + ": not a regular file";
+      fail(EINVAL, "", "not a regular file");
       return;
     }
     // The rename below would replace even a file the user may not write
@@ -87,12 +163,26 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
     mode_ = static_cast<unsigned>(st.st_mode) & 07777u;
     uid_ = st.st_uid;
     gid_ = st.st_gid;
+    dev_ = static_cast<unsigned long>(st.st_dev);
+    ino_ = static_cast<unsigned long>(st.st_ino);
   } else {
     mode_ = 0644u & ~current_umask();
   }
   std::string folder = folder_of(target_);
   std::string tmpl = folder + "/." + base_of(target_) + ".XXXXXX";
   int fd = faulted(FileOp::Create) ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0 && replacing_ && (errno == EACCES || errno == EPERM)) {
+    // The folder refuses a new name but the file itself may be written.
+    fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      fail(errno, "");
+      return;
+    }
+    fd_ = fd;
+    in_place_ = true;
+    same_file_as_checked(fd_);
+    return;
+  }
   if (fd < 0) {
     fail(errno, "cannot create a temporary file in " + folder);
     return;
@@ -105,10 +195,11 @@ SaveFile::~SaveFile() {
   if (!committed_) abandon();
 }
 
-bool SaveFile::fail(int err, const std::string& what) {
+bool SaveFile::fail(int err, const std::string& what, const std::string& reason) {
   if (err_ != 0) return false;  // the first failure is the one to report
   err_ = err ? err : EIO;
-  error_ = path_ + ": " + (what.empty() ? "" : what + ": ") + std::strerror(err_);
+  reason_ = reason.empty() ? std::strerror(err_) : reason;
+  error_ = path_ + ": " + (what.empty() ? "" : what + ": ") + reason_;
   return false;
 }
 
@@ -127,13 +218,42 @@ bool SaveFile::flush() {
 bool SaveFile::write(const void* data, size_t n) {
   if (err_ != 0 || committed_) return false;
   buf_.append(static_cast<const char*>(data), n);
-  if (buf_.size() >= kFlushAt) return flush();
+  // In place, nothing of the old file goes before the whole new one is here.
+  if (buf_.size() >= kFlushAt && !in_place_) return flush();
+  return true;
+}
+
+// The old content goes only now, and a failure from here on is reported as a
+// file that may be incomplete.
+bool SaveFile::commit_in_place() {
+  if (ftruncate(fd_, 0) != 0) return fail(errno, "cannot write");
+  if (!flush()) return false;
+  int r;
+  while ((r = faulted(FileOp::Sync) ? -1 : fsync(fd_)) != 0 && errno == EINTR) {
+  }
+  if (r != 0) return fail(errno, "cannot write");
+  r = faulted(FileOp::Close) ? -1 : 0;
+  int e = errno;
+  if (::close(fd_) != 0 && r == 0) {
+    r = -1;
+    e = errno;
+  }
+  fd_ = -1;
+  if (r != 0 && e != EINTR) return fail(e, "cannot write");
   return true;
 }
 
 bool SaveFile::commit() {
   if (committed_) return true;
   if (err_ == 0 && fd_ < 0) fail(EBADF, "");
+  if (err_ == 0 && in_place_) {
+    if (!commit_in_place()) {
+      abandon();
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
   if (err_ == 0) flush();
   if (err_ == 0) {
     if (fchmod(fd_, mode_) != 0) fail(errno, "cannot set the permissions");
@@ -158,6 +278,8 @@ bool SaveFile::commit() {
     fd_ = -1;
     if (r != 0 && e != EINTR) fail(e, "cannot write");
   }
+  // A link followed at the start must still lead to the file it named then.
+  if (err_ == 0 && target_ != path_) same_file_as_checked(-1);
   if (err_ == 0) {
     if (faulted(FileOp::Rename) || rename(temp_.c_str(), target_.c_str()) != 0) {
       fail(errno, "cannot replace the file");
@@ -186,6 +308,7 @@ void SaveFile::abandon() {
   buf_.clear();
   if (err_ == 0) {
     err_ = ECANCELED;
+    reason_ = "not saved";
     error_ = path_ + ": not saved";
   }
 }

@@ -1,6 +1,15 @@
 // Files that are never lost: a save goes to a temporary file in the same
 // folder, is flushed to the disk, and only then takes the old name. Any failure
 // leaves the old file as it was and says which file and why.
+//
+// Two exceptions. A link is followed to the file it names, but not a link that
+// another user made in a sticky world-writable folder such as /tmp (the rule
+// of the kernel's protected_symlinks, applied whatever that setting is here),
+// and the file replaced must still be the one the link named when the save
+// began. And where no temporary file can be made beside an existing file the
+// user may write (a folder they may not write), the file is rewritten in
+// place: truncated, written and synced; its hard links and owner stay, but a
+// failure of that write leaves it incomplete, and is reported.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +46,20 @@ class SaveFile {
 
   bool ok() const { return err_ == 0; }
   const std::string& error() const { return error_; }
+  // The cause alone, without the path: the system's text for error_code(), or
+  // the refusal in this module's own words.
+  const std::string& reason() const { return reason_; }
   int error_code() const { return err_; }
+  // True when no temporary file could be made and the file is rewritten in place.
+  bool in_place() const { return in_place_; }
   const std::string& path() const { return path_; }
 
  private:
-  bool fail(int err, const std::string& what);
+  bool fail(int err, const std::string& what, const std::string& reason = {});
   bool flush();
+  bool resolve_links();
+  bool same_file_as_checked(int fd);
+  bool commit_in_place();
 
   std::string path_;    // as the caller named it (messages)
   std::string target_;  // the file replaced (a link is followed to it)
@@ -51,10 +68,13 @@ class SaveFile {
   unsigned mode_ = 0644;
   bool replacing_ = false;
   unsigned uid_ = 0, gid_ = 0;
+  unsigned long dev_ = 0, ino_ = 0;  // the file replaced, when replacing_
+  bool in_place_ = false;
   bool committed_ = false;
   std::string buf_;
   int err_ = 0;
   std::string error_;
+  std::string reason_;
 };
 
 enum class ReadStatus {

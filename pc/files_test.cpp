@@ -64,6 +64,112 @@ TEST_F(Files, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(slurp(real), "new");
 }
 
+// Links in a sticky folder that everyone may write, as the kernel's
+// protected_symlinks rule sees them, whatever that rule is set to here.
+TEST_F(Files, LinksInASharedFolderFollowTheKernelsRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own links and folders as another user";
+  const unsigned kOther = 65534;
+  std::string victim = dir / "victim";
+  struct Case {
+    const char* what;
+    unsigned folder_owner;
+    unsigned folder_mode;
+    unsigned link_owner;
+    bool through_folder;  // the link is a folder on the way, not the file
+    bool followed;
+  } cases[] = {
+      {"another user's link in /tmp's kind of folder", 0, 01777, kOther, false, false},
+      {"the same as a folder on the way", 0, 01777, kOther, true, false},
+      {"our own link there", 0, 01777, 0, false, true},
+      {"the folder owner's link", kOther, 01777, kOther, false, true},
+      {"another user's link in a folder not sticky", 0, 0777, kOther, false, true},
+      {"in a sticky folder others may not write", 0, 01755, kOther, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string shared = dir / "shared";
+    std::filesystem::remove_all(shared);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    spit(victim, "keep");
+    std::string link = shared + "/plant.hex", saved = link;
+    if (c.through_folder) {
+      ASSERT_EQ(symlink(dir.path().c_str(), link.c_str()), 0);
+      saved = link + "/victim";
+    } else {
+      ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    }
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    std::string err;
+    int code = 0;
+    bool ok = save_file(saved, "new", 3, &err, &code);
+    EXPECT_EQ(ok, c.followed) << err;
+    EXPECT_EQ(slurp(victim), c.followed ? "new" : "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself stays";
+    EXPECT_EQ(entries(shared), (std::set<std::string>{"plant.hex"}));
+    if (!c.followed) {
+      EXPECT_EQ(code, EACCES);
+      EXPECT_EQ(err, saved + ": a link another user made in a shared folder: not followed");
+    }
+  }
+  // A chain is checked at every link: ours leads to another user's.
+  std::string shared = dir / "shared";
+  std::string mine = shared + "/mine.hex";
+  ASSERT_EQ(symlink("plant.hex", mine.c_str()), 0);
+  ASSERT_EQ(chown(shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  std::string err;
+  EXPECT_FALSE(save_file(mine, "new", 3, &err));
+  EXPECT_NE(err.find("not followed"), std::string::npos) << err;
+}
+
+TEST_F(Files, TheFileALinkNamedMustStillBeThereAtTheCommit) {
+  std::string real = dir / "real.hex", link = dir / "link.hex";
+  spit(real, "old");
+  symlink("real.hex", link.c_str());
+  SaveFile w(link);
+  ASSERT_TRUE(w.write("new"));
+  // Another file takes the name meanwhile: it is not the one that was checked.
+  spit(dir / "other", "other");
+  ASSERT_EQ(rename((dir / "other").c_str(), real.c_str()), 0);
+  EXPECT_FALSE(w.commit());
+  EXPECT_EQ(w.reason(), "the file changed while it was being saved");
+  EXPECT_EQ(slurp(real), "other");
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"link.hex", "real.hex"}));
+}
+
+TEST_F(Files, AFolderThatRefusesATemporaryFileGetsTheFileRewrittenInPlace) {
+  std::string sub = dir / "locked";
+  std::filesystem::create_directory(sub);
+  std::string f = sub + "/MODES.HEX", twin = sub + "/twin";
+  spit(f, "old content, longer than the new");
+  chmod(f.c_str(), 0666);
+  ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(stat(f.c_str(), &before), 0);
+  chmod(sub.c_str(), 0555);
+  auto got = ports_testing::as_unprivileged([&] {
+    std::string out;
+    SaveFile w(f);
+    out += w.in_place() ? "in place|" : "renamed|";
+    out += w.write("new") && w.commit() ? "saved|" : w.error() + "|";
+    testing::fail_next(testing::FileOp::Write, ENOSPC);
+    std::string err;
+    out += save_file(f, "lost", 4, &err) ? "saved" : err;
+    return out;
+  });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, "in place|saved|" + f + ": cannot write: No space left on device");
+  struct stat after;
+  ASSERT_EQ(stat(f.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(slurp(twin), "") << "the failed write is not hidden: the file was emptied for it";
+  EXPECT_EQ(entries(sub), (std::set<std::string>{"MODES.HEX", "twin"}));
+}
+
 TEST_F(Files, FailuresLeaveTheOldFileAndNoTemporary) {
   std::string f = dir / "PROM.2BI";
   const std::string old = std::string("old\0bytes", 9);
@@ -118,12 +224,11 @@ TEST_F(Files, BadTargetsAreRefused) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full") || !std::filesystem::exists("/dev/full"));
 }
 
-TEST_F(Files, ReadOnlyFolderRefusesTheSave) {
+TEST_F(Files, ReadOnlyFolderRefusesANewFile) {
   std::string sub = dir / "ro";
   std::filesystem::create_directory(sub);
-  std::string f = sub + "/PROM.2BI";
-  spit(f, "old");
-  chmod(f.c_str(), 0666);
+  spit(sub + "/PROM.2BI", "old");
+  std::string f = sub + "/NEW.2BI";
   chmod(sub.c_str(), 0555);
   auto got = ports_testing::as_unprivileged([&] {
     std::string err;
@@ -132,7 +237,7 @@ TEST_F(Files, ReadOnlyFolderRefusesTheSave) {
   ASSERT_TRUE(got.has_value());
   EXPECT_NE(got->find("Permission denied"), std::string::npos) << *got;
   EXPECT_NE(got->find(f), std::string::npos) << *got;
-  EXPECT_EQ(slurp(f), "old");
+  EXPECT_EQ(slurp(sub + "/PROM.2BI"), "old");
   EXPECT_EQ(entries(sub), (std::set<std::string>{"PROM.2BI"}));
 }
 

@@ -185,7 +185,7 @@ TEST_F(FilesTest, FailedSavesKeepTheOldFileAndSaySo) {
   };
   const Case cases[] = {
       {"full disk", pc::testing::FileOp::Write, ENOSPC},
-      {"read-only folder", pc::testing::FileOp::Create, EACCES},
+      {"no room for a new name", pc::testing::FileOp::Create, ENOSPC},
       {"read-only file system", pc::testing::FileOp::Create, EROFS},
       {"failing sync", pc::testing::FileOp::Sync, EIO},
       {"failing close", pc::testing::FileOp::Close, EIO},
@@ -215,21 +215,35 @@ TEST_F(FilesTest, FailedSavesKeepTheOldFileAndSaySo) {
 }
 
 // As an unprivileged user (root writes into any folder): the folder is
-// another's and open to reading only; the old file stays.
+// another's and open to reading only. A file the user may not write stays as
+// it was; one they may write is rewritten in place.
 TEST_F(FilesTest, SaveIntoAFolderThatRefusesWriting) {
-  write_bytes("PROM.2BI", counting(20));
-  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-  if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  auto got = pc::ports_testing::as_unprivileged([&] {
-    const int status = run_op(save_binary_file, "{Enter}Y");
-    return std::to_string(status) + (screen_has("Unexpected Dumb Error") ? " alert" : " no alert");
-  });
-  fs::permissions(dir, fs::perms::owner_all);
-  ASSERT_TRUE(got.has_value()) << "could not run as an unprivileged user";
-  EXPECT_EQ(*got, std::to_string(pc::kScriptEndedStatus) + " alert");
-  EXPECT_EQ(read_bytes("PROM.2BI"), counting(20));
-  EXPECT_TRUE(other_files("PROM.2BI").empty());
+  using fs::perms;
+  const perms read_only = perms::owner_read | perms::group_read | perms::others_read;
+  const perms writable = read_only | perms::owner_write | perms::group_write | perms::others_write;
+  for (bool may_write : {false, true}) {
+    SCOPED_TRACE(may_write ? "writable file" : "read-only file");
+    fs::remove("PROM.2BI");
+    write_bytes("PROM.2BI", counting(20));
+    fs::permissions("PROM.2BI", may_write ? writable : read_only);
+    fs::permissions(dir, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                             perms::others_exec);
+    if (geteuid() != 0) fs::permissions(dir, perms::owner_read | perms::owner_exec);
+    auto got = pc::ports_testing::as_unprivileged([&] {
+      const int status = run_op(save_binary_file, "{Enter}Y");
+      return std::to_string(status) + (screen_has("Unexpected Dumb Error") ? " alert" : " no alert");
+    });
+    fs::permissions(dir, perms::owner_all);
+    ASSERT_TRUE(got.has_value()) << "could not run as an unprivileged user";
+    if (may_write) {
+      EXPECT_EQ(*got, "0 no alert");
+      EXPECT_EQ(read_bytes("PROM.2BI").size(), 513u);
+    } else {
+      EXPECT_EQ(*got, std::to_string(pc::kScriptEndedStatus) + " alert");
+      EXPECT_EQ(read_bytes("PROM.2BI"), counting(20));
+    }
+    EXPECT_TRUE(other_files("PROM.2BI").empty());
+  }
 }
 
 TEST_F(FilesTest, AFolderOfTheSameNameIsNotReplaced) {
