@@ -22,24 +22,30 @@ constexpr size_t kMaxRawBytes = kMaxModes * kRecordBytes;
 // bytes and the checksum. Anything longer cannot be a record.
 constexpr size_t kMaxHexLine = 1 + 2 * (1 + 2 + 1 + 255 + 1);
 
-DataFileResult failure(int x, int y, const char* text, const char* prompt,
-                       std::string reason = {}) {
+DataFileResult failure(int x, int y, const char* text, const char* prompt, std::string detail,
+                       std::string reason) {
   DataFileResult r;
   r.ok = false;
-  r.message = FileMessage{x, y, text, prompt};
+  r.message = FileMessage{x, y, text, prompt, std::move(detail)};
   r.reason = std::move(reason);
   return r;
 }
 
+// The system's reason for a failure on `path`: shown alone, logged with the path.
+struct Reason {
+  std::string shown, logged;
+};
+Reason system_reason(const std::string& path, int err) {
+  return {std::strerror(err), path + ": " + std::strerror(err)};
+}
+
 // Raw-file and open messages stand at (5, 1) with their own prompt; the
 // HEX content errors at (2, 2) with io_prompt's standard one.
-DataFileResult file_failure(const char* text, std::string reason = {}) {
-  return failure(5, 1, text, kPromptAnyKey, std::move(reason));
+DataFileResult file_failure(const char* text, Reason why = {}) {
+  return failure(5, 1, text, kPromptAnyKey, std::move(why.shown), std::move(why.logged));
 }
-DataFileResult hex_failure(const char* text) { return failure(2, 2, text, ""); }
-
-std::string system_reason(const std::string& path, int err) {
-  return path + ": " + std::strerror(err);
+DataFileResult hex_failure(const char* text, long line) {
+  return failure(2, 2, text, "", "Line " + std::to_string(line) + ".", {});
 }
 
 // ---- safe saving -------------------------------------------------------
@@ -52,8 +58,8 @@ std::string system_reason(const std::string& path, int err) {
 DataFileResult save(const std::string& path, const void* data, size_t n, int records) {
   if (path.empty()) return {};
   pc::SaveFile f(path);
-  if (!f.ok()) return file_failure(kMsgOpenWrite, f.error());
-  if (!f.write(data, n) || !f.commit()) return file_failure(kMsgWrite, f.error());
+  if (!f.ok()) return file_failure(kMsgOpenWrite, {f.reason(), f.error()});
+  if (!f.write(data, n) || !f.commit()) return file_failure(kMsgWrite, {f.reason(), f.error()});
   DataFileResult r;
   r.records = records;
   return r;
@@ -75,7 +81,7 @@ class InputFile {
 
   int error() const { return error_; }
 
-  bool open(const std::string& name, std::string* reason) {
+  bool open(const std::string& name, Reason* reason) {
     struct stat st {};
     // Look before opening, so that no device is ever opened; check the
     // opened file again in case the name changed in between.
@@ -101,7 +107,7 @@ class InputFile {
   }
 
  private:
-  bool fail(const std::string& name, int err, std::string* reason) {
+  bool fail(const std::string& name, int err, Reason* reason) {
     *reason = system_reason(name, err);
     return false;
   }
@@ -117,18 +123,26 @@ class LineReader {
   enum class Got { line, too_long, end };
 
   // The next line without its end. A line longer than `max` is not split:
-  // it is reported as too long (its first `max` characters in `line`).
+  // the rest of it is read and dropped, and it is reported as too long (its
+  // first `max` characters in `line`) unless all that was dropped is white
+  // space. A CR, or a run of them, before an LF belongs to the line's end.
   Got next(std::string& line, size_t max) {
     line.clear();
     int c = get();
     if (c < 0) return Got::end;
+    bool dropped_text = false;
     while (c >= 0 && c != '\n' && c != '\r') {
-      if (line.size() == max) return Got::too_long;
-      line.push_back(static_cast<char>(c));
+      if (line.size() < max)
+        line.push_back(static_cast<char>(c));
+      else if (c != ' ' && c != '\t')
+        dropped_text = true;
       c = get();
     }
-    if (c == '\r' && peek() == '\n') get();
-    return Got::line;
+    if (c == '\r') {
+      while (peek() == '\r') get();
+      if (peek() == '\n') get();
+    }
+    return dropped_text ? Got::too_long : Got::line;
   }
 
   bool failed() const { return failed_; }
@@ -174,7 +188,10 @@ class HexLoader {
   // Takes one line (without its end); `too_long` when the line did not fit
   // the reader. On an error the result carries the message and the reading
   // stops.
-  Step line(const std::string& text, bool too_long) {
+  Step line(std::string text, bool too_long) {
+    ++line_;
+    // Other tools pad their lines; what follows the checksum may be blank.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
     if (text.empty() || text[0] != ':') return stop(kMsgBadHeader);
     // A record is complete, all hex digits, and exactly as long as its count
     // says; anything else cannot be verified and is refused like a bad sum.
@@ -229,12 +246,13 @@ class HexLoader {
 
   Step stop(const char* msg) {
     int kept = result_.records;
-    result_ = hex_failure(msg);
+    result_ = hex_failure(msg, line_);
     result_.records = kept;
     return Step::done;
   }
 
   Image& img_;
+  long line_ = 0;  // of the file, from 1
   bool base_nonzero_ = false;
   DataFileResult result_;
 };
@@ -318,7 +336,7 @@ DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool re
 
 DataFileResult read_raw_data(Image& img, const std::string& name) {
   InputFile f;
-  std::string reason;
+  Reason reason;
   if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
   uint8_t buf[kMaxRawBytes];
   size_t n = 0;
@@ -334,7 +352,10 @@ DataFileResult read_raw_data(Image& img, const std::string& name) {
     n += static_cast<size_t>(r);
   }
   DataFileResult r = load_raw_bytes(img, buf, n, failed);
-  if (failed && r.reason.empty()) r.reason = reason;
+  if (failed && r.reason.empty()) {
+    r.reason = reason.logged;
+    if (!r.ok) r.message.detail = reason.shown;
+  }
   return r;
 }
 
@@ -342,7 +363,7 @@ DataFileResult read_raw_data(const std::string& name) { return read_raw_data(ima
 
 DataFileResult read_hex_data(Image& img, const std::string& name) {
   InputFile f;
-  std::string reason;
+  Reason reason;
   if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
   LineReader lines(f);
   HexLoader loader(img);

@@ -6,6 +6,7 @@
 //
 //   if (!r.ok) {
 //     open window 0; write r.message.text at interior (r.message.x, r.message.y);
+//     write r.message.detail, if any, on the row below it;
 //     io_prompt(r.message.prompt);   // "" gives io_prompt's standard text
 //     close the window;
 //   }
@@ -28,13 +29,16 @@ struct FileMessage {
   int y = 0;           // interior row of the text
   std::string text;    // e.g. "Error opening datafile for reading."
   std::string prompt;  // text for io_prompt; empty means its standard text
+  std::string detail;  // the line below the text: the system's reason
+                       // ("No space left on device") or, for a HEX record,
+                       // where it is ("Line 3."); may be empty
 };
 
 struct DataFileResult {
   bool ok = true;       // false: show `message`
   FileMessage message;  // set only when !ok
-  std::string reason;   // what the system said (path and strerror), for logs;
-                        // the screens do not show it
+  std::string reason;   // what the system said, with the path, for logs; the
+                        // screens show it without the path as message.detail
   int records = 0;      // records written, or records stored by a read
 };
 
@@ -84,8 +88,10 @@ DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool re
 
 // Loads the data records of an Intel HEX file. Each record is checked whole
 // (digits, length, checksum, type, address) before any of its bytes is
-// stored; the first bad record stops the reading with its message, and the
-// records before it stay loaded. max_chan is not changed.
+// stored; the first bad record stops the reading with its message and its
+// line number, and the records before it stay loaded. White space after a
+// record (spaces, tabs, extra CRs before the LF) is allowed, of any length;
+// other text there makes it a bad record. max_chan is not changed.
 DataFileResult read_hex_data(Image& img, const std::string& name);
 DataFileResult read_hex_data(const std::string& name);
 

@@ -322,10 +322,17 @@ TEST_F(DataFileTest, MalformedHexFiles) {
     const char* message;
     bool rec1_loaded, rec2_loaded;
     const char* eol = "\r\n";
+    long line = 2;  // of the message
   } cases[] = {
       {"good file", {rec1}, nullptr, true, true},
       {"LF endings", {rec1}, nullptr, true, true, "\n"},
       {"CR endings", {rec1}, nullptr, true, true, "\r"},
+      {"CR CR LF endings", {rec1}, nullptr, true, true, "\r\r\n"},
+      {"spaces and tabs after the checksum", {rec1 + " \t  "}, nullptr, true, true},
+      {"white space beyond any record's length", {rec1 + std::string(100000, ' ')}, nullptr, true, true},
+      {"text after the checksum", {rec1 + " ;note"}, kMsgChecksum, false, false},
+      {"text far beyond the checksum", {rec1 + std::string(1000, ' ') + "x"}, kMsgChecksum, false, false},
+      {"bad record after CR CR LF", {bad_sum}, kMsgChecksum, false, false, "\r\r\n"},
       {"no colon", {rec1.substr(1)}, kMsgBadHeader, false, false},
       {"blank line", {""}, kMsgBadHeader, false, false},
       {"bad checksum", {bad_sum}, kMsgChecksum, false, false},
@@ -342,8 +349,8 @@ TEST_F(DataFileTest, MalformedHexFiles) {
        true, true},
       {"zero linear base", {hex_record(4, 0, {0, 0}), rec1}, nullptr, true, true},
       {"zero segment base", {hex_record(2, 0, {0, 0}), rec1}, nullptr, true, true},
-      {"non-zero linear base", {hex_record(4, 0, {0, 1}), rec1}, kMsgRange, false, false},
-      {"non-zero segment base", {hex_record(2, 0, {0x10, 0}), rec1}, kMsgRange, false, false},
+      {"non-zero linear base", {hex_record(4, 0, {0, 1}), rec1}, kMsgRange, false, false, "\r\n", 3},
+      {"non-zero segment base", {hex_record(2, 0, {0x10, 0}), rec1}, kMsgRange, false, false, "\n", 3},
       {"base set back to zero",
        {hex_record(4, 0, {0, 1}), hex_record(4, 0, {0, 0}), rec1},
        nullptr,
@@ -368,6 +375,7 @@ TEST_F(DataFileTest, MalformedHexFiles) {
       EXPECT_EQ(r.message.x, 2);
       EXPECT_EQ(r.message.y, 2);
       EXPECT_EQ(r.message.prompt, "");  // io_prompt's own text
+      EXPECT_EQ(r.message.detail, "Line " + std::to_string(c.line) + ".");
     }
     EXPECT_EQ(record(img, 0), record(patterned, 0));
     std::vector<uint8_t> def(kDefaultRecord, kDefaultRecord + 16);

@@ -54,6 +54,13 @@ void show_message(const FileMessage& m) {
   ui::open_window(0);
   ui::w_xy(m.x, m.y);
   ui::w_puts(m.text.c_str());
+  if (!m.detail.empty()) {
+    // Cut to the window, not wrapped: the prompt's row is below.
+    const ui::window_frame* f = ui::top_window();
+    const int room = f ? f->endx - f->startx - 1 - m.x : 0;
+    ui::w_xy(m.x, m.y + 1);
+    if (room > 0) ui::w_puts(m.detail.substr(0, static_cast<size_t>(room)).c_str());
+  }
   io_prompt(m.prompt.c_str());
   ui::close_window();
 }

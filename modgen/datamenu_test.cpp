@@ -211,22 +211,27 @@ TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
     int x, y;
     const char* prompt;
     int records_loaded;  // records of the file that the read kept
+    const char* detail;  // the line below the message
   } cases[] = {
-      {"missing folder", true, false, "nofolder/a.bin", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0},
-      {"device", true, true, "/dev/full", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0},
+      {"missing folder", true, false, "nofolder/a.bin", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0,
+       "No such file or directory"},
+      {"device", true, true, "/dev/full", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0,
+       "not a regular file"},
       {"disk full", true, false, "old.bin", "old", pc::testing::FileOp::Write, ENOSPC, kMsgWrite, 5, 1,
-       kPromptAnyKey, 0},
+       kPromptAnyKey, 0, "No space left on device"},
       {"close fails", true, true, "old.hex", "old", pc::testing::FileOp::Close, EIO, kMsgWrite, 5, 1,
-       kPromptAnyKey, 0},
-      {"missing file", false, false, "none.bin", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0},
-      {"missing hex", false, true, "none.hex", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0},
-      {"empty raw", false, false, "empty.bin", "", {}, 0, kMsgEmpty, 5, 1, kPromptAnyKey, 0},
-      {"no colon", false, true, "a.hex", good + "10000000\r\n", {}, 0, kMsgBadHeader, 2, 2, kStd, 1},
+       kPromptAnyKey, 0, "Input/output error"},
+      {"missing file", false, false, "none.bin", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0,
+       "No such file or directory"},
+      {"missing hex", false, true, "none.hex", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0,
+       "No such file or directory"},
+      {"empty raw", false, false, "empty.bin", "", {}, 0, kMsgEmpty, 5, 1, kPromptAnyKey, 0, ""},
+      {"no colon", false, true, "a.hex", good + "10000000\r\n", {}, 0, kMsgBadHeader, 2, 2, kStd, 1, "Line 2."},
       {"bad sum", false, true, "b.hex", good + ":10001000" + std::string(32, '1') + "D1\r\n", {}, 0,
-       kMsgChecksum, 2, 2, kStd, 1},
+       kMsgChecksum, 2, 2, kStd, 1, "Line 2."},
       {"beyond 07FFh", false, true, "c.hex", ":10080000" + std::string(32, '0') + "E8\r\n", {}, 0,
-       kMsgRange, 2, 2, kStd, 0},
-      {"type 06", false, true, "d.hex", ":0100000600F9\r\n", {}, 0, kMsgType, 2, 2, kStd, 0},
+       kMsgRange, 2, 2, kStd, 0, "Line 1."},
+      {"type 06", false, true, "d.hex", ":0100000600F9\r\n", {}, 0, kMsgType, 2, 2, kStd, 0, "Line 1."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,6 +250,9 @@ TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
         EXPECT_EQ(status, pc::kScriptEndedStatus);
         EXPECT_EQ(top_id(), 0);
         EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y, static_cast<int>(std::strlen(c.message))), c.message);
+        // The reason stands alone on the next row, the rest of it blank.
+        EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y + 1, 58 - c.x),
+                  c.detail + std::string(58 - c.x - std::strlen(c.detail), ' '));
         const int len = static_cast<int>(std::strlen(c.prompt));
         // io_prompt centres its own text at the middle less 12.
         const int px = c.prompt == kStd ? 30 - 12 : 30 - len / 2;

@@ -64,7 +64,7 @@ bool may_follow(const std::string& folder, const struct stat& link) {
 }
 
 constexpr int kMaxLinks = 40;  // as the kernel's path walk
-constexpr const char* kRefusedLink = "a link another user made in a shared folder: not followed";
+constexpr const char* kRefusedLink = "another user's link in a shared folder: not followed";
 constexpr const char* kChanged = "the file changed while it was being saved";
 
 }  // namespace

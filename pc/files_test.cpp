@@ -110,7 +110,7 @@ TEST_F(Files, LinksInASharedFolderFollowTheKernelsRule) {
     EXPECT_EQ(entries(shared), (std::set<std::string>{"plant.hex"}));
     if (!c.followed) {
       EXPECT_EQ(code, EACCES);
-      EXPECT_EQ(err, saved + ": a link another user made in a shared folder: not followed");
+      EXPECT_EQ(err, saved + ": another user's link in a shared folder: not followed");
     }
   }
   // A chain is checked at every link: ours leads to another user's.
