@@ -19,7 +19,7 @@ e2e_workdir printer
 # which may fit into the pipe before the command ends.
 EXITS_AT_ONCE='|kill -STOP $PPID'
 release_after_command() {
-  local pid=$1 n=200 state child
+  local pid=$1 n=400 state child
   while [ "$n" -gt 0 ]; do
     state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
     child=$(children_of "$pid" | grep -v ' Z$' | head -1)
@@ -43,7 +43,7 @@ mg_problem_then_cancel() {
   done
   tmux_type x
   sleep 0.3
-  tmux_wait_for "Printer has the following possible problems:" 2 >/dev/null ||
+  tmux_wait_for "Printer has the following possible problems:" >/dev/null ||
     fail "$what: the problem window did not come back"
   tmux_send Escape
   mg_expect_box "Printing cancelled." "Press a key to continue" "$what: cancel"
@@ -70,7 +70,7 @@ tmux_wait_for " LPT3: " || fail "modgen: no printer port choice"
 tmux_send Down Enter Escape
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "modgen: the options stayed"
 tmux_send F8
-n=100
+n=400
 while [ "$n" -gt 0 ] && [ "$(grep -c 'RX Freq' lpt2.prn 2>/dev/null)" != 16 ]; do sleep 0.05; n=$((n - 1)); done
 [ "$n" -gt 0 ] || fail "modgen: no quick listing on LPT2 after the failed command"
 rm -f lpt2.prn

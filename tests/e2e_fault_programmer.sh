@@ -50,7 +50,7 @@ modes_are() {
 # The programmer's answer to a command is missing or garbled: one of the two
 # messages for it, which goes by itself.
 link_message() {
-  local n=200 screen
+  local n=400 screen
   while [ "$n" -gt 0 ]; do
     screen=$(tmux_capture)
     if grep -qF "Command timeout." <<<"$screen" || grep -qF "Bad response from programmer." <<<"$screen"; then
@@ -67,7 +67,7 @@ link_message() {
 
 # The link is lost: its message with the reason, until a key.
 lost_message() {
-  tmux_wait_for "Programmer connection lost." 5 || { fail "$1: no lost-link message"; return 1; }
+  tmux_wait_for "Programmer connection lost." 20 || { fail "$1: no lost-link message"; return 1; }
   tmux_capture | grep -qF "Write Failed." && fail "$1: a failure message for each mode"
   tmux_capture | grep -qF "Read Failed." && fail "$1: a failure message for each mode"
   tmux_type " "
@@ -126,7 +126,7 @@ iupsim_start --image eprom.img --garbage 40 --only R --skip 1 --times 1
 read_all
 link_message "garbage for mode 2"
 # A mode's unanswered "R" is said once more, and waits for a key.
-tmux_wait_for "Read Failed." 8 || fail "garbage for mode 2: no \"Read Failed.\""
+tmux_wait_for "Read Failed." 20 || fail "garbage for mode 2: no \"Read Failed.\""
 tmux_type " "
 tmux_wait_for "Mode 32 of 32" 15 || fail "garbage for mode 2: the other modes were not read"
 operation_over "garbage for mode 2"
@@ -138,7 +138,7 @@ mg_in_menu "loading our modes at the end"
 iupsim_start --save "$work/written.bin"
 write_all
 # Unpaced, the whole write may come and go between two looks at the screen.
-n=200
+n=400
 while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "F B " ]; do sleep 0.05; n=$((n - 1)); done
 [ "$(grep -c '^P 0' "$work/log")" = 16 ] && [ "$n" -gt 0 ] || { fail "sound programmer: commands"; cat "$work/log"; }
 operation_over "sound programmer"

@@ -18,6 +18,8 @@ screen_state() {
   _tmux display-message -p -t test '#{?cursor_flag,cursor at #{cursor_x} #{cursor_y},no cursor}'
 }
 
+_same_screen() { [ "$(screen_state)" = "$1" ]; }
+
 # Shrinks to W x H, checks the notice, types a key that must be dropped,
 # grows back and compares with the screen before.
 shrink_and_grow() {
@@ -26,17 +28,16 @@ shrink_and_grow() {
   tmux_resize "$w" "$h"
   tmux_wait_for "This terminal is $w x $h." || { fail "$what: no notice at $w x $h"; return 1; }
   tmux_capture | grep -qF "80 x 25" || fail "$what: the notice does not say 80 x 25"
+  local pid rchar
+  pid=$(tmux_pid)
+  rchar=$(_rchar "$pid")
   tmux_type "7"  # unseen: must not be taken
-  sleep 0.2
+  wait_read "$pid" "$rchar" || fail "$what: the key typed during the notice was not read"
   tmux_resize 80 25
   tmux_wait_gone "This terminal is" || { fail "$what: the notice stayed"; return 1; }
-  local n=40
-  while [ "$n" -gt 0 ]; do  # the redraw may come in pieces
-    after=$(screen_state)
-    [ "$after" = "$before" ] && return 0
-    sleep 0.05
-    n=$((n - 1))
-  done
+  # The redraw may come in pieces.
+  if wait_until 20 _same_screen "$before"; then return 0; fi
+  after=$(screen_state)
   fail "$what: not the same screen after growing back from $w x $h"
   diff <(echo "$before") <(echo "$after") | head -20
   return 1
@@ -57,7 +58,7 @@ tmux_wait_for "SELECT OUTPUT" || fail "modgen: no output menu"
 tmux_send Enter
 tmux_wait_for "CHARACTER ENTRY" || fail "modgen: no name prompt"
 tmux_type "half"
-sleep 0.2
+tmux_wait_for "half" || fail "modgen: the name prompt did not take the first keys"
 shrink_and_grow 40 10 "modgen name prompt"
 # The name goes on where it was: the dropped key is not in it.
 tmux_type "way.bin"

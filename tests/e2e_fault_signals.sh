@@ -35,7 +35,7 @@ EOF
 
 # The program's own pid: the child of the inner shell.
 prog_pid() {
-  local sh_pid n=100 pid
+  local sh_pid n=400 pid
   sh_pid=$(tmux_pid)
   while [ "$n" -gt 0 ]; do
     pid=$(children_of "$sh_pid" | head -1)

@@ -27,7 +27,7 @@ sim_start() {
   "$SIM" --link "$work/iup" "$@" 2>>"$work/stderr" &
   SIM_PID=$!
   PIDS+=("$SIM_PID")
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     [ -L "$work/iup" ] && return 0
     kill -0 "$SIM_PID" 2>/dev/null || break
     sleep 0.05
@@ -42,7 +42,7 @@ sim_stop() {
 }
 # Waits for the simulator to end by itself; its status in STATUS.
 ends_by_itself() {
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     kill -0 "$SIM_PID" 2>/dev/null || { wait "$SIM_PID"; STATUS=$?; return 0; }
     sleep 0.05
   done
@@ -80,8 +80,7 @@ P 04 | C0 50 F0 FE
 R 14 | C0 52 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 EE FE
 B 04 | C5 42 F9 FE
 F 04 | C0 46 FA FE" "$got"
-sleep 0.2
-check "log" "C
+want_log="C
 V
 S
 V
@@ -95,10 +94,16 @@ R 01F0
 P 0010
 R 0010
 B
-F" "$(cat "$work/log")"
+F"
+# The last answer may be on its way before the log line and the save are done.
+_log_is() { [ "$(cat "$work/log")" = "$want_log" ]; }
+wait_until 20 _log_is
+check "log" "$want_log" "$(cat "$work/log")"
 # Saved after "F", while still running: the image with 16 bytes cleared.
 want=$($PY -c "
 import sys; b = bytearray(range(256)) * 8; b[16:32] = bytes(16); print(b.hex())")
+_saved_is() { [ "$(od -An -v -tx1 "$work/saved.bin" 2>/dev/null | tr -d ' \n')" = "$want" ]; }
+wait_until 20 _saved_is
 check "saved after F" "$want" "$(od -An -v -tx1 "$work/saved.bin" | tr -d ' \n')"
 # A half packet is dropped after a quiet half second; the next one is answered.
 got=$(probe "$work/iup" raw:201650 wait:0.7 C)
@@ -134,7 +139,7 @@ check "foreign link untouched" "$work/image.bin" "$(readlink "$work/iup")"
 rm -f "$work/iup"
 ln -s /dev/pts/999999 "$work/iup"   # left by a simulator that was killed
 "$SIM" --link "$work/iup" 2>>"$work/stderr" & SIM_PID=$!; PIDS+=("$SIM_PID")
-for _ in $(seq 100); do [ "$(readlink "$work/iup")" != /dev/pts/999999 ] && break; sleep 0.05; done
+for _ in $(seq 400); do [ "$(readlink "$work/iup")" != /dev/pts/999999 ] && break; sleep 0.05; done
 case "$(readlink "$work/iup")" in /dev/pts/999999|"") fail "stale link not replaced" ;; esac
 sim_stop
 
@@ -159,11 +164,11 @@ check "length FFh" "C 04 | 00 43 BD FF
 V FF" "$(probe "$work/iup" C V)"
 sim_stop
 sim_start --length 30
-check "length too long" "C 1E | 00 43 BD FF timeout" "$(probe --timeout 0.5 "$work/iup" C)"
+check "length too long" "C 1E | 00 43 BD FF timeout" "$(probe "$work/iup" C)"
 sim_stop
 
 sim_start --garbage 12
-got=$(probe --timeout 0.5 "$work/iup" raw:200343BAFF)
+got=$(probe "$work/iup" raw:200343BAFF:12)
 n=$(echo "${got#raw | }" | wc -w)
 check "garbage count" 12 "$n"
 sim_stop

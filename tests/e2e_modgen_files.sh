@@ -11,15 +11,8 @@ e2e_need_tmux
 e2e_ncurses_leaks_ok
 e2e_workdir files
 
-wait_file() {  # name min_size
-  local n=100
-  while [ "$n" -gt 0 ]; do
-    [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
-    sleep 0.05
-    n=$((n - 1))
-  done
-  return 1
-}
+_file_of() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ]; }
+wait_file() { wait_until 20 _file_of "$1" "$2"; }  # name min_size
 
 default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }
 
@@ -72,12 +65,12 @@ mg_item $MG_PRINT
 wait_file lpt1.prn 1 || fail "print: nothing on LPT1"
 tmux_wait_gone "PRINT STATUS" || fail "print: the status window stayed"
 tmux_send F8
-sleep 0.5
+_quick_listing() { grep -q $'^Mode  7: RX Freq: ........\r$' lpt1.prn; }
+wait_until 20 _quick_listing || fail "F8: no quick listing"
 head -1 lpt1.prn | grep -q "^SYNTOR/X MODULE DATA CREATED: ... ... .. ..:..:.. ....$" ||
   fail "print: heading $(head -1 lpt1.prn)"
 [ "$(grep -cE $'^\f?Mode [1-7]\r$' lpt1.prn)" = 7 ] || fail "print: not 7 modes"  # a form feed starts the line of mode 5
 [ "$(tr -cd '\f' <lpt1.prn | wc -c)" = 3 ] || fail "print: not 3 form feeds (modes 4, 7, quick listing)"
-grep -q $'^Mode  7: RX Freq: ........\r$' lpt1.prn || fail "F8: no quick listing"
 
 # Options: the start values, LPT2 (a command), the chip type.
 mg_item $MG_OPTIONS
@@ -96,10 +89,15 @@ tmux_wait_for "PRINTER PORT  LPT2:" || fail "options: LPT2 not chosen"
 tmux_send Escape
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "options: Escape did not leave"
 mg_item $MG_PRINT
-wait_file lpt2.prn 100 || fail "print command: nothing received"
-sleep 0.3
-cmp -s <(head -c "$(stat -c %s lpt2.prn)" lpt1.prn | sed '1d') <(sed '1d' lpt2.prn) ||
-  fail "print command: not the same listing as LPT1"
+# The same listing as on LPT1 (the file holds the quick listing after it),
+# once the command has written all it was given.
+_same_listing() {
+  local size
+  size=$(stat -c %s lpt2.prn 2>/dev/null) && [ "$size" -ge 100 ] &&
+    cmp -s <(head -c "$size" lpt1.prn | sed '1d') <(sed '1d' lpt2.prn) &&
+    [ "$(grep -cE $'^\f?Mode [1-7]\r$' lpt2.prn)" = 7 ]
+}
+wait_until 20 _same_listing || fail "print command: not the same listing as LPT1"
 
 # LPT3 cannot be opened: the problem window comes back until Escape.
 mg_item $MG_OPTIONS
@@ -118,7 +116,7 @@ for text in "CODE=8" "OFFLINE:             Press the ONLINE button on the printe
 done
 tmux_type x
 sleep 0.3
-tmux_capture | grep -qF "Printer has the following possible problems:" || fail "problem window did not come back"
+tmux_wait_for "Printer has the following possible problems:" || fail "problem window did not come back"
 tmux_send Escape
 mg_expect_box "Printing cancelled." "Press a key to continue" "cancel"
 [ -e missing ] && fail "the missing folder was made"

@@ -43,8 +43,8 @@ for text in "AMATEUR RADIO VERSION (WIDEBAND BETA)" "BAND:            VHF Ham (1
   grep -qF "$text" <<<"$screen" || fail "main menu: \"$text\""
 done
 tmux_send Down Down
-sleep 0.2
-tmux_capture_colours | grep -qF $'\e[44m  NUMBER OF MODES: ' || fail "Down twice: NUMBER OF MODES not highlighted"
+_highlighted() { tmux_capture_colours | grep -qF "$1"; }
+wait_until 20 _highlighted $'\e[44m  NUMBER OF MODES: ' || fail "Down twice: NUMBER OF MODES not highlighted"
 tmux_send F1
 tmux_wait_for "MAIN MENU SCREEN" || fail "F1: no help window"
 tmux_capture | grep -qF "QUIT:   exits to DOS." || fail "F1: help text"

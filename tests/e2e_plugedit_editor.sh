@@ -21,10 +21,10 @@ start_plugedit() {
 start_plugedit
 tmux_send F1
 tmux_wait_for "2M Syntor X" || fail "F1: no grid"
-tmux_wait_for "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback" 1 ||
+tmux_wait_for "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback" ||
   fail "grid header"
-tmux_wait_for "Esc FKeys" 1 || fail "no key-help box"
-tmux_wait_for " 16    0.      0." 1 || fail "page 1 rows"
+tmux_wait_for "Esc FKeys" || fail "no key-help box"
+tmux_wait_for " 16    0.      0." || fail "page 1 rows"
 
 # Six digits fill a frequency and move on by themselves.
 tmux_type "146520"
@@ -49,21 +49,19 @@ sleep 0.3
 [ -s "$PC_LPT1" ] && fail "F8 printed inside the editor"
 tmux_send Escape
 tmux_wait_for "F1 = Edit Channels" || fail "Escape: no main screen"
-n=0
-while [ ! -s "$PC_LPT1" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
-if [ -s "$PC_LPT1" ]; then
-  sleep 0.3
+_printed_lines() { [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" -ge "$1" ]; }
+if wait_until 20 _printed_lines 34; then
   grep -qF "    Chnl RcvFreq XmtFreq    RcvPL" "$PC_LPT1" || fail "printout: no header"
   grep -qF "      1  146.52  146.52     csq" "$PC_LPT1" || fail "printout: channel 1 line"
   [ "$(grep -c $'\r' "$PC_LPT1")" -eq 34 ] || fail "printout: not 34 lines"
 else
-  fail "F8 then Escape printed nothing"
+  fail "F8 then Escape: no whole printout"
 fi
 
 # F1 again reopens in the TOT column of channel 1; F4 leaves and saves.
 tmux_send F1
 tmux_wait_for "2M Syntor X" || fail "F1 again: no grid"
-tmux_wait_for "Tab BackTab Home               " 1 || fail "F1 again: not in the TOT column"
+tmux_wait_for "Tab BackTab Home               " || fail "F1 again: not in the TOT column"
 tmux_send F4
 tmux_wait_for "Write to File" || fail "F4: no save dialog"
 tmux_send BSpace BSpace BSpace BSpace
@@ -72,7 +70,7 @@ tmux_send Enter
 tmux_wait_gone "Write to File" || fail "save dialog stayed"
 tmux_wait_for "F1 = Edit Channels" || fail "no main screen after the save"
 n=0
-while [ ! -e TEST1.2BI ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+while [ ! -e TEST1.2BI ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n + 1)); done
 if [ -e TEST1.2BI ]; then
   [ "$(stat -c %s TEST1.2BI)" -eq 513 ] || fail "TEST1.2BI is not 513 bytes"
   rec=$(od -An -tx1 -N16 TEST1.2BI | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
@@ -90,14 +88,14 @@ pe_quit "first run"
 start_plugedit
 tmux_send F3
 tmux_wait_for "Load from File" || fail "F3: no load dialog"
-tmux_wait_for "TEST1" 1 || fail "file list lacks TEST1"
+tmux_wait_for "TEST1" || fail "file list lacks TEST1"
 tmux_send BSpace BSpace BSpace BSpace
 tmux_type "TEST1"
 tmux_send Enter
 tmux_wait_for "2M Syntor X" || fail "load did not end in the editor"
 tmux_wait_for "  1  146.52  146.52    csq              5:00   -    -   -   5    +   y" ||
   fail "loaded channel 1 row"
-tmux_wait_for "  2    0.      0." 1 || fail "channel 2 empty"
+tmux_wait_for "  2    0.      0." || fail "channel 2 empty"
 tmux_send Escape
 tmux_wait_for "F1 = Edit Channels" || fail "Escape after the load"
 pe_quit "second run"

@@ -27,7 +27,7 @@ bytes() { od -v -An -tx1 -N"$2" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 save_as() {
   tmux_send F4
   tmux_wait_for "Write to File" || fail "F4: no save dialog"
-  tmux_wait_for "*.2BI Files" 1 || fail "F4: no file list"
+  tmux_wait_for "*.2BI Files" || fail "F4: no file list"
   for _ in 1 2 3 4 5 6 7 8; do tmux_send BSpace; done
   tmux_type "$1"
   tmux_send Enter
@@ -59,8 +59,8 @@ cp ROUND.2BI round.copy
 # The dialog keeps the name; the file is there now, so the question comes.
 tmux_send F4
 tmux_wait_for "Write to File" || fail "second F4: no save dialog"
-tmux_wait_for "ROUND_   .2BI" 1 || fail "dialog does not offer ROUND"
-tmux_wait_for "ROUND   .2BI" 1 || fail "file list lacks ROUND.2BI"
+tmux_wait_for "ROUND_   .2BI" || fail "dialog does not offer ROUND"
+tmux_wait_for "ROUND   .2BI" || fail "file list lacks ROUND.2BI"
 tmux_send Enter
 tmux_wait_for "OverWrite File ?" || fail "no overwrite question"
 tmux_type "n"
@@ -81,11 +81,8 @@ tmux_send Enter
 tmux_wait_for "OverWrite File ?" || fail "no question for OTHER"
 tmux_type "y"
 tmux_wait_gone "OverWrite File ?" || fail "question stayed after y"
-n=0
-while [ "$(bytes OTHER.2BI 16)" != "ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff" ] && [ $n -lt 100 ]; do
-  sleep 0.05
-  n=$((n + 1))
-done
+_zeroed() { [ "$(bytes OTHER.2BI 16)" = "ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff" ]; }
+wait_until 20 _zeroed
 [ "$(bytes OTHER.2BI 16)" = "ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff" ] ||
   fail "y did not overwrite OTHER.2BI: $(bytes OTHER.2BI 16)"
 wait_size OTHER.2BI 513 || fail "OTHER.2BI not 513 bytes after overwriting"
@@ -93,7 +90,7 @@ wait_size OTHER.2BI 513 || fail "OTHER.2BI not 513 bytes after overwriting"
 # Shift-F7: the image as it stands, two pages.
 tmux_send S-F7
 tmux_wait_for "Use SpaceBar for next page" || fail "S-F7: no memory view"
-tmux_wait_for "00_ FF  FF  FF  FF" 1 || fail "memory view page 1"
+tmux_wait_for "00_ FF  FF  FF  FF" || fail "memory view page 1"
 tmux_send Space
 tmux_wait_for "1F_ FF  FF  FF  FF" || fail "memory view page 2"
 tmux_send Escape
@@ -106,10 +103,10 @@ for _ in 1 2 3 4 5 6 7 8; do tmux_send BSpace; done
 tmux_type "NOSUCH"
 tmux_send Enter
 tmux_wait_for "File Not Found" || fail "no File Not Found alert"
-tmux_wait_for "< OK >" 1 || fail "alert without OK"
+tmux_wait_for "< OK >" || fail "alert without OK"
 tmux_send Enter
 tmux_wait_for "2M Syntor X" || fail "abandoned load did not end in the editor"
-tmux_wait_for "  1    0.      0." 1 || fail "table changed by the failed load"
+tmux_wait_for "  1    0.      0." || fail "table changed by the failed load"
 tmux_send Escape
 tmux_wait_for "F1 = Edit Channels" || fail "Escape from the editor"
 
@@ -139,30 +136,30 @@ pe_quit "first run"
 start_plugedit
 tmux_send F3
 tmux_wait_for "Load from File" || fail "F3: no load dialog"
-tmux_wait_for "ROUND   .2BI" 1 || fail "file list lacks ROUND.2BI"
-tmux_wait_for "OTHER   .2BI" 1 || fail "file list lacks OTHER.2BI"
-tmux_wait_for "PROM_    .2BI" 1 || fail "a new run's dialog does not offer PROM.2BI"
+tmux_wait_for "ROUND   .2BI" || fail "file list lacks ROUND.2BI"
+tmux_wait_for "OTHER   .2BI" || fail "file list lacks OTHER.2BI"
+tmux_wait_for "PROM_    .2BI" || fail "a new run's dialog does not offer PROM.2BI"
 for _ in 1 2 3 4 5 6 7 8; do tmux_send BSpace; done
 tmux_type "ROUND"
 tmux_send Enter
 tmux_wait_for "2M Syntor X" || fail "load did not end in the editor"
 tmux_wait_for "  1  146.52  146.52" || fail "loaded channel 1 in the grid"
-tmux_wait_for "5:00" 1 || fail "loaded TOT"
+tmux_wait_for "5:00" || fail "loaded TOT"
 tmux_send Escape
 tmux_wait_for "F1 = Edit Channels" || fail "Escape after the load"
 
 # F2 encodes what was loaded: the same record again.
 tmux_send F2
 tmux_wait_for "Use SpaceBar for next page" || fail "F2: no memory view"
-tmux_wait_for "5F  80  80  E1" 1 || fail "memory view: timer and priority bytes"
-tmux_wait_for "23  63  4C  25" 1 || fail "memory view: frequency bytes"
+tmux_wait_for "5F  80  80  E1" || fail "memory view: timer and priority bytes"
+tmux_wait_for "23  63  4C  25" || fail "memory view: frequency bytes"
 tmux_send Escape
 tmux_wait_gone "Use SpaceBar" || fail "Escape: memory view stayed"
 
 # F8: the loaded table on LPT1.
 tmux_send F8
 n=0
-while [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" != 34 ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+while [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" != 34 ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n + 1)); done
 [ "$(grep -c $'\r' "$PC_LPT1" 2>/dev/null)" = 34 ] || fail "printout is not 34 lines"
 grep -qF "      1  146.52  146.52     csq" "$PC_LPT1" || fail "printout: channel 1 line"
 

@@ -19,12 +19,12 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 start -- "$BIN"
 
 tmux_wait_for "Ver 2.1" || fail "no title window"
-tmux_wait_for "Motorola Syntor X" 1 || fail "title lines"
+tmux_wait_for "Motorola Syntor X" || fail "title lines"
 # The title's key stays pending and is then dropped by the main key loop.
 tmux_type "x"
 tmux_wait_gone "Ver 2.1" || fail "title not closed"
 tmux_wait_for "F1 = Edit Channels" || fail "no function-key bar"
-tmux_wait_for "F10 = Quit" 1 || fail "bar row 2"
+tmux_wait_for "F10 = Quit" || fail "bar row 2"
 
 # Waiting for a key blocks: a second of idling costs (next to) nothing.
 pid=$(tmux_pid)
@@ -37,7 +37,7 @@ fi
 
 tmux_send F5
 tmux_wait_for "Entry Keys" || fail "F5: no Entry Keys window"
-tmux_wait_for "Spacebar toggles on and off Scanned Channels" 1 || fail "F5: text"
+tmux_wait_for "Spacebar toggles on and off Scanned Channels" || fail "F5: text"
 # F6 in the help window closes it and shows the defaults.
 tmux_send F6
 tmux_wait_for "Reference is FIXED at 5 kHz" || fail "F6: no Defaults window"

@@ -31,7 +31,7 @@ n=0
 while read -r how key want; do
   n=$((n + 1))
   if [ "$how" = "-l" ]; then tmux_type "$key"; else tmux_send "$key"; fi
-  tmux_wait_for "LAST $want #$n" 5 >/dev/null 2>&1 || fail "key $key: want $want, pane shows: $(tmux_capture | grep LAST)"
+  tmux_wait_for "LAST $want #$n" 20 >/dev/null 2>&1 || fail "key $key: want $want, pane shows: $(tmux_capture | grep LAST)"
 done <<'EOF'
 k F1 3B00
 k F10 4400
@@ -86,8 +86,10 @@ tmux_wait_for "MODE 3" || fail "no screen (resize run)"
 tmux_resize 40 10
 tmux_wait_for "80 x 25" || fail "no size notice"
 tmux_capture | grep -qF "40 x 10" || fail "notice does not give the size"
+pid=$(tmux_pid)
+rchar=$(_rchar "$pid")
 tmux_type x  # unseen: must not be taken
-sleep 0.2
+wait_read "$pid" "$rchar" || fail "the key typed under the notice was not read"
 tmux_resize 80 25
 tmux_wait_for "MODE 3" || fail "no redraw after growing"
 tmux_capture | grep -qF "LAST" && fail "a key typed under the notice was taken"

@@ -14,7 +14,10 @@
 #                             a script's e2e_cleanup_extra, if defined, runs first
 #   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
 #   expect_end STATUS WHAT [SCREEN_TEXT]
+#   wait_until SECS CMD...    run CMD until it succeeds, for up to SECS seconds
 #   wait_size FILE SIZE       wait until FILE exists with SIZE bytes
+#   wait_read PID RCHAR       wait until the program has read the keys typed since
+#                             RCHAR=$(_rchar PID)
 #   iupsim_start OPTS... / iupsim_stop   the simulator on $work/iup, log $work/log
 #   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
 #           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
@@ -103,14 +106,47 @@ expect_end() {
   return 0
 }
 
-# Waits until FILE exists with SIZE bytes.
-wait_size() {
-  local n=100
-  while [ "$(stat -c %s "$1" 2>/dev/null)" != "$2" ] && [ "$n" -gt 0 ]; do
+# Runs CMD ARGS... every 50 ms until it succeeds or SECS seconds have
+# passed; true when it succeeded. For events the programs cause: a quiet
+# machine passes at once, a slow busy one has time.
+wait_until() {
+  local secs=$1 end
+  shift
+  end=$((SECONDS + secs + 1))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.05
-    n=$((n - 1))
   done
-  [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]
+  return 0
+}
+
+# Waits until FILE exists with SIZE bytes.
+_has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
+wait_size() { wait_until 20 _has_size "$1" "$2"; }
+
+# Waits until the program in the pane has read all it was typed (its read
+# count stops changing with input pending no more): for keys that must be
+# taken, or dropped, before the test goes on. Without /proc/PID/io a short
+# pause stands in.
+_tty_queue_empty() {
+  python3 - "$1" 2>/dev/null <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+sys.exit(0 if n == 0 else 1)
+PY
+}
+_rchar() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
+_rchar_past() { [ "$(_rchar "$1")" != "$2" ] && _tty_queue_empty "$3"; }
+# wait_read PID RCHAR: RCHAR is _rchar PID from before the keys were typed.
+wait_read() {
+  local pid=$1 before=$2 tty
+  tty=$(readlink "/proc/$pid/fd/0" 2>/dev/null)
+  if [ -z "$before" ] || [ -z "$tty" ] || ! command -v python3 >/dev/null; then
+    sleep 0.5
+    return 0
+  fi
+  wait_until 20 _rchar_past "$pid" "$before" "$tty"
 }
 
 # ---- the simulated programmer ---------------------------------------------
@@ -131,7 +167,7 @@ iupsim_start() {
   rm -f "$work/iup" "$work/log"
   "$IUPSIM" --link "$work/iup" --log "$work/log" "$@" 2>>"$work/sim.err" &
   SIM_PID=$!
-  local n=100
+  local n=400
   while [ ! -L "$work/iup" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
   [ -L "$work/iup" ] || { fail "iupsim did not come up with $*"; return 1; }
 }
@@ -213,8 +249,10 @@ pe_quit() {
 
 # F3 or F4, then NAME typed over the dialog's base name (Backspace from the
 # end of the old one; at the first position it only blanks).
+PE_DIALOG_KEY=""
 pe_name_dialog() {
   local key=$1 name=$2
+  PE_DIALOG_KEY=$key
   tmux_send "$key"
   tmux_wait_for "$([ "$key" = F3 ] && echo "Load from File" || echo "Write to File")" ||
     { fail "$key: no file-name dialog"; return 1; }
@@ -241,11 +279,15 @@ pe_expect_alert() {
   pe_back_to_main "$what"
 }
 
+# After a load (F3), refused or not, the channel editor comes up: Escape
+# leaves it. After a save (F4) the main screen is back by itself.
 pe_back_to_main() {
-  sleep 0.2
-  if tmux_capture | grep -qF "2M Syntor X"; then tmux_send Escape; fi
+  if [ "$PE_DIALOG_KEY" = F3 ]; then
+    tmux_wait_for "2M Syntor X" || fail "$1: the load did not go on to the editor"
+    tmux_send Escape
+  fi
   tmux_wait_gone "2M Syntor X" || fail "$1: the editor stayed"
-  tmux_wait_gone "OverWrite File ?" 1 || fail "$1: the question stayed"
-  tmux_wait_gone "Binary Data" 1 || fail "$1: the file-name dialog stayed"
+  tmux_wait_gone "OverWrite File ?" || fail "$1: the question stayed"
+  tmux_wait_gone "Binary Data" || fail "$1: the file-name dialog stayed"
   tmux_wait_for "F1 = Edit Channels" || fail "$1: not back at the main screen"
 }

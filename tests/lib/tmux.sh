@@ -144,7 +144,7 @@ tmux_wait_gone() {
 }
 
 tmux_pid() {
-  local n=100
+  local n=400
   while [ ! -s "$TMUX_TEST_DIR/pid" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
   cat "$TMUX_TEST_DIR/pid" 2>/dev/null
 }

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """A tiny programmer host for the end-to-end tests of iupsim.
 
-    host_probe.py [--timeout S] [--extras] [--exclusive] PATH STEP...
+    host_probe.py [--timeout S] [--quiet S] [--extras] [--exclusive] PATH STEP...
 
 Opens PATH raw at 2400 baud and runs the steps in order, one output line each:
   C V S B F          a simple command, its acknowledge and the response:
                      "C 04 | 00 43 BD FF"
   P:ADDR:BYTE        program 16 copies of BYTE (hex) at ADDR (hex)
   R:ADDR[:N]         read N bytes (default 16) at ADDR
-  raw:HEX            send the bytes, print all that arrives within the time-out
+  raw:HEX[:N]        send the bytes, wait for N (default 0) to arrive, print
+                     them and all that follows until a quiet pause
   wait:SECONDS       pause
-An unanswered step prints "timeout", a line that went away prints "gone".
-With --extras, bytes that follow a response within 0.2 s are shown after "+".
+An answer may take --timeout seconds (default 10) to begin; once begun, a
+pause of --quiet seconds (default 1) ends it. An unanswered step prints
+"timeout", a line that went away prints "gone". With --extras, bytes that
+follow a response before a quiet pause are shown after "+".
 The time of each exchange in milliseconds goes to stderr ("C 21 ms").
 """
 import fcntl
@@ -52,12 +55,15 @@ def open_line(path, exclusive):
     return fd
 
 
-def read_some(fd, want, timeout):
-    """Up to `want` bytes, waiting at most `timeout` seconds in all."""
+def read_some(fd, want, timeout, quiet=None):
+    """Up to `want` bytes, waiting at most `timeout` seconds in all, and once
+    some have come no longer than `quiet` seconds for the next."""
     got = b""
     end = time.monotonic() + timeout
     while len(got) < want:
         left = end - time.monotonic()
+        if got and quiet is not None:
+            left = min(left, quiet)
         if left <= 0:
             break
         r, _, _ = select.select([fd], [], [], left)
@@ -101,13 +107,17 @@ def step_packet(step):
     raise SystemExit("unknown step " + step)
 
 
-def run(fd, step, timeout, extras):
+def run(fd, step, timeout, quiet, extras):
     if step.startswith("wait:"):
         time.sleep(float(step[5:]))
         return None
     if step.startswith("raw:"):
-        write_all(fd, bytes.fromhex(step[4:]))
-        return "raw | " + hexs(read_some(fd, 1 << 16, timeout))
+        parts = step.split(":")
+        write_all(fd, bytes.fromhex(parts[1]))
+        want = int(parts[2]) if len(parts) > 2 else 0
+        got = read_some(fd, want, timeout)
+        got += read_some(fd, 1 << 16, quiet, quiet)
+        return "raw | " + hexs(got)
     name = step.split(":")[0]
     t0 = time.monotonic()
     write_all(fd, step_packet(step))
@@ -118,24 +128,26 @@ def run(fd, step, timeout, extras):
     if n <= 0:
         return name + " %02X" % first[0]
     write_all(fd, ACK)
-    resp = read_some(fd, n, timeout)
+    resp = read_some(fd, n, timeout, quiet)
     sys.stderr.write("%s %d ms\n" % (name, (time.monotonic() - t0) * 1000))
     line = "%s %02X | %s" % (name, first[0], hexs(resp))
     if len(resp) < n:
         line += " timeout"
     if extras:
-        more = read_some(fd, 1 << 16, 0.2)
+        more = read_some(fd, 1 << 16, quiet, quiet)
         if more:
             line += " + " + hexs(more)
     return line
 
 
 def main(argv):
-    timeout, extras, exclusive = 2.0, False, False
+    timeout, quiet, extras, exclusive = 10.0, 1.0, False, False
     while argv and argv[0].startswith("--"):
         opt = argv.pop(0)
         if opt == "--timeout":
             timeout = float(argv.pop(0))
+        elif opt == "--quiet":
+            quiet = float(argv.pop(0))
         elif opt == "--extras":
             extras = True
         elif opt == "--exclusive":
@@ -150,7 +162,7 @@ def main(argv):
         return 1
     for step in steps:
         try:
-            line = run(fd, step, timeout, extras)
+            line = run(fd, step, timeout, quiet, extras)
         except Gone:
             print(step.split(":")[0] + " gone")
             break
