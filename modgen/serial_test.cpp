@@ -255,8 +255,10 @@ TEST_F(SerialDriver, CtrlBreakDuringAWaitRunsTheBreakHandler) {
   pc::set_break_handler(nullptr);
 }
 
-// With the real clock and a real pseudo-terminal: the time-out comes 3 to
-// 4 seconds after the wait began.
+// With the real clock and a real pseudo-terminal: the time-out comes no
+// sooner than 3 seconds after the wait began. How soon after is the test
+// above's, on its own clock; here the upper bound only catches a hang, as
+// a busy machine may wake the wait late.
 TEST_F(SerialDriver, RealTimeOutOnAPseudoTerminal) {
   iup::Config cfg;
   cfg.faults.silent = true;
@@ -286,7 +288,7 @@ TEST_F(SerialDriver, RealTimeOutOnAPseudoTerminal) {
   EXPECT_EQ(r, -1);
   ASSERT_NE(timing->first_sleep, 0u);
   EXPECT_GE(timing->first_sleep - start, 3000u);
-  EXPECT_LT(timing->first_sleep - start, 4000u);
+  EXPECT_LT(timing->first_sleep - start, 30000u);
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ struct Pty {
     master = -1;
   }
   void send(const std::string& s) const { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
-  // Reads n bytes, waiting at most a second for each.
+  // Reads n bytes, waiting up to 10 s for each (a busy machine passes them late).
   std::string receive(size_t n) const {
     std::string got;
     while (got.size() < n) {
       pollfd pf{master, POLLIN, 0};
-      if (poll(&pf, 1, 1000) <= 0) break;
+      if (poll(&pf, 1, 10000) <= 0) break;
       char buf[256];
       ssize_t r = read(master, buf, std::min(sizeof buf, n - got.size()));
       if (r <= 0) break;
@@ -55,7 +55,7 @@ struct Pty {
 std::string take(SerialPort& p, size_t n) {
   std::string got;
   while (got.size() < n) {
-    if (p.wait_readable(1000) != WaitResult::Readable) break;
+    if (p.wait_readable(10000) != WaitResult::Readable) break;
     char buf[256];
     long r = p.read(buf, std::min(sizeof buf, n - got.size()));
     if (r < 0) break;
@@ -115,7 +115,7 @@ TEST_F(Serial, PtyRoundTripIsRawAndSettingsComeBack) {
   port->set_rts(false);
   (void)port->carrier();
   pty.send("junk");
-  ASSERT_EQ(port->wait_readable(1000), WaitResult::Readable);
+  ASSERT_EQ(port->wait_readable(10000), WaitResult::Readable);
   port->discard_input();
   EXPECT_EQ(port->read(&c, 1), 0);
   EXPECT_FALSE(port->gone());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -32,17 +33,31 @@ struct Pty {
     close(master);
     close(slave);
   }
-  // What the console sent, once the line has been quiet for a moment.
-  std::string drain(int quiet_ms = 60) {
+  // All the console has sent so far. A mark written behind it on the same
+  // line shows where it ends, however late the pseudo-terminal passes it on
+  // (a busy machine); 10 s without the mark gives what came.
+  std::string drain() {
+    static const std::string kMark = "\x01\x02drained\x02\x01";
+    if (write(slave, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) {
+      ADD_FAILURE() << "cannot write the mark";
+      return "";
+    }
     std::string out;
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, quiet_ms) > 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (out.find(kMark) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
       char buf[4096];
       ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
+      if (n > 0) out.append(buf, static_cast<size_t>(n));
     }
-    return out;
+    const size_t at = out.find(kMark);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the line did not pass the mark on";
+      return out;
+    }
+    EXPECT_EQ(at + kMark.size(), out.size()) << "output after the mark";
+    return out.substr(0, at);
   }
   void type(const std::string& s) { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
   // The test is not in the pseudo-terminal's session, so it sends itself the
@@ -98,7 +113,7 @@ Screen known_screen() {
 TEST_F(Terminal, FirstPresentDrawsThenOnlyChangesAreSent) {
   Pty pty;
   auto con = console_on(pty);
-  EXPECT_EQ(pty.drain(20), "");  // nothing before the first present
+  EXPECT_EQ(pty.drain(), "");  // nothing before the first present
   Screen s = known_screen();
   con->present(s);
   std::string first = pty.drain();
@@ -153,14 +168,14 @@ TEST_F(Terminal, ShutdownRestoresTheSettingsExactlyThenPrintsDosText) {
 }
 
 TEST_F(Terminal, KeysFromTheTerminalArriveAsBiosKeys) {
-  setenv("PC_ESCDELAY", "2000", 1);  // the split below must not be cut by the delay
+  setenv("PC_ESCDELAY", "10000", 1);  // the split below must not be cut by the delay, however busy the machine
   Pty pty;
   auto con = console_on(pty);
   con->present(known_screen());
   pty.type("a\x1b[A\x1bOP\x1b[15;2~\xc3\xa4\x1bx\x13");
   const Key want[] = {{'a', 0x1E}, {0, 0x48}, {0, 0x3B}, {0, 0x58}, {0x84, 0}, {0, 0x2D}, {0x13, 0x1F}};
   for (const Key& w : want) {
-    auto k = con->wait_key(2000);
+    auto k = con->wait_key(10000);
     ASSERT_TRUE(k.has_value());
     EXPECT_EQ(*k, w);
     EXPECT_EQ(con->wait_key(0), k) << "peek: the key stays until taken";
@@ -171,13 +186,13 @@ TEST_F(Terminal, KeysFromTheTerminalArriveAsBiosKeys) {
   pty.type("\x1b[1");
   EXPECT_FALSE(con->wait_key(50).has_value());
   pty.type(";5A");
-  auto k = con->wait_key(2000);
+  auto k = con->wait_key(10000);
   ASSERT_TRUE(k.has_value());
   EXPECT_EQ(*k, (Key{0, 0x8D}));
   con->take_key();
   // Unknown sequences are dropped, the key after them comes through.
   pty.type("\x1b[99~\x1b[<0;3;4Mq");
-  k = con->wait_key(2000);
+  k = con->wait_key(10000);
   ASSERT_TRUE(k.has_value());
   EXPECT_EQ(*k, (Key{'q', 0x10}));
   con->shutdown();
@@ -188,7 +203,7 @@ TEST_F(Terminal, LoneEscapeBecomesEscapeAfterTheDelay) {
   auto con = console_on(pty);
   con->present(known_screen());
   pty.type("\x1b");
-  auto k = con->wait_key(3000);
+  auto k = con->wait_key(10000);
   ASSERT_TRUE(k.has_value());
   EXPECT_EQ(*k, (Key{0x1B, 0x01}));
   con->take_key();
@@ -199,7 +214,7 @@ TEST_F(Terminal, LoneEscapeBecomesEscapeAfterTheDelay) {
   slow->present(known_screen());
   pty.type("\x1b");
   EXPECT_FALSE(slow->wait_key(0).has_value());
-  k = slow->wait_key(3000);
+  k = slow->wait_key(10000);
   ASSERT_TRUE(k.has_value());
   EXPECT_EQ(*k, (Key{0x1B, 0x01}));
   slow->shutdown();
