@@ -127,8 +127,9 @@ class Term:
         env = dict(os.environ)
         for k in [k for k in env if k.startswith(("PC_", "LSAN_", "ASAN_"))]:
             del env[k]
+        # MODGEN_BACKUPS=none: the link runs leave no backups in the home folder.
         env.update({"TERM": "xterm-256color", "PC_LPT1": os.path.join(cwd, "lpt1.txt"),
-                    "COLUMNS": "80", "LINES": "25"})
+                    "COLUMNS": "80", "LINES": "25", "MODGEN_BACKUPS": "none"})
         env.update(env_extra or {})
         self.t_start = time.monotonic_ns()
         self.proc = subprocess.Popen(

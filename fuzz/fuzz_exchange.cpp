@@ -148,6 +148,9 @@ class FuzzLine : public pc::SerialPort {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Each input's operations would leave a backup in the home folder.
+  static const bool no_backups = setenv("MODGEN_BACKUPS", "none", 1) == 0;
+  (void)no_backups;
   if (size > 8192) return 0;
   Reader in{data, size};
   const uint8_t setup = in.byte();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@
 namespace checks = fuzz::modgen_checks;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The EPROM menus would leave a backup in the home folder for each input.
+  static const bool no_backups = setenv("MODGEN_BACKUPS", "none", 1) == 0;
+  (void)no_backups;
   fuzz::KeyInput in = fuzz::parse_input(data, size);
   fuzz::clear_scratch();
   fuzz::InScratch in_scratch;  // every name the program takes as typed lands there

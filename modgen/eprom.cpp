@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "modgen/backup.h"
 #include "modgen/entry.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
@@ -109,6 +110,22 @@ int ask_mode(const char* prompt) {
   return n - 1;
 }
 
+// Records of this operation that came in whole from the programmer.
+int g_records_read = 0;
+
+// The 32 records as a backup file, named on the status window's top row
+// (or why there is none); the operation goes on either way.
+void backup(const char* what) {
+  constexpr size_t kWidth = 57;
+  const BackupResult b = save_backup(image().bytes(), kMaxModes * kRecordBytes, what);
+  if (b.off) return;
+  const std::string line =
+      b.saved ? "Backup: " + shorten_middle(b.path, kWidth - 8) : "Backup not saved: " + b.error;
+  clear_row(0);
+  ui::w_xy(1, 0);
+  ui::w_puts(shorten_middle(line, kWidth).c_str());
+}
+
 // "F" after a transfer: its status byte, or -1 when it timed out.
 int finish() {
   resp_buf buf;
@@ -140,6 +157,7 @@ void init_eprom(int flag, char rwstat) {
 int e_menu(int flag, char rwstat) {
   ui::open_window(kStatusWindow);
   g_second_line = false;
+  g_records_read = 0;
   const int r = rwstat == 'R' ? read_eprom(flag) : write_eprom(flag);
   if (r != -1) pause_ms(2000);
   ui::close_window();
@@ -149,12 +167,14 @@ int e_menu(int flag, char rwstat) {
 int write_eprom(int flag) {
   if (checkforsocket(options().chiptype) == -1 || com().timeout) return -1;
   if (flag == 0) {
+    backup("write");
     write_whole_eprom();
     if (!link_lost()) checkforblank();
     return -1;
   }
   const int m = ask_mode("Mode # to write:");
   if (m < 0) return m == -1 ? -1 : 0;
+  backup("write");
   write_eprom_mode(static_cast<uint8_t>(m));
   return finish();
 }
@@ -164,12 +184,15 @@ int read_eprom(int flag) {
   if (checkforblank() == -1 || com().timeout) return -1;
   if (flag == 0) {
     read_whole_eprom();
+    if (g_records_read > 0) backup("read");
     return link_lost() ? -1 : 0;
   }
   const int m = ask_mode("Mode # to read:");
   if (m < 0) return m == -1 ? -1 : 0;
   read_eprom_mode(static_cast<uint8_t>(m));
-  return finish();
+  const int st = finish();
+  if (g_records_read > 0) backup("read");
+  return st;
 }
 
 void write_whole_eprom() {
@@ -225,6 +248,7 @@ void read_eprom_mode(uint8_t mode) {
     return;
   }
   std::memcpy(record(mode), buf + 2, kRecordBytes);
+  ++g_records_read;
 }
 
 int checkforsocket(const char* epromtype) {

@@ -35,6 +35,9 @@ inline const uint8_t kDefaultRecord[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0
 // (16 modes at the defaults, the band of the start), the menus, the options
 // and the entry fields.
 inline void reset_program() {
+  // Tests never put backups of the EPROM operations into the home folder; a
+  // test of them points them at a scratch folder of its own.
+  setenv("MODGEN_BACKUPS", "none", 1);
   reset_image();
   reset_app();
   reset_options();
