@@ -25,6 +25,7 @@
 #include "pc/headless.h"
 #include "pc/screen.h"
 #include "pc/serial.h"
+#include "pc/testing/loopback_serial.h"
 #include "tools/iupsim/device.h"
 #include "tools/iupsim/loopback.h"
 

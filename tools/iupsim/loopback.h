@@ -11,7 +11,7 @@
 #include <deque>
 #include <memory>
 
-#include "pc/serial.h"
+#include "pc/testing/loopback_serial.h"
 #include "tools/iupsim/device.h"
 
 namespace iup {

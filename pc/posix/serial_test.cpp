@@ -1,4 +1,4 @@
-#include "pc/serial.h"
+#include "pc/posix/serial_device.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -6,11 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
+#include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/headless.h"
 #include "pc/ports_testing.h"
 
 namespace pc {
@@ -83,7 +86,7 @@ TEST_F(Serial, PtyRoundTripIsRawAndSettingsComeBack) {
   ASSERT_GE(pty.master, 0);
   termios before{};
   ASSERT_EQ(tcgetattr(pty.master, &before), 0);
-  auto port = make_posix_serial(pty.path);
+  auto port = make_serial_device(pty.path);
   ASSERT_TRUE(port->open(2400)) << port->error();
 
   // The master sees the slave's settings: raw 8N1 at 2400, no flow control.
@@ -131,7 +134,7 @@ TEST_F(Serial, PtyRoundTripIsRawAndSettingsComeBack) {
 
 TEST_F(Serial, HangUpIsReportedOnceAndNeverLoops) {
   Pty pty;
-  auto port = make_posix_serial(pty.path);
+  auto port = make_serial_device(pty.path);
   ASSERT_TRUE(port->open(2400)) << port->error();
   pty.send("AB");
   EXPECT_EQ(take(*port, 1), "A");
@@ -157,7 +160,7 @@ TEST_F(Serial, HangUpIsReportedOnceAndNeverLoops) {
 
 TEST_F(Serial, BreakEndsTheWait) {
   Pty pty;
-  auto port = make_posix_serial(pty.path);
+  auto port = make_serial_device(pty.path);
   ASSERT_TRUE(port->open(2400)) << port->error();
   raise_break();
   EXPECT_EQ(port->wait_readable(5000), WaitResult::Break);
@@ -166,10 +169,46 @@ TEST_F(Serial, BreakEndsTheWait) {
   EXPECT_EQ(port->wait_readable(20), WaitResult::Timeout);
 }
 
+// Output to a device that takes nothing fails once no byte has gone for a
+// second, however much was left to send; a device that takes bytes slowly
+// is not stalled.
+TEST_F(Serial, OutputStallIsNoProgressForASecond) {
+  Pty pty;
+  auto port = make_serial_device(pty.path);
+  ASSERT_TRUE(port->open(2400)) << port->error();
+  const std::string mib(1 << 20, 'x');
+  uint64_t t0 = real_ms();
+  EXPECT_FALSE(port->write(mib.data(), mib.size()));
+  const uint64_t took = real_ms() - t0;
+  EXPECT_NE(port->error().find("output stalled"), std::string::npos) << port->error();
+  EXPECT_GE(took, 1000u);
+  EXPECT_LT(took, 30000u) << "the limit is the stall, not the line time of the whole write";
+  EXPECT_FALSE(port->gone());
+
+  // A reader that drains the line a little at a time, for longer in all than
+  // the stall limit, with pauses well below it.
+  pty.receive(1 << 20);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.receive(4096);
+    }
+  });
+  const std::string block(128 * 1024, 'y');
+  t0 = real_ms();
+  const bool ok = port->write(block.data(), block.size());
+  const uint64_t slow = real_ms() - t0;
+  done = true;
+  reader.join();
+  EXPECT_TRUE(ok) << port->error();
+  EXPECT_GT(slow, 1000u) << "the reader drained faster than the test means to";
+}
+
 TEST_F(Serial, OpenErrorsSayWhatToDo) {
   TempDir dir;
   Pty pty;
-  auto first = make_posix_serial(pty.path);
+  auto first = make_serial_device(pty.path);
   ASSERT_TRUE(first->open(2400)) << first->error();
   ports_testing::spit(dir / "plain", "x");
 
@@ -184,14 +223,14 @@ TEST_F(Serial, OpenErrorsSayWhatToDo) {
       {pty.path, 12345, {"12345 baud"}},
   };
   for (const auto& c : cases) {
-    auto port = make_posix_serial(c.path, 0);
+    auto port = make_serial_device(c.path, 0);
     EXPECT_FALSE(port->open(c.baud)) << c.path;
     EXPECT_FALSE(port->is_open());
     EXPECT_NE(port->error().find(c.path), std::string::npos) << port->error();
     for (const auto& s : c.says) EXPECT_NE(port->error().find(s), std::string::npos) << port->error();
   }
   first->close();
-  auto again = make_posix_serial(pty.path);
+  auto again = make_serial_device(pty.path);
   EXPECT_TRUE(again->open(2400)) << "the lock is released on close: " << again->error();
 }
 
@@ -207,7 +246,7 @@ TEST_F(Serial, PermissionDeniedNamesTheGroup) {
   }
   chmod(dev.c_str(), root ? 0660 : 0);
   auto text = ports_testing::as_unprivileged([&] {
-    auto port = make_posix_serial(dev);
+    auto port = make_serial_device(dev);
     return port->open(2400) ? std::string("opened") : port->error();
   });
   ASSERT_TRUE(text.has_value());
@@ -244,86 +283,6 @@ TEST_F(Serial, MappingOfComPorts) {
   EXPECT_EQ(open_com(3, 2400, &err), nullptr);
   EXPECT_NE(err.find("/nonexistent/ttyX does not exist"), std::string::npos) << err;
   EXPECT_NE(err.find("PC_COM4"), std::string::npos) << err;
-}
-
-TEST_F(Serial, LoopbackThroughTheFactoryRunsOnTheFakeClock) {
-  install_headless();
-  LoopbackSerial* far = nullptr;
-  std::unique_ptr<LoopbackSerial> far_end;
-  int made_for = -1;
-  set_com_factory([&](int port) -> std::unique_ptr<SerialPort> {
-    made_for = port;
-    auto [host, dev] = LoopbackSerial::make_pair("sim");
-    far_end = std::move(dev);
-    far = far_end.get();
-    // The far end answers every byte with its successor.
-    far->on_receive([&] {
-      char b;
-      while (far->read(&b, 1) == 1) {
-        char r = static_cast<char>(b + 1);
-        far->write(&r, 1);
-      }
-    });
-    return host;
-  });
-  std::string err;
-  auto port = open_com(1, 2400, &err);
-  ASSERT_NE(port, nullptr) << err;
-  EXPECT_EQ(made_for, 1);
-  ASSERT_TRUE(port->write("AB", 2));
-  EXPECT_EQ(port->wait_readable(3000), WaitResult::Readable);
-  char buf[4];
-  ASSERT_EQ(port->read(buf, sizeof buf), 2);
-  EXPECT_EQ(std::string(buf, 2), "BC");
-
-  uint64_t t0 = fake_clock().monotonic_ms();
-  EXPECT_EQ(port->wait_readable(3000), WaitResult::Timeout);
-  EXPECT_EQ(fake_clock().monotonic_ms() - t0, 3000u);
-
-  port->set_dtr(true);
-  EXPECT_TRUE(far->carrier());
-  port->set_dtr(false);
-  EXPECT_FALSE(far->carrier());
-
-  raise_break();
-  EXPECT_EQ(port->wait_readable(3000), WaitResult::Break);
-  service_break();
-
-  // A pacing simulator delivers while the host waits.
-  far->on_peer_wait([&] {
-    sleep_ms(5);
-    far->write("Z", 1);
-  });
-  t0 = fake_clock().monotonic_ms();
-  EXPECT_EQ(port->wait_readable(3000), WaitResult::Readable);
-  EXPECT_EQ(fake_clock().monotonic_ms() - t0, 5u);
-  ASSERT_EQ(port->read(buf, 1), 1);
-  far->on_peer_wait(nullptr);
-
-  far->hang_up();
-  EXPECT_EQ(port->wait_readable(3000), WaitResult::Gone);
-  EXPECT_EQ(port->read(buf, 1), -1);
-  EXPECT_FALSE(port->write("x", 1));
-
-  // Without the factory the mapping is back.
-  set_com_factory(nullptr);
-  set_com_mapping(1, "/nonexistent/ttyY");
-  EXPECT_EQ(open_com(1, 2400, &err), nullptr);
-  EXPECT_NE(err.find("/nonexistent/ttyY"), std::string::npos);
-}
-
-TEST_F(Serial, LoopbackEndThatCloses) {
-  auto [a, b] = LoopbackSerial::make_pair();
-  ASSERT_TRUE(a->open(2400));
-  EXPECT_EQ(a->baud(), 2400);
-  EXPECT_FALSE(a->open(12345));
-  b->write("hi", 2);
-  b.reset();
-  // Bytes sent before the far end closed are still there; then it is gone.
-  char buf[4];
-  EXPECT_EQ(a->read(buf, sizeof buf), 2);
-  EXPECT_EQ(a->read(buf, sizeof buf), -1);
-  EXPECT_EQ(a->wait_readable(10), WaitResult::Gone);
 }
 
 TEST(BaudRates, UsualRatesMap) {

@@ -1,0 +1,252 @@
+// A serial port on a POSIX terminal device, driven raw through termios.
+#include "pc/posix/serial_device.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pc/clock.h"
+#include "pc/com_ports.h"
+#include "pc/posix/poll.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kStallMs = 1000;
+
+struct Rate {
+  int baud;
+  speed_t speed;
+};
+constexpr Rate kRates[] = {
+    {50, B50},     {75, B75},       {110, B110},     {134, B134},       {150, B150},
+    {200, B200},   {300, B300},     {600, B600},     {1200, B1200},     {1800, B1800},
+    {2400, B2400}, {4800, B4800},   {9600, B9600},   {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400},
+};
+
+std::string owning_group(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "";
+  if (group* g = getgrgid(st.st_gid)) return g->gr_name;
+  return std::to_string(st.st_gid);
+}
+
+class PosixSerial : public SerialPort {
+ public:
+  PosixSerial(std::string path, int port) : path_(std::move(path)), port_(port) {}
+  ~PosixSerial() override { close(); }
+
+  bool open(int baud) override {
+    close();
+    gone_ = false;
+    error_.clear();
+    unsigned speed = baud_to_speed(baud);
+    if (speed == 0) return fail(path_ + ": " + std::to_string(baud) + " baud is not a rate the port offers.");
+    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(open_error(errno));
+    termios orig{};
+    if (tcgetattr(fd, &orig) != 0) {
+      int e = errno;
+      ::close(fd);
+      if (e == ENOTTY || e == EINVAL) return fail(not_serial());
+      return fail(path_ + ": cannot read the line settings: " + std::strerror(e));
+    }
+    // The lock first: TIOCEXCL would also bar the program that holds the device.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+      ::close(fd);
+      return fail(open_error(EBUSY));
+    }
+    ioctl(fd, TIOCEXCL);
+    termios t = orig;
+    cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    // VMIN 1 makes read() report "nothing yet" as EAGAIN, so that 0 means hung up.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+      int e = errno;
+      tcsetattr(fd, TCSANOW, &orig);
+      ioctl(fd, TIOCNXCL);
+      ::close(fd);
+      return fail(path_ + ": cannot set " + std::to_string(baud) + " baud 8N1: " + std::strerror(e));
+    }
+    tcflush(fd, TCIFLUSH);
+    fd_ = fd;
+    baud_ = baud;
+    orig_ = orig;
+    return true;
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, &orig_);
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  bool is_open() const override { return fd_ >= 0; }
+
+  bool write(const void* data, size_t n) override {
+    if (fd_ < 0 || gone_) return fail(fd_ < 0 ? path_ + ": the port is not open." : error_);
+    const auto* p = static_cast<const uint8_t*>(data);
+    // A device that takes no byte for a second is stuck, and the caller hears
+    // of it; one that takes bytes, however slowly, is not.
+    uint64_t last_progress = real_ms();
+    while (n > 0) {
+      ssize_t r = ::write(fd_, p, n);
+      if (r > 0) {
+        p += r;
+        n -= static_cast<size_t>(r);
+        last_progress = real_ms();
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const uint64_t deadline = last_progress + kStallMs;
+        if (real_ms() >= deadline) return fail(path_ + ": the port takes no more bytes (output stalled).");
+        const PollResult pr = poll_for(fd_, POLLOUT, deadline, {.watch_break = false});
+        if (pr.status == Polled::Ready && (pr.revents & (POLLHUP | POLLERR | POLLNVAL))) return hung_up();
+        continue;
+      }
+      if (r < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) return hung_up();
+      return fail(path_ + ": write failed: " + std::strerror(r < 0 ? errno : EIO));
+    }
+    return true;
+  }
+
+  long read(void* buf, size_t n) override {
+    if (fd_ < 0 || gone_) return -1;
+    if (n == 0) return 0;
+    for (;;) {
+      ssize_t r = ::read(fd_, buf, n);
+      if (r > 0) return static_cast<long>(r);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      hung_up();
+      return -1;
+    }
+  }
+
+  WaitResult wait_readable(int timeout_ms) override {
+    if (fd_ < 0 || gone_) return WaitResult::Gone;
+    switch (const PollResult r = poll_for(fd_, POLLIN, deadline_in(timeout_ms)); r.status) {
+      case Polled::Break:
+        return WaitResult::Break;
+      case Polled::Timeout:
+        return WaitResult::Timeout;
+      case Polled::Ready:
+        if (r.revents & POLLIN) return WaitResult::Readable;
+        break;
+      case Polled::Wake:
+      case Polled::Failed:
+        break;
+    }
+    hung_up();
+    return WaitResult::Gone;
+  }
+
+  void set_dtr(bool on) override { modem_bit(TIOCM_DTR, on); }
+  void set_rts(bool on) override { modem_bit(TIOCM_RTS, on); }
+  bool carrier() override {
+    int bits = 0;
+    if (fd_ < 0 || ioctl(fd_, TIOCMGET, &bits) != 0) return false;
+    return (bits & TIOCM_CD) != 0;
+  }
+  void drain() override {
+    if (fd_ >= 0 && !gone_) tcdrain(fd_);
+  }
+  void discard_input() override {
+    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+  }
+  bool gone() const override { return gone_; }
+  const std::string& error() const override { return error_; }
+  std::string name() const override { return path_; }
+
+ private:
+  bool fail(const std::string& text) {
+    error_ = text;
+    return false;
+  }
+  bool hung_up() {
+    gone_ = true;
+    error_ = path_ + ": the device has gone (hung up or unplugged).";
+    return false;
+  }
+  void modem_bit(int bit, bool on) {
+    // A pseudo-terminal has no modem lines; that is fine, there is nothing to set.
+    if (fd_ >= 0) ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+  }
+  std::string set_hint() const { return com_device_hint(port_); }
+  std::string not_serial() const {
+    return path_ + " is not a serial device; " + set_hint() + " (such as /dev/ttyUSB0).";
+  }
+  std::string open_error(int e) const {
+    switch (e) {
+      case ENOENT:
+        return path_ + " does not exist. Plug in the serial adapter, or " + set_hint() +
+               " (ls /dev/serial/by-id lists the adapters).";
+      case EACCES:
+      case EPERM: {
+        std::string grp = owning_group(path_);
+        if (grp.empty()) grp = "dialout";
+        return path_ + ": permission denied. The device belongs to the group " + grp +
+               "; your user may need to be in it (sudo usermod -aG " + grp +
+               " $USER, then log in again).";
+      }
+      case EBUSY:
+        return path_ + " is already in use by another program. Close that program and try again.";
+      case ENOTTY:
+        return not_serial();
+      case EIO:
+      case ENXIO:
+      case ENODEV:
+        return path_ + ": no serial port answers there (" + std::strerror(e) + "); " + set_hint() + ".";
+      default:
+        return path_ + ": cannot open: " + std::strerror(e) + ".";
+    }
+  }
+
+  std::string path_;
+  int port_;
+  int fd_ = -1;
+  int baud_ = 0;
+  bool gone_ = false;
+  termios orig_{};
+  std::string error_;
+};
+
+}  // namespace
+
+unsigned baud_to_speed(int baud) {
+  for (const Rate& r : kRates)
+    if (r.baud == baud) return static_cast<unsigned>(r.speed);
+  return 0;
+}
+
+// The UARTs that were COM1-COM4 are ttyS0-ttyS3; a bare name is a device in /dev.
+std::string serial_device_path(int port, const std::string& value) {
+  if (value.empty()) return "/dev/ttyS" + std::to_string(port);
+  if (value.find('/') != std::string::npos) return value;
+  return "/dev/" + value;
+}
+
+bool baud_supported(int baud) { return baud_to_speed(baud) != 0; }
+
+std::unique_ptr<SerialPort> make_serial_device(const std::string& path, int port) {
+  return std::make_unique<PosixSerial>(path, port);
+}
+
+}  // namespace pc
