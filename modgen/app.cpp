@@ -149,7 +149,7 @@ int run(int argc, char** argv) {
 void title() {
   ui::open_window(3);
   put_at(4, 0, kTitleLine);
-  // The credits order comes from the time of day, as it always has.
+  // The credits order follows the time of day, so both halves get their turn.
   int16_t low = static_cast<int16_t>(pc::clock().time_of_day_seconds() & 0xFFFF);
   seed_random(static_cast<unsigned>(low % 37));
   bool first = next_random() % 2 == 1;

@@ -17,18 +17,14 @@ namespace plugedit {
 // ---------------------------------------------------------------------------
 // Encode (F2 before the memory view, F4 before saving).
 //
-// What the caller draws: before the first channel, the "Thinking" window:
-// inner rows 8-10, columns 4-20, light green on green, frame light cyan on
-// green with white highlight, single-line frame, no title, not modal, with
-// "Thinking" centred on row 1. The callback runs once per channel, n = 1 to
-// 32 in order, before that channel's record is written: show
-// encode_progress_text(n) centred on row 2. After encode returns: close the
-// window and set the current channel to 1. When encode returns a non-zero
-// code, hand it to the error trap (the image is complete apart from the
-// cells named below).
+// The callback runs once per channel, n = 1 to 32 in order, before that
+// channel's record is written, so that the caller can show which channel is
+// being encoded (encode_image in operations.cpp shows it in its "Thinking"
+// window). A non-zero result goes to the error trap; the image is complete
+// apart from the cells named below.
 using EncodeProgress = std::function<void(int channel)>;
 
-// The text for row 2 of the "Thinking" window: the channel number, "7", "32".
+// The progress text of one channel: its number, "7", "32".
 std::string encode_progress_text(int channel);
 
 // Writes cells 1 to 512 from the table, always with the 5 kHz reference.
@@ -47,18 +43,10 @@ std::string encode_progress_text(int channel);
 // ---------------------------------------------------------------------------
 // Decode (after every successful load, F3).
 //
-// What the caller does: when the escape flag is set (the load was
-// abandoned) it does not call decode at all, only closes all windows and
-// clears the screen. Otherwise it opens the "Unsorting" window: inner rows
-// 8-10, columns 4-20, light green on green, frame light cyan on green with
-// white highlight, single-line frame, no title, not modal, "Unsorting"
-// centred on row 1. The callback runs once per channel, n = 1 to 32 in
-// order, after that channel has been decoded (n is the current channel
-// while it runs, if the caller wants to keep it so): print `line` at row 3,
-// column 2 of the window without ending the line (a shorter line leaves the
-// tail of the longer one before it, as the original did). After decode:
-// close the window, set the current channel to 1, set the colours to black
-// on blue and clear the screen.
+// The callback runs once per channel, n = 1 to 32 in order, after that
+// channel has been decoded, with the progress line for it (decode_image in
+// operations.cpp prints it in its "Unsorting" window, over the line before,
+// so a shorter line leaves the tail of the longer one showing).
 //
 // `line` is "Channel" + the channel number with its leading space + " " +
 // the bit string of the last hexadecimal digit decode converted, e.g.

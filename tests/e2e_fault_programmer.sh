@@ -2,7 +2,7 @@
 # modgen against a simulated programmer (iupsim) that fails: it hangs up in
 # the middle of a write-all and of a read-all, it is silent, it answers
 # garbage. Each shows a message, ends the operation, keeps the modes in
-# memory as the rules say (a read mode changes only on a good answer) and the
+# memory safe (a read mode changes only on a good answer) and the
 # saved file as it was, and the program goes on: a sound programmer on the
 # same port then takes a whole write.
 set -u
