@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "modgen/files_test_util.h"
-#include "modgen/golden_test_util.h"
 #include "modgen/image.h"
 #include "modgen/shell.h"
 #include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/headless.h"
+#include "tests/support/golden_screen.h"
 #include "ui/windows.h"
 
 namespace modgen {
@@ -42,7 +42,7 @@ constexpr const char* kPressKey = "Press a key to continue";
 
 TEST_F(App, GoldenTitle) {
   EXPECT_EQ(run_modgen(""), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/title");
+  testkit::expect_golden_screen("modgen/title");
   auto& s = pc::screen();
   EXPECT_EQ(s.attr(36, 0), 0x09);  // "MODGEN" header of the main window
   EXPECT_EQ(text_at(18, 9, 10), "Written by");
@@ -55,7 +55,7 @@ TEST_F(App, GoldenTitle) {
 
 TEST_F(App, GoldenDisclaimer) {
   EXPECT_EQ(run_modgen("x"), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/disclaimer");
+  testkit::expect_golden_screen("modgen/disclaimer");
   EXPECT_EQ(text_at(9, 4, 52), "This program will create an image file which can be ");
   EXPECT_EQ(text_at(9, 19, 10), "companies.");
   EXPECT_EQ(text_at(29, 20, 23), kPressKey);
@@ -65,7 +65,7 @@ TEST_F(App, GoldenDisclaimer) {
 
 TEST_F(App, GoldenMainMenu) {
   EXPECT_EQ(run_modgen("xx"), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/main_menu");
+  testkit::expect_golden_screen("modgen/main_menu");
   auto& s = pc::screen();
   EXPECT_EQ(text_at(17, 5, 19), "             BAND: ");
   EXPECT_EQ(text_at(47, 5, 21), "VHF Ham (140-190 MHz)");
@@ -86,7 +86,7 @@ TEST_F(App, GoldenMainMenu) {
 
 TEST_F(App, GoldenMainMenuHelp) {
   EXPECT_EQ(run_modgen("xx{F1}"), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/help_main_menu");
+  testkit::expect_golden_screen("modgen/help_main_menu");
   // Four lines of text: window 16 gets dy 8 from row 7.
   EXPECT_EQ(ui::window_row(16)[ui::kY], 7);
   EXPECT_EQ(ui::window_row(16)[ui::kDy], 8);
@@ -100,7 +100,7 @@ TEST_F(App, GoldenNoHelpNotice) {
   // The notice over the main menu as it stands on PROGRAM OPTIONS.
   EXPECT_EQ(run_modgen("xx{End}{Up}"), pc::kScriptEndedStatus);
   EXPECT_EQ(pc::run_program([] { return help("PROGRAM OPTIONS", ""); }), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/help_none");
+  testkit::expect_golden_screen("modgen/help_none");
   EXPECT_EQ(ui::window_row(16)[ui::kY], 7);
   EXPECT_EQ(ui::window_row(16)[ui::kDy], 8);
   EXPECT_EQ(text_at(22, 10, 38), "Sorry, there is no help available for:");

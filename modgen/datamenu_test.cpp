@@ -10,8 +10,8 @@
 
 #include "modgen/datafile.h"
 #include "modgen/files_test_util.h"
-#include "modgen/golden_test_util.h"
 #include "pc/serial.h"
+#include "tests/support/golden_screen.h"
 #include "tools/iupsim/device.h"
 #include "tools/iupsim/loopback.h"
 
@@ -45,7 +45,7 @@ std::string pattern(size_t n, int seed) {
 
 TEST_F(DataMenu, GoldenMenusAndNamePrompt) {
   EXPECT_EQ(run_screen("", write_data), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/data_output_menu");
+  testkit::expect_golden_screen("modgen/data_output_menu");
   EXPECT_EQ(pc::screen().attr(25, 8), 0x1E);  // first item highlighted
   // The status bar is written into the main window first, in colour 1.
   EXPECT_EQ(text_at(7, 23, 20), "Use arrow keys to mo");
@@ -53,11 +53,11 @@ TEST_F(DataMenu, GoldenMenusAndNamePrompt) {
 
   fresh_program();
   EXPECT_EQ(run_screen("{Down}", read_data), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/data_input_menu");
+  testkit::expect_golden_screen("modgen/data_input_menu");
 
   fresh_program();
   EXPECT_EQ(run_screen("{Enter}my.bin", write_data), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/name_prompt");
+  testkit::expect_golden_screen("modgen/name_prompt");
   EXPECT_EQ(text_at(10, 9, 18), "Datafile to write:");
   EXPECT_EQ(pc::screen().attr(10, 9), 0x71);
   EXPECT_EQ(text_at(30, 9, 8), "my.bin  ");
@@ -152,6 +152,19 @@ TEST_F(DataMenu, ReadInTheMainMenuRedrawsTheModeCount) {
 }
 
 // --- Intel HEX files ------------------------------------------------------------
+
+TEST_F(DataMenu, AFrequencyTypedInTheEditorIsTheHexLineSaved) {
+  // 146.52 MHz simplex on mode 1, then WRITE DATA as Intel HEX: the receive
+  // and transmit words land in the five frequency bytes of record 0.
+  const std::string edit = "{Down}{Down}{Down}{Enter}{Down}{Enter}146.52S{Enter}{Esc}";
+  EXPECT_EQ(run_modgen("xx" + edit + "{Down}{Enter}" + save_keys(true, path("m.hex"))),
+            pc::kScriptEndedStatus);
+  const std::string text = get("m.hex");
+  EXPECT_EQ(text.substr(0, 45), ":10000000FFFFFFFFFFFFFFFF5F80606923634C2559\r\n");
+  // Mode 2 keeps the start-up record.
+  EXPECT_EQ(text.substr(45, 45), ":10001000FFFFFFFFFFFFFFFF5F806069220D5D7A3A\r\n");
+}
+
 
 TEST_F(DataMenu, HexSaveAndLoadAllThirtyTwoModes) {
   image().max_chan = 31;

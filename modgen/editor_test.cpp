@@ -7,9 +7,9 @@
 #include "modgen/editor_test_util.h"
 #include "modgen/entry.h"
 #include "modgen/freq.h"
-#include "modgen/golden_test_util.h"
 #include "modgen/image.h"
 #include "modgen/tone.h"
+#include "tests/support/golden_screen.h"
 #include "ui/windows.h"
 
 namespace modgen {
@@ -41,7 +41,7 @@ class Editor : public editor_testing::ScreenTest {
 
 TEST_F(Editor, GoldenDefaultModeOne) {
   EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Enter}"), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/editor");
+  testkit::expect_golden_screen("modgen/editor");
   EXPECT_EQ(text_at(28, 3, 23), "PROGRAMMING INFORMATION");
   EXPECT_EQ(text_at(12, kRow0, 19), "     CURRENT MODE: ");
   EXPECT_EQ(attr(12, kRow0), 0x1E);  // item 0 highlighted on every visit

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "modgen/files_test_util.h"
-#include "modgen/golden_test_util.h"
+#include "tests/support/golden_screen.h"
 
 namespace modgen {
 namespace {
@@ -40,7 +40,7 @@ class OptionsScreen : public ScreenTest {
 
 TEST_F(OptionsScreen, GoldenStartScreen) {
   EXPECT_EQ(run_options(""), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/options");
+  testkit::expect_golden_screen("modgen/options");
   EXPECT_EQ(value(0), padded("intel IUP201A"));
   EXPECT_EQ(value(1), padded("COM1: /dev/ttyUSB0"));
   EXPECT_EQ(value(2), padded("2716"));

@@ -13,8 +13,8 @@
 
 #include "modgen/files_test_util.h"
 #include "modgen/freq.h"
-#include "modgen/golden_test_util.h"
 #include "modgen/tone.h"
+#include "tests/support/golden_screen.h"
 
 namespace modgen {
 namespace {
@@ -208,7 +208,7 @@ TEST_F(Printing, FailingDestinationShowsTheProblemWindowUntilEscape) {
     }
   }
   EXPECT_EQ(run_screen("", print_data), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/printer_problem");
+  testkit::expect_golden_screen("modgen/printer_problem");
 }
 
 TEST_F(Printing, ProblemLinesFollowTheStatusBits) {
@@ -256,7 +256,7 @@ TEST_F(Printing, MissingPortLeadsToThePortChoice) {
   pc::set_printer_mapping(0, "none");
   use_file(1, "lpt2.prn");
   EXPECT_EQ(run_screen("", print_data), pc::kScriptEndedStatus);
-  golden::expect_screen("modgen/printer_missing_port");
+  testkit::expect_golden_screen("modgen/printer_missing_port");
 
   // LPT2 chosen: the listing carries on there, and the port stays chosen.
   fresh_program();

@@ -3,17 +3,10 @@
 // whole program on a key script, reading the screen, and a scratch folder.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "modgen/app.h"
@@ -23,6 +16,7 @@
 #include "pc/console.h"
 #include "pc/headless.h"
 #include "pc/screen.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/windows.h"
 
 namespace modgen::test_support {
@@ -110,54 +104,6 @@ class ModgenTest : public ::testing::Test {
   pc::HeadlessConsole* con = nullptr;
 };
 
-// A scratch folder for a fixture, made by make_dir() in SetUp and removed
-// with all it holds when the fixture goes.
-class ScratchDir {
- public:
-  ScratchDir() = default;
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    if (dir.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  // A fresh folder from a mkdtemp() template ("/tmp/name.XXXXXX"); false
-  // when none could be made.
-  bool make_dir(const std::string& tmpl) {
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) return false;
-    dir = name.data();
-    return true;
-  }
-  // Empties the folder, hidden files included; the folder stays.
-  void clear_dir() const {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(e.path(), ec);
-  }
-
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::string get(const std::string& name) const { return slurp(path(name)); }
-  // The names in the folder, sorted (a temporary file left over shows).
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
-
-  std::string dir;
-};
+using testkit::ScratchDir;
 
 }  // namespace modgen::test_support

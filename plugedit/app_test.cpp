@@ -7,17 +7,17 @@
 #include "pc/headless.h"
 #include "pc/screen.h"
 #include "plugedit/channels.h"
-#include "plugedit/golden_test.h"
 #include "plugedit/mainscreen.h"
 #include "plugedit/operations.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
+#include "tests/support/golden_screen.h"
 
 namespace plugedit {
 namespace {
 
-using plugedit::testing::expect_golden_screen;
+using testkit::expect_golden_screen;
 
 class PlugeditTest : public testing::ProgramTest {
  protected:
@@ -40,7 +40,7 @@ class PlugeditTest : public testing::ProgramTest {
 
 TEST_F(PlugeditTest, TitleWindowWaitsWithTheKeyPending) {
   EXPECT_EQ(run_keys(""), pc::kScriptEndedStatus);
-  expect_golden_screen("title");
+  expect_golden_screen("plugedit/title");
   // yellow on light magenta inside, double frame
   EXPECT_EQ(pc::screen().attr(30, 7), 0xDE);
   EXPECT_EQ(pc::screen().ch(9, 4), 0xC9);
@@ -50,7 +50,7 @@ TEST_F(PlugeditTest, TitleWindowWaitsWithTheKeyPending) {
 TEST_F(PlugeditTest, MainScreenAfterTheTitle) {
   // The key that closes the title is read again by the loop: "x" is dropped.
   EXPECT_EQ(run_keys("x"), pc::kScriptEndedStatus);
-  expect_golden_screen("main");
+  expect_golden_screen("plugedit/main");
   EXPECT_EQ(toolkit::open_count(), 0);
   // The bar's chequerboard: black on white and grey on blue.
   const struct {
@@ -90,14 +90,14 @@ TEST_F(PlugeditTest, BackgroundDotsFollowTheSecondsOfTheClock) {
 
 TEST_F(PlugeditTest, HelpWindows) {
   EXPECT_EQ(run_keys("{F5}"), pc::kScriptEndedStatus);
-  expect_golden_screen("entry_keys");
+  expect_golden_screen("plugedit/entry_keys");
   EXPECT_EQ(pc::screen().attr(5, 6), 0x1E);   // yellow on blue text
   EXPECT_EQ(pc::screen().attr(2, 5), 0x17);   // white on blue frame
   EXPECT_EQ(pc::screen().attr(37, 4), 0x1B);  // light cyan title
 
-  SetUp();
+  fresh_program();
   EXPECT_EQ(run_keys("{F6}"), pc::kScriptEndedStatus);
-  expect_golden_screen("defaults");
+  expect_golden_screen("plugedit/defaults");
   EXPECT_EQ(pc::screen().attr(5, 6), 0x1E);   // statement in yellow (row 2, column 3)
   EXPECT_EQ(pc::screen().attr(9, 7), 0x1B);   // explanation in light cyan (row 3, column 7)
   EXPECT_EQ(pc::screen().attr(30, 20), 0x1E);  // the centred closing lines in yellow
@@ -105,11 +105,11 @@ TEST_F(PlugeditTest, HelpWindows) {
 
 TEST_F(PlugeditTest, FunctionKeyInAHelpWindowRunsNext) {
   EXPECT_EQ(run_keys("{F5}{F6}"), pc::kScriptEndedStatus);
-  expect_golden_screen("defaults");
-  SetUp();
+  expect_golden_screen("plugedit/defaults");
+  fresh_program();
   // A letter closes the window and is then dropped by the main key loop.
   EXPECT_EQ(run_keys("{F6}a"), pc::kScriptEndedStatus);
-  expect_golden_screen("main");
+  expect_golden_screen("plugedit/main");
   EXPECT_EQ(con->keys_left(), 0u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(PlugeditTest, KeysThatDoNothing) {
 
 TEST_F(PlugeditTest, ListedAndUnlistedKeysOnlyRedrawTheBar) {
   for (const char* key : {"SF1", "SF3", "SF4", "Q", "q", "F7", "SF2", "CF1", "F"}) {
-    SetUp();
+    fresh_program();
     draw_main_screen();
     fill_table();
     PlugData before = plug_data();
@@ -162,7 +162,7 @@ TEST_F(PlugeditTest, ZeroMemory) {
       {"{F9}", false, "F9"},  // F9 at the question abandons it and is used up
   };
   for (const Case& c : cases) {
-    SetUp();
+    fresh_program();
     draw_main_screen();
     fill_table();
     state().key_name = "F9";
@@ -187,14 +187,14 @@ TEST_F(PlugeditTest, ZeroMemoryQuestionWindow) {
 
 TEST_F(PlugeditTest, QuitQuestion) {
   EXPECT_EQ(run_keys("{F10}"), pc::kScriptEndedStatus);
-  expect_golden_screen("quit");
+  expect_golden_screen("plugedit/quit");
   EXPECT_EQ(pc::screen().attr(30, 14), 0xDE);  // yellow on light magenta
   EXPECT_EQ(pc::screen().attr(18, 12), 0xDB);  // light cyan frame
 }
 
 TEST_F(PlugeditTest, QuitWithEnterOrY) {
   for (const char* keys : {"{F10}{Enter}", "{F10}y", "{F10}Y", "x{F10}{Enter}"}) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_keys(std::string(keys) + "more keys"), 0) << keys;
     EXPECT_EQ(screen_text(13, 30, 19), " Bye from Zorvane  ") << keys;
     EXPECT_EQ(pc::screen().attr(35, 12), 0x07) << keys;  // white on black
@@ -207,18 +207,18 @@ TEST_F(PlugeditTest, QuitWithEnterOrY) {
 
 TEST_F(PlugeditTest, QuitDeclined) {
   for (const char* keys : {"{F10}{Esc}", "{F10}n", "{F10} "}) {
-    SetUp();
+    fresh_program();
     EXPECT_EQ(run_keys(keys), pc::kScriptEndedStatus) << keys;
-    expect_golden_screen("main");
+    expect_golden_screen("plugedit/main");
     EXPECT_FALSE(state().quitting);
   }
-  SetUp();
+  fresh_program();
   EXPECT_EQ(run_keys("{F10}{F1}"), pc::kScriptEndedStatus);
   EXPECT_EQ(state().dispatched_key, "F1");  // the channel editor ran instead
   EXPECT_FALSE(state().quitting);
-  SetUp();
+  fresh_program();
   EXPECT_EQ(run_keys("{F10}{F5}"), pc::kScriptEndedStatus);
-  expect_golden_screen("entry_keys");
+  expect_golden_screen("plugedit/entry_keys");
 }
 
 TEST_F(PlugeditTest, EncodeRunsBehindTheThinkingWindow) {
@@ -277,7 +277,7 @@ TEST_F(PlugeditTest, F2StraightFromTheTitle) {
   EXPECT_EQ(run_keys("{F2}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(state().dispatched_key, "F2");
   EXPECT_TRUE(table_is_reset());  // the image encoded from the reset table: all FF
-  expect_golden_screen("main");
+  expect_golden_screen("plugedit/main");
 }
 
 TEST_F(PlugeditTest, LoadAlwaysEndsInTheEditor) {

@@ -13,10 +13,10 @@
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
-#include "plugedit/golden_test.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
+#include "tests/support/golden_screen.h"
 
 namespace plugedit {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(EditorTest, SixDigitsIntoAnEmptyReceiveFrequency) {
   EXPECT_EQ(grid_attr(2, 6), kWhite);
   EXPECT_EQ(ch(1).RcvFreq, mhz(0)) << "stored only when the column is left";
 
-  SetUp();
+  fresh_program();
   EXPECT_EQ(edit("146520"), pc::kScriptEndedStatus);
   EXPECT_EQ(ch(1).RcvFreq, mhz(1465200));
   EXPECT_EQ(editor_state().column, Column::XmtFreq);
@@ -115,7 +115,7 @@ TEST_F(EditorTest, FrequencyFieldKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    fresh_program();
     editor_state().column = c.column;
     Fixed4& f = c.column == Column::XmtFreq ? ch(1).XmtFreq : ch(1).RcvFreq;
     f = c.before;
@@ -145,7 +145,7 @@ TEST_F(EditorTest, ChannelDownAndUpChangePages) {
   EXPECT_EQ(grid_attr(2, 1), kWhite);  // current
   EXPECT_EQ(grid_attr(3, 1), kYellow);
 
-  SetUp();
+  fresh_program();
   state().current_channel = 32;
   edit("{Down}");
   EXPECT_EQ(state().current_channel, 1);
@@ -153,13 +153,13 @@ TEST_F(EditorTest, ChannelDownAndUpChangePages) {
   EXPECT_EQ(grid_attr(2, 1), kWhite);
   EXPECT_EQ(grid_attr(17, 1), kYellow);
 
-  SetUp();
+  fresh_program();
   edit("{Up}");
   EXPECT_EQ(state().current_channel, 32);
   EXPECT_EQ(grid(17, 1, 3), " 32");
   EXPECT_EQ(grid_attr(17, 1), kWhite);
 
-  SetUp();
+  fresh_program();
   state().current_channel = 17;
   edit("{Up}");
   EXPECT_EQ(state().current_channel, 16);
@@ -167,7 +167,7 @@ TEST_F(EditorTest, ChannelDownAndUpChangePages) {
   EXPECT_EQ(grid_attr(17, 1), kWhite);
 
   // Within a page only the two rows change colour.
-  SetUp();
+  fresh_program();
   state().current_channel = 5;
   edit("{Down}{Down}{Up}");
   EXPECT_EQ(state().current_channel, 6);
@@ -193,7 +193,7 @@ TEST_F(EditorTest, SteppedColumnsWrap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(column_name(c.column)) + " " + c.keys);
-    SetUp();
+    fresh_program();
     ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
     editor_state().column = c.column;
     int& v = c.column == Column::RcvPL   ? ch(1).RcvPL
@@ -237,7 +237,7 @@ TEST_F(EditorTest, MarkersAroundTheActiveValue) {
   EXPECT_EQ(grid_attr(2, 37), kBlinkWhite);
   EXPECT_EQ(grid_attr(2, 33), kWhite);
 
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).TOT = 4;
   editor_state().column = Column::TOT;
@@ -247,14 +247,14 @@ TEST_F(EditorTest, MarkersAroundTheActiveValue) {
   EXPECT_EQ(grid(2, 45, 1), "<");
 
   // Leaving blanks the markers; two-digit priorities sit one column left.
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).ScanList[0] = '0';
   ch(1).P1 = 9;
   editor_state().column = Column::P1;
   edit("{Right}");
   EXPECT_EQ(grid(2, 50, 6), "> 10 <");
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).P1 = 9;
   editor_state().column = Column::P1;
@@ -269,7 +269,7 @@ TEST_F(EditorTest, ReceiveCsqShowsTransmitCsqIsBlank) {
   editor_state().column = Column::RcvPL;
   edit("");
   EXPECT_EQ(grid(2, 21, 8), ">  csq <");
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   editor_state().column = Column::XmtPL;
   edit("");
@@ -288,7 +288,7 @@ TEST_F(EditorTest, PriorityOneMarksItsChannelScanned) {
   EXPECT_EQ(grid(2, 46, 4), "list");  // the row is redrawn by P2
 
   // P1 back to 0 clears P2 as well.
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).P1 = 1;
   ch(1).P2 = 7;
@@ -299,7 +299,7 @@ TEST_F(EditorTest, PriorityOneMarksItsChannelScanned) {
   EXPECT_EQ(ch(1).ScanMode, 3);  // channels 1 and 7 stay scanned
 
   // Leaving by Down updates the channel left behind.
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   ch(1).P1 = 3;
   editor_state().column = Column::P2;
@@ -339,7 +339,7 @@ TEST_F(EditorTest, ScanListWindowTogglesAndMoves) {
 
   // Tab ends the list: window closed, scan-mode update, then P1 (whose
   // redraw shows "list" and whose box has lost the legend).
-  SetUp();
+  fresh_program();
   ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
   editor_state().column = Column::ScanList;
   edit("{Right}{Right} \t");
@@ -362,18 +362,18 @@ TEST_F(EditorTest, ScanListWindowTogglesAndMoves) {
               {"{Up}", Column::ScanList, 32}};
   for (const auto& e : ends) {
     SCOPED_TRACE(e.keys);
-    SetUp();
+    fresh_program();
     editor_state().column = Column::ScanList;
     edit(e.keys);
     EXPECT_EQ(editor_state().column, e.then);
     EXPECT_EQ(state().current_channel, e.channel);
   }
   // Channel 2's list window is one row lower; channel 32's at rows 22-23.
-  SetUp();
+  fresh_program();
   editor_state().column = Column::ScanList;
   edit("{Down}");
   EXPECT_EQ(screen_text(8, 26, 9), "  1  2  3");
-  SetUp();
+  fresh_program();
   editor_state().column = Column::ScanList;
   edit("{Up}");
   EXPECT_EQ(screen_text(22, 26, 9), "  1  2  3");
@@ -395,7 +395,7 @@ TEST_F(EditorTest, LeavingKeysAndTheKeyNameLeftBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    SetUp();
+    fresh_program();
     ch(1).RcvFreq = ch(1).XmtFreq = mhz(1465200);
     editor_state().column = Column::TOT;
     const ChannelTable before = plug_data().table;
@@ -406,10 +406,10 @@ TEST_F(EditorTest, LeavingKeysAndTheKeyNameLeftBehind) {
     EXPECT_TRUE(plug_data().table == before);
   }
   // In RcvFreq the arrow keys name themselves too.
-  SetUp();
+  fresh_program();
   edit("{F8}{Right}{Esc}");
   EXPECT_EQ(state().key_name, "Right");
-  SetUp();
+  fresh_program();
   editor_state().column = Column::XmtFreq;
   edit("{F8}{Right}{Esc}");
   EXPECT_EQ(state().key_name, "F8");
@@ -450,7 +450,7 @@ TEST_F(EditorTest, GridScreen) {
   c.Tback = 1;
   ch(4).XmtFreq = mhz(1460000);  // transmit only: not empty
   edit("");
-  plugedit::testing::expect_golden_screen("editor_grid");
+  testkit::expect_golden_screen("plugedit/editor_grid");
   EXPECT_EQ(grid_attr(1, 1), kCyan);  // header
   EXPECT_EQ(grid_attr(3, 1), kYellow);
   EXPECT_EQ(pc::screen().ch(1, 2), 250);  // the background behind it
@@ -472,7 +472,7 @@ TEST_F(EditorTest, KeyHelpLinePerColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(column_name(c.column));
-    SetUp();
+    fresh_program();
     editor_state().column = c.column;
     edit("");
     const std::string line = c.line;

@@ -21,35 +21,32 @@
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
-#include "plugedit/golden_test.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
+#include "tests/support/golden_screen.h"
+#include "tests/support/scratch_dir.h"
 
 namespace plugedit {
 namespace {
 
 namespace fs = std::filesystem;
-using plugedit::testing::expect_golden_screen;
+using testkit::expect_golden_screen;
 using Bytes = std::vector<uint8_t>;
 
-class FilesTest : public testing::ProgramTest {
+// Each test runs in a scratch folder of its own as the current folder.
+class FilesTest : public testing::ProgramTest, protected testkit::ScratchDir {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     pc::testing::clear_file_faults();
     old_dir = fs::current_path();
-    char tmpl[] = "/tmp/plugedit_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_TRUE(make_dir("/tmp/plugedit_files_XXXXXX"));
     fs::current_path(dir);
   }
   void TearDown() override {
     pc::testing::clear_file_faults();
     fs::current_path(old_dir);
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
   }
 
   // Runs one operation on a key script; the run ends with the operation or
@@ -96,9 +93,8 @@ class FilesTest : public testing::ProgramTest {
   }
   // Names in the folder apart from the given one: a temporary file left over.
   std::vector<std::string> other_files(const std::string& except) const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().filename() != except) out.push_back(e.path().filename());
+    std::vector<std::string> out = entries();
+    std::erase(out, except);
     return out;
   }
   // A table that differs from the reset one.
@@ -110,7 +106,7 @@ class FilesTest : public testing::ProgramTest {
     plug_data().image.set_byte(70, 0x42);
   }
 
-  fs::path old_dir, dir;
+  fs::path old_dir;
 };
 
 // --- Saving -----------------------------------------------------------------
@@ -151,7 +147,7 @@ TEST_F(FilesTest, OverwriteQuestion) {
   write_bytes("PROM.2BI", old);
   // The question is up and waits.
   EXPECT_EQ(run_op(save_binary_file, "{Enter}"), pc::kScriptEndedStatus);
-  expect_golden_screen("overwrite");
+  expect_golden_screen("plugedit/overwrite");
   toolkit::close_all();
   for (const char* answer : {"N", "n", "{Esc}", "{F1}"}) {
     SCOPED_TRACE(answer);
@@ -330,7 +326,7 @@ TEST_F(FilesTest, MissingFileShowsTheMessageAndKeepsTheTable) {
   const PlugData before = plug_data();
   files_state().dialog_name = "NOSUCH.2BI";
   EXPECT_EQ(run_op(load_binary_file, "{Enter}"), pc::kScriptEndedStatus);
-  expect_golden_screen("load_error");
+  expect_golden_screen("plugedit/load_error");
   toolkit::close_all();
   EXPECT_EQ(run_op(load_binary_file, "{Enter}{Enter}"), 0);
   EXPECT_EQ(state().escape_flag, -1);
@@ -395,7 +391,7 @@ TEST_F(FilesTest, AbandonedLoadChangesNothing) {
 TEST_F(FilesTest, DialogLooks) {
   write_bytes("PROM.2BI", counting(513));
   EXPECT_EQ(run_op(load_binary_file, ""), pc::kScriptEndedStatus);
-  expect_golden_screen("load_dialog");
+  expect_golden_screen("plugedit/load_dialog");
   // The name field in yellow on blue, the cursor blinking after "PROM".
   const uint8_t field = toolkit::attr(toolkit::colour::yellow, toolkit::colour::blue);
   EXPECT_EQ(pc::screen().attr(6, 15), field);
@@ -404,7 +400,7 @@ TEST_F(FilesTest, DialogLooks) {
   toolkit::close_all();
   pc::screen().clear();
   EXPECT_EQ(run_op(save_binary_file, ""), pc::kScriptEndedStatus);
-  expect_golden_screen("save_dialog");
+  expect_golden_screen("plugedit/save_dialog");
 }
 
 TEST_F(FilesTest, DialogEditing) {
@@ -502,7 +498,7 @@ TEST_F(FilesTest, FileListShowsAtMostTwenty) {
 
 TEST_F(FilesTest, FileListWithoutMatches) {
   show_file_list();
-  expect_golden_screen("file_list_empty");
+  expect_golden_screen("plugedit/file_list_empty");
   EXPECT_NE(row(11).find("*.2BI Files"), std::string::npos);
   EXPECT_EQ(screen_text(12, 30, 29), std::string(29, ' '));
   EXPECT_EQ(screen_text(13, 29, 1), "\xC0");

@@ -11,15 +11,15 @@
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
-#include "plugedit/golden_test.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"
+#include "tests/support/golden_screen.h"
 
 namespace plugedit {
 namespace {
 
-using plugedit::testing::expect_golden_screen;
+using testkit::expect_golden_screen;
 using namespace toolkit::colour;
 using toolkit::attr;
 
@@ -63,7 +63,7 @@ class MemViewTest : public testing::ProgramTest {
 
 TEST_F(MemViewTest, ShiftF7AfterStartUpShowsTheResetImage) {
   EXPECT_EQ(run_keys("{S-F7}"), pc::kScriptEndedStatus);
-  expect_golden_screen("memview");
+  expect_golden_screen("plugedit/memview");
   expect_page(1);
   // Headers, separators, hint and their colours.
   EXPECT_EQ(attr_at(1, 8), attr(yellow, blue));

@@ -3,10 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 namespace plugedit {
 namespace {
 
 Fixed4 mhz(std::int64_t units) { return Fixed4{units}; }
+
+// What a line holds from a column on (0-based).
+struct At {
+  std::size_t col;
+  std::string text;
+};
+void expect_line(const std::string& line, std::initializer_list<At> cells) {
+  for (const At& c : cells) EXPECT_EQ(line.substr(c.col, c.text.size()), c.text) << "from column " << c.col;
+}
 
 TEST(RowFormat, FrequencyCellPutsThePointFifth) {
   const struct {
@@ -39,18 +52,15 @@ TEST(RowFormat, CellsOfAUsedChannel) {
   ch.Tback = 1;
   const RowCells c = row_cells(ch, 7);
   EXPECT_FALSE(c.empty);
-  EXPECT_EQ(c.number, "  7");
-  EXPECT_EQ(c.rcv_pl, " 67.0 XZ");
-  EXPECT_EQ(c.xmt_pl, "        ");  // "csq" is blank as a transmit tone
-  EXPECT_EQ(c.tot, " 7:45");
-  EXPECT_EQ(c.scan, "list");
-  EXPECT_EQ(c.p1, " 12");
+  const std::pair<std::string, const char*> cells[] = {
+      {c.number, "  7"}, {c.rcv_pl, " 67.0 XZ"},
+      {c.xmt_pl, "        "},  // "csq" is blank as a transmit tone
+      {c.tot, " 7:45"},  {c.scan, "list"}, {c.p1, " 12"}, {c.p2, " -"},
+      {c.ref, "  6.25"}, {c.sqch, "PL"},   {c.tback, "n"},
+  };
+  for (const auto& [got, want] : cells) EXPECT_EQ(got, want);
   EXPECT_EQ(c.p1_col, 51);
-  EXPECT_EQ(c.p2, " -");
   EXPECT_EQ(c.p2_col, 56);
-  EXPECT_EQ(c.ref, "  6.25");
-  EXPECT_EQ(c.sqch, "PL");
-  EXPECT_EQ(c.tback, "n");
 
   ch.RcvPL = 1;
   ch.ScanMode = 2;
@@ -58,12 +68,11 @@ TEST(RowFormat, CellsOfAUsedChannel) {
   ch.Sqch = 0;
   ch.Tback = 0;
   const RowCells d = row_cells(ch, 17);
-  EXPECT_EQ(d.number, " 17");
-  EXPECT_EQ(d.rcv_pl, " csq    ");
-  EXPECT_EQ(d.scan, "  - ");
-  EXPECT_EQ(d.ref, "  5");
-  EXPECT_EQ(d.sqch, " + ");
-  EXPECT_EQ(d.tback, "y");
+  const std::pair<std::string, const char*> other[] = {
+      {d.number, " 17"}, {d.rcv_pl, " csq    "}, {d.scan, "  - "},
+      {d.ref, "  5"},    {d.sqch, " + "},        {d.tback, "y"},
+  };
+  for (const auto& [got, want] : other) EXPECT_EQ(got, want);
 }
 
 TEST(RowFormat, GridLinePlacesCellsAtTheirColumns) {
@@ -75,18 +84,10 @@ TEST(RowFormat, GridLinePlacesCellsAtTheirColumns) {
   ch.ScanMode = 0;
   const std::string line = grid_line(row_cells(ch, 1));
   ASSERT_EQ(line.size(), 73u);
-  EXPECT_EQ(line.substr(0, 3), "  1");
-  EXPECT_EQ(line.substr(4, 8), " 146.52 ");
-  EXPECT_EQ(line.substr(12, 8), " 146.52 ");
-  EXPECT_EQ(line.substr(22, 8), " csq    ");
-  EXPECT_EQ(line.substr(31, 8), "        ");
-  EXPECT_EQ(line.substr(39, 5), "  -  ");
-  EXPECT_EQ(line.substr(45, 4), "list");
-  EXPECT_EQ(line.substr(51, 2), " 5");
-  EXPECT_EQ(line.substr(54, 3), " 10");  // one column left for two digits
-  EXPECT_EQ(line.substr(58, 3), "  5");
-  EXPECT_EQ(line.substr(64, 3), " + ");
-  EXPECT_EQ(line.substr(69, 1), "y");
+  expect_line(line, {{0, "  1"}, {4, " 146.52 "}, {12, " 146.52 "}, {22, " csq    "}, {31, "        "},
+                     {39, "  -  "}, {45, "list"}, {51, " 5"},
+                     {54, " 10"},  // one column left for two digits
+                     {58, "  5"}, {64, " + "}, {69, "y"}});
   EXPECT_EQ(line.find_first_not_of(' ', 70), std::string::npos);
 }
 
@@ -119,18 +120,10 @@ TEST(RowFormat, PrinterLineColumns) {
   const std::string l = printer_line(row_cells(ch, 3));
   ASSERT_EQ(l.size(), 86u);
   // 1-based printer columns 5, 9, 17, 28, 41, 51, 59, 66, 71, 76, 81, 86.
-  EXPECT_EQ(l.substr(4, 3), "  3");
-  EXPECT_EQ(l.substr(8, 8), " 146.525");  // three decimals printed in full
-  EXPECT_EQ(l.substr(16, 8), " 147.0  ");
-  EXPECT_EQ(l.substr(27, 8), "100.0 1Z");
-  EXPECT_EQ(l.substr(40, 8), "100.0 1Z");
-  EXPECT_EQ(l.substr(50, 5), " 1:00");
-  EXPECT_EQ(l.substr(58, 4), "list");
-  EXPECT_EQ(l.substr(65, 2), " 5");
-  EXPECT_EQ(l.substr(70, 2), " -");
-  EXPECT_EQ(l.substr(75, 3), "  5");
-  EXPECT_EQ(l.substr(80, 3), " + ");
-  EXPECT_EQ(l.substr(85, 1), "y");
+  expect_line(l, {{4, "  3"},
+                  {8, " 146.525"},  // three decimals printed in full
+                  {16, " 147.0  "}, {27, "100.0 1Z"}, {40, "100.0 1Z"}, {50, " 1:00"}, {58, "list"},
+                  {65, " 5"}, {70, " -"}, {75, "  5"}, {80, " + "}, {85, "y"}});
 }
 
 TEST(RowFormat, WideRefCellKeepsItsValueOnPaper) {

@@ -16,7 +16,10 @@ namespace plugedit::testing {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fresh_program(); }
+  // A new headless console and the program at load state again, for the next
+  // case of a table.
+  void fresh_program() {
     con = &pc::install_headless();
     reset_program();
   }

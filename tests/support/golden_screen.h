@@ -1,18 +1,18 @@
-// Golden screens for the tests: tests/golden/<name>.txt holds the 25 rows of
-// text (UTF-8), <name>.attr the attributes of each row (80 hex bytes). Both
-// are compared row by row; UPDATE_GOLDEN=1 rewrites them from the screen.
+// Golden screens for the tests of both programs: tests/golden/<name>.txt
+// holds the 25 rows of text (UTF-8), <name>.attr the attributes of each row
+// (80 hex bytes). Both are compared row by row; UPDATE_GOLDEN=1 rewrites them
+// from the screen.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/screen.h"
 
-namespace golden {
+namespace testkit {
 
 inline std::vector<std::string> read_lines(const std::string& path) {
   std::ifstream in(path);
@@ -21,7 +21,7 @@ inline std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
-inline void expect_screen(const std::string& name, const pc::Screen& s = pc::screen()) {
+inline void expect_golden_screen(const std::string& name, const pc::Screen& s = pc::screen()) {
   const std::string base = std::string(SOURCE_DIR) + "/tests/golden/" + name;
   std::vector<std::string> text, attrs;
   for (int y = 0; y < pc::kRows; ++y) {
@@ -47,4 +47,4 @@ inline void expect_screen(const std::string& name, const pc::Screen& s = pc::scr
   }
 }
 
-}  // namespace golden
+}  // namespace testkit
