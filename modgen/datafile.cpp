@@ -268,19 +268,18 @@ DataFileResult write_raw_data(const Image& img, const std::string& path) {
 
 DataFileResult write_raw_data(const std::string& path) { return write_raw_data(image(), path); }
 
-std::string intel_hex_text(const Image& img) {
+std::string intel_hex_text(const uint8_t* bytes, int records) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
-  const int modes = modes_in_use(img);
-  out.reserve(static_cast<size_t>(modes + 1) * 45);
+  out.reserve(static_cast<size_t>(records + 1) * 45);
   auto put = [&](unsigned b, unsigned& sum) {
     out.push_back(digits[(b >> 4) & 15]);
     out.push_back(digits[b & 15]);
     sum += b;
   };
-  for (int m = 0; m < modes; ++m) {
+  for (int m = 0; m < records; ++m) {
     const unsigned address = 16u * static_cast<unsigned>(m);
-    const uint8_t* data = img.bytes() + address;
+    const uint8_t* data = bytes + address;
     unsigned sum = 0;
     out.push_back(':');
     put(0x10, sum);
@@ -295,6 +294,8 @@ std::string intel_hex_text(const Image& img) {
   out += ":00000001FF\r\n";
   return out;
 }
+
+std::string intel_hex_text(const Image& img) { return intel_hex_text(img.bytes(), modes_in_use(img)); }
 
 DataFileResult write_intel_hex(const Image& img, const std::string& path) {
   const std::string text = intel_hex_text(img);

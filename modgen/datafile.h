@@ -66,6 +66,9 @@ DataFileResult write_intel_hex(const std::string& path);
 
 // The text write_intel_hex writes.
 std::string intel_hex_text(const Image& img);
+// The same form for `records` 16-byte records of `bytes` from address 0
+// (a whole 2716 is 128 records), then the end record.
+std::string intel_hex_text(const uint8_t* bytes, int records);
 
 // True when the upper-cased file name, from its first ".", is ".HEX". Only
 // the last path component counts, so "../m.hex" is HEX and "DATA.HEX.BAK" raw.

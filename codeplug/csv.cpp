@@ -1,0 +1,520 @@
+#include "codeplug/csv.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "modgen/entry.h"
+#include "modgen/tone.h"
+
+namespace codeplug {
+
+namespace {
+
+const char* const kHeader[] = {"Location", "Name",     "Frequency",    "Duplex",   "Offset", "Tone",
+                               "rToneFreq", "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep",
+                               "Skip",     "Comment",  "URCALL",       "RPT1CALL", "RPT2CALL", "DVCODE"};
+constexpr int kColumns = sizeof kHeader / sizeof kHeader[0];
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view strip_bom(std::string_view t) {
+  if (t.substr(0, kBom.size()) == kBom) t.remove_prefix(kBom.size());
+  return t;
+}
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+struct Record {
+  int row;
+  std::vector<std::string> fields;
+};
+
+// The records of the text: fields split at commas, quoted fields with ""
+// for a quote (and line ends inside), lines ended by CR LF, LF or CR.
+// Blank lines are passed over; rows are counted from 1 at the header.
+bool split_records(std::string_view t, std::vector<Record>& out, std::string& error) {
+  size_t i = 0;
+  int row = 0;
+  while (i < t.size()) {
+    Record r;
+    r.row = ++row;
+    std::string field;
+    bool any = false;
+    for (;;) {
+      if (i < t.size() && t[i] == '"' && field.empty()) {
+        const int start = row;
+        ++i;
+        for (;;) {
+          if (i >= t.size()) {
+            error = "row " + std::to_string(start) + ": a quote is not closed";
+            return false;
+          }
+          if (t[i] == '"') {
+            if (i + 1 < t.size() && t[i + 1] == '"') {
+              field += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          field += t[i++];
+        }
+        any = true;
+      }
+      if (i >= t.size() || t[i] == '\n' || t[i] == '\r') {
+        if (any || !field.empty() || !r.fields.empty()) r.fields.push_back(std::move(field));
+        if (i < t.size()) i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
+        break;
+      }
+      if (t[i] == ',') {
+        r.fields.push_back(std::move(field));
+        field.clear();
+        any = true;
+        ++i;
+        continue;
+      }
+      field += t[i++];
+    }
+    if (r.fields.empty()) {
+      --row;  // a blank line is no row
+      continue;
+    }
+    out.push_back(std::move(r));
+  }
+  return true;
+}
+
+// A decimal number with at most `places` decimals, scaled by 10^places.
+std::optional<int64_t> decimal(const std::string& s, int places) {
+  if (s.empty()) return std::nullopt;
+  int64_t v = 0;
+  int frac = -1;
+  bool digits = false;
+  for (char c : s) {
+    if (c == '.' && frac < 0) {
+      frac = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    if (frac >= 0 && ++frac > places) {
+      if (c != '0') return std::nullopt;
+      continue;
+    }
+    if (v > 100000000000LL) return std::nullopt;
+    v = v * 10 + (c - '0');
+    digits = true;
+  }
+  if (!digits) return std::nullopt;
+  for (int k = std::max(frac, 0); k < places; ++k) v *= 10;
+  return v;
+}
+
+std::string hz_text(int64_t hz) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%lld.%06lld", static_cast<long long>(hz / 1000000),
+                static_cast<long long>(hz % 1000000));
+  return buf;
+}
+
+std::string quoted(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + '"';
+}
+
+// ---- the Comment's settings ------------------------------------------------
+
+const char* const kScanTypeWords[4] = {"none", "nonprio", "single", "dual"};
+
+bool parse_scan_list(const std::string& v, uint32_t& scan) {
+  scan = 0;
+  if (v == "none") return true;
+  size_t i = 0;
+  while (i < v.size()) {
+    size_t j = v.find(',', i);
+    if (j == std::string::npos) j = v.size();
+    std::string part = v.substr(i, j - i);
+    size_t dash = part.find('-');
+    auto a = decimal(part.substr(0, dash), 0);
+    auto b = dash == std::string::npos ? a : decimal(part.substr(dash + 1), 0);
+    if (!a || !b || *a < 1 || *b > kModes || *a > *b) return false;
+    for (int64_t n = *a; n <= *b; ++n) scan |= 1u << (n - 1);
+    i = j + 1;
+  }
+  return true;
+}
+
+std::optional<Tone> parse_tone(const std::string& v) {
+  Tone t;
+  if (v == "off") return t;
+  auto c = decimal(v, 2);
+  if (!c || *c <= 0 || *c > 65535) return std::nullopt;
+  t.on = true;
+  t.centi = static_cast<uint16_t>(*c);
+  return t;
+}
+
+// Applies the settings of the Comment; the other words stay the comment.
+std::string apply_comment(const std::string& comment, Mode& m) {
+  std::string rest;
+  size_t i = 0;
+  while (i < comment.size()) {
+    while (i < comment.size() && comment[i] == ' ') ++i;
+    size_t j = comment.find(' ', i);
+    if (j == std::string::npos) j = comment.size();
+    const std::string word = comment.substr(i, j - i);
+    i = j;
+    if (word.empty()) continue;
+    const size_t eq = word.find('=');
+    const std::string key = eq == std::string::npos ? "" : word.substr(0, eq);
+    const std::string v = eq == std::string::npos ? "" : word.substr(eq + 1);
+    auto bad = [&] { return "Comment: " + word + " is not a valid setting"; };
+    auto yes_no = [&](const char* yes, const char* no, bool& out) {
+      if (v == yes) out = true;
+      else if (v == no) out = false;
+      else return false;
+      return true;
+    };
+    if (key == "tot") {
+      auto n = decimal(v, 0);
+      if (!n || *n > 31) return bad();
+      m.tot = static_cast<int>(*n);
+    } else if (key == "scan") {
+      if (!parse_scan_list(v, m.scan)) return bad();
+    } else if (key == "type") {
+      auto it = std::find(std::begin(kScanTypeWords), std::end(kScanTypeWords), v);
+      if (it == std::end(kScanTypeWords)) return bad();
+      m.scan_type = static_cast<int>(it - std::begin(kScanTypeWords));
+    } else if (key == "p1" || key == "p2") {
+      auto n = decimal(v, 0);
+      if (!n || *n < 1 || *n > kModes) return bad();
+      (key == "p1" ? m.prio1 : m.prio2) = static_cast<int>(*n);
+    } else if (key == "squelch") {
+      if (!yes_no("carrier", "rcs", m.squelch_carrier)) return bad();
+    } else if (key == "scanmode") {
+      if (!yes_no("fixed", "selectable", m.scan_fixed)) return bad();
+    } else if (key == "talkback") {
+      bool on = true;
+      if (!yes_no("on", "off", on)) return bad();
+      m.talkback_disabled = !on;
+    } else if (key == "rxauto" || key == "txauto") {
+      if (!yes_no("yes", "no", (key == "rxauto" ? m.rx_tone : m.tx_tone).autosel)) return bad();
+    } else if (key == "rxtone" || key == "txtone") {
+      auto t = parse_tone(v);
+      if (!t) return bad();
+      Tone& dst = key == "rxtone" ? m.rx_tone : m.tx_tone;
+      t->autosel = dst.autosel;
+      dst = *t;
+    } else if (key == "step") {
+      if (v == "5") m.step = 7;
+      else if (v == "6.25") m.step = 4;
+      else if (v == "4.17") m.step = 1;
+      else return bad();
+    } else {
+      if (!rest.empty()) rest += ' ';
+      rest += word;
+    }
+  }
+  m.comment = rest;
+  return {};
+}
+
+bool on_chirp_list(const Tone& t) {
+  // CHIRP's tone list holds every tone of the radio's list; custom tones
+  // are not on it.
+  for (int i = 0; i < modgen::kListTones; ++i)
+    if (modgen::ctcss[i].tone == t.centi) return true;
+  return false;
+}
+
+// A plain repeater offset: one that modgen's offset table proposes.
+bool plain_offset(int64_t d) {
+  for (int i = 0; i < modgen::kOffsetRows; ++i)
+    if (int64_t{modgen::arrloffset[i].offset < 0 ? -modgen::arrloffset[i].offset
+                                                 : modgen::arrloffset[i].offset} * 100 == d)
+      return true;
+  return false;
+}
+
+std::string tone_check(const Tone& t, uint8_t kind) {
+  if (!t.on || on_chirp_list(t)) return {};
+  if (t.centi > modgen::max_custom_tone(kind))
+    return "tone " + tone_value_text(t) + " Hz cannot be encoded (at most " +
+           tone_value_text(Tone{true, modgen::max_custom_tone(kind)}) + " Hz)";
+  return {};
+}
+
+// One data row to a mode; "" or what is wrong with it.
+std::string row_to_mode(const std::vector<std::string>& header, const std::vector<std::string>& f,
+                        Mode& m, int64_t& location, bool& blank) {
+  auto col = [&](const char* name) -> std::string {
+    auto it = std::find(header.begin(), header.end(), name);
+    if (it == header.end()) return {};
+    return trim(f[static_cast<size_t>(it - header.begin())]);
+  };
+  blank = false;
+  const std::string freq = col("Frequency");
+  if (freq.empty()) {
+    blank = true;
+    return {};
+  }
+  auto loc = decimal(col("Location"), 0);
+  if (!loc) return "Location \"" + col("Location") + "\" is not a number";
+  location = *loc;
+  auto rx = decimal(freq, 6);
+  if (!rx) return "Frequency \"" + freq + "\" is not a frequency in MHz";
+  m = Mode{};
+  m.used = true;
+  m.rx_hz = *rx;
+  if (m.rx_hz < kMinHz || m.rx_hz > kMaxHz) return mhz_text(m.rx_hz) + " MHz is outside 140-190 MHz";
+
+  const std::string duplex = col("Duplex"), offset_text = col("Offset");
+  int64_t offset = 0;
+  if (!offset_text.empty()) {
+    auto o = decimal(offset_text, 6);
+    if (!o) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
+    offset = *o;
+  }
+  if (duplex.empty()) m.tx_hz = m.rx_hz;
+  else if (duplex == "+") m.tx_hz = m.rx_hz + offset;
+  else if (duplex == "-") m.tx_hz = m.rx_hz - offset;
+  else if (duplex == "split") m.tx_hz = offset;
+  else if (duplex == "off") m.tx_hz = 0;
+  else return "Duplex \"" + duplex + "\" is not one of +, -, split, off or empty";
+  if (m.tx_hz != 0 && (m.tx_hz < kMinHz || m.tx_hz > kMaxHz))
+    return "transmit " + mhz_text(m.tx_hz) + " MHz is outside 140-190 MHz";
+
+  auto tone_col = [&](const char* name, Tone& t) -> std::string {
+    const std::string v = col(name);
+    auto c = decimal(v, 1);
+    if (!c || *c <= 0 || *c > 6553) return std::string(name) + " \"" + v + "\" is not a tone in Hz";
+    t.on = true;
+    t.centi = static_cast<uint16_t>(*c * 10);
+    return {};
+  };
+  const std::string tmode = col("Tone");
+  std::string why;
+  if (tmode.empty()) {
+  } else if (tmode == "Tone") {
+    why = tone_col("rToneFreq", m.tx_tone);
+  } else if (tmode == "TSQL") {
+    why = tone_col("cToneFreq", m.tx_tone);
+    m.rx_tone = m.tx_tone;
+  } else if (tmode == "Cross") {
+    const std::string cross = col("CrossMode");
+    if (cross.empty() || cross == "Tone->Tone") {
+      why = tone_col("rToneFreq", m.tx_tone);
+      if (why.empty()) why = tone_col("cToneFreq", m.rx_tone);
+    } else if (cross == "->Tone") {
+      why = tone_col("cToneFreq", m.rx_tone);
+    } else if (cross == "Tone->") {
+      why = tone_col("rToneFreq", m.tx_tone);
+    } else {
+      return "cross mode " + cross + ": the radio has no DCS (DPL) tones";
+    }
+  } else if (tmode == "DTCS" || tmode == "DTCS-R" || tmode == "TSQL-R") {
+    return "tone mode " + tmode + " cannot be encoded (CTCSS tones only, no DCS)";
+  } else {
+    return "Tone \"" + tmode + "\" is not a tone mode";
+  }
+  if (!why.empty()) return why;
+
+  const std::string mode = col("Mode");
+  if (!mode.empty() && mode != "FM" && mode != "NFM") return "mode " + mode + ": the radio does FM only";
+  const std::string tstep = col("TStep");
+  if (tstep == "6.25") m.step = 4;
+
+  if (std::string w = apply_comment(col("Comment"), m); !w.empty()) return w;
+  m.name = col("Name");
+  if (m.name == "MODE " + std::to_string(location)) m.name.clear();
+  if (std::string w = tone_check(m.rx_tone, modgen::kRxTone); !w.empty()) return "receive " + w;
+  if (std::string w = tone_check(m.tx_tone, modgen::kTxTone); !w.empty()) return "transmit " + w;
+  return {};
+}
+
+}  // namespace
+
+bool looks_like_csv(std::string_view text) {
+  return strip_bom(text).substr(0, 9) == "Location,";
+}
+
+CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
+  CsvRead r;
+  std::vector<Record> recs;
+  if (!split_records(strip_bom(text), recs, r.error)) return r;
+  if (recs.empty()) {
+    r.error = "row 1: the file is empty (no CHIRP header)";
+    return r;
+  }
+  std::vector<std::string> header;
+  for (auto& h : recs[0].fields) header.push_back(trim(h));
+  for (const char* need : {"Location", "Frequency"})
+    if (std::find(header.begin(), header.end(), need) == header.end()) {
+      r.error = "row 1: not a CHIRP header (Location,Name,Frequency,...): no " + std::string(need) +
+                " column";
+      return r;
+    }
+  struct Good {
+    int64_t location;
+    int row;
+    Mode mode;
+  };
+  std::vector<Good> good;
+  auto fail = [&](int row, const std::string& why) {
+    const std::string msg = "row " + std::to_string(row) + ": " + why;
+    if (!skip_bad) {
+      r.error = msg;
+      return false;
+    }
+    r.skipped.push_back(msg);
+    return true;
+  };
+  std::map<int64_t, int> rows_of;
+  for (size_t i = 1; i < recs.size(); ++i) {
+    const Record& rec = recs[i];
+    if (rec.fields.size() < header.size()) {
+      if (!fail(rec.row, std::to_string(rec.fields.size()) + " fields, the header has " +
+                             std::to_string(header.size())))
+        return r;
+      continue;
+    }
+    Mode m;
+    int64_t loc = 0;
+    bool blank = false;
+    std::string why = row_to_mode(header, rec.fields, m, loc, blank);
+    if (blank) continue;
+    if (why.empty() && rows_of.count(loc))
+      why = "Location " + std::to_string(loc) + " is used again (row " + std::to_string(rows_of[loc]) + ")";
+    if (!why.empty()) {
+      if (!fail(rec.row, why)) return r;
+      continue;
+    }
+    rows_of[loc] = rec.row;
+    good.push_back({loc, rec.row, std::move(m)});
+  }
+  std::stable_sort(good.begin(), good.end(),
+                   [](const Good& a, const Good& b) { return a.location < b.location; });
+  if (good.size() > static_cast<size_t>(kModes)) {
+    for (size_t k = kModes; k < good.size(); ++k)
+      if (!fail(good[k].row, "Location " + std::to_string(good[k].location) + " is beyond the " +
+                                 std::to_string(kModes) + " modes of the radio"))
+        return r;
+    good.resize(kModes);
+  }
+  out = Plug{};
+  for (size_t k = 0; k < good.size(); ++k) out.modes[k] = std::move(good[k].mode);
+  out.records = static_cast<int>(good.size());
+  r.ok = true;
+  return r;
+}
+
+std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
+  std::set<std::string> moved_set;
+  std::string out;
+  for (int c = 0; c < kColumns; ++c) {
+    if (c) out += ',';
+    out += kHeader[c];
+  }
+  out += "\r\n";
+  const Mode defaults;
+  for (int i = 0; i < kModes; ++i) {
+    const Mode& m = p.modes[static_cast<size_t>(i)];
+    if (!m.used) continue;
+    const int n = i + 1;
+    std::vector<std::string> words;
+    auto put = [&](const std::string& w, const char* what) {
+      words.push_back(w);
+      moved_set.insert(what);
+    };
+    std::string duplex, offset = "0.000000";
+    if (m.tx_hz == 0) {
+      duplex = "off";
+    } else if (m.tx_hz != m.rx_hz) {
+      const int64_t d = m.tx_hz - m.rx_hz;
+      if (plain_offset(d < 0 ? -d : d)) {
+        duplex = d < 0 ? "-" : "+";
+        offset = hz_text(d < 0 ? -d : d);
+      } else {
+        duplex = "split";
+        offset = hz_text(m.tx_hz);
+      }
+    }
+    const bool tx_col = m.tx_tone.on && on_chirp_list(m.tx_tone);
+    const bool rx_col = m.rx_tone.on && on_chirp_list(m.rx_tone);
+    std::string tmode, rtone = "88.5", ctone = "88.5";
+    if (tx_col && rx_col && m.tx_tone.centi == m.rx_tone.centi) {
+      tmode = "TSQL";
+      rtone = ctone = tone_value_text(m.tx_tone);
+    } else if (tx_col && rx_col) {
+      tmode = "Cross";
+      rtone = tone_value_text(m.tx_tone);
+      ctone = tone_value_text(m.rx_tone);
+    } else if (tx_col) {
+      tmode = "Tone";
+      rtone = tone_value_text(m.tx_tone);
+    }
+    // A tone CHIRP's columns cannot carry: a custom one, or a receive tone
+    // without a transmit tone (this CSV has no cross-mode column).
+    if (m.rx_tone.on && !(rx_col && tx_col)) put("rxtone=" + tone_value_text(m.rx_tone), "receive tone");
+    if (m.tx_tone.on && !tx_col) put("txtone=" + tone_value_text(m.tx_tone), "custom tone");
+    put("tot=" + std::to_string(m.tot), "time-out");
+    if (m.scan) put("scan=" + scan_list_text(m.scan), "scan list");
+    if (m.scan_type != kNoScan) put(std::string("type=") + kScanTypeWords[m.scan_type & 3], "scan type");
+    if (m.scan_type == kSinglePriority || m.scan_type == kDualPriority)
+      put("p1=" + std::to_string(m.prio1), "priority modes");
+    if (m.scan_type == kDualPriority) put("p2=" + std::to_string(m.prio2), "priority modes");
+    if (m.squelch_carrier != defaults.squelch_carrier)
+      put(std::string("squelch=") + (m.squelch_carrier ? "carrier" : "rcs"), "squelch type");
+    if (m.scan_fixed != defaults.scan_fixed)
+      put(std::string("scanmode=") + (m.scan_fixed ? "fixed" : "selectable"), "scan mode");
+    if (m.talkback_disabled != defaults.talkback_disabled)
+      put(std::string("talkback=") + (m.talkback_disabled ? "off" : "on"), "talkback");
+    if (m.rx_tone.autosel != defaults.rx_tone.autosel)
+      put(std::string("rxauto=") + (m.rx_tone.autosel ? "yes" : "no"), "auto-select");
+    if (m.tx_tone.autosel != defaults.tx_tone.autosel)
+      put(std::string("txauto=") + (m.tx_tone.autosel ? "yes" : "no"), "auto-select");
+    if (m.step == 1) put("step=4.17", "4.17 kHz step");
+    std::string comment = m.comment;
+    for (const auto& w : words) comment += (comment.empty() ? "" : " ") + w;
+    const std::string fields[kColumns] = {std::to_string(n),
+                                          m.name.empty() ? "MODE " + std::to_string(n) : m.name,
+                                          hz_text(m.rx_hz),
+                                          duplex,
+                                          offset,
+                                          tmode,
+                                          rtone,
+                                          ctone,
+                                          "023",
+                                          "NN",
+                                          "FM",
+                                          m.step == 4 ? "6.25" : "5.00",
+                                          "",
+                                          comment,
+                                          "",
+                                          "",
+                                          "",
+                                          ""};
+    for (int c = 0; c < kColumns; ++c) {
+      if (c) out += ',';
+      out += quoted(fields[c]);
+    }
+    out += "\r\n";
+  }
+  if (moved) moved->assign(moved_set.begin(), moved_set.end());
+  return out;
+}
+
+}  // namespace codeplug

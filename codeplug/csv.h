@@ -1,0 +1,37 @@
+// CHIRP's CSV files: one row per memory under the header
+// Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,
+// DtcsPolarity,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE.
+//
+// What CHIRP has no column for (the time-out, scan lists, priorities, the
+// option bits, a tone off CHIRP's list, a receive-only tone) travels in the
+// Comment as words like "tot=20 scan=1,3-5 type=dual p1=2", which are read
+// back on import; any other text of the Comment is kept as the comment.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeplug/plug.h"
+
+namespace codeplug {
+
+struct CsvRead {
+  bool ok = false;
+  std::string error;                 // "row 7: 430.1000 MHz is outside 140-190 MHz"
+  std::vector<std::string> skipped;  // with skip_bad: one line per row left out
+};
+
+// Rows become modes 1 to 32 in the order of their Location. A row the radio
+// cannot do is an error naming the row; with skip_bad it is left out and
+// listed instead. Rows with an empty Frequency are passed over.
+CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out);
+
+// The CSV text of the modes in use (CR LF line ends, as CHIRP writes).
+// `moved` gets the names of the settings that went into Comment.
+std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved = nullptr);
+
+// True when the text (after a UTF-8 byte-order mark) starts with a CHIRP
+// header.
+bool looks_like_csv(std::string_view text);
+
+}  // namespace codeplug

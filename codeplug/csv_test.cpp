@@ -1,0 +1,153 @@
+#include "codeplug/csv.h"
+
+#include <gtest/gtest.h>
+
+namespace codeplug {
+namespace {
+
+const std::string kHeader =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+    "Skip,Comment\r\n";
+
+std::string row(int loc, const std::string& freq, const std::string& rest = ",0,,88.5,88.5,023,NN,FM,5.00,,") {
+  return std::to_string(loc) + ",N" + std::to_string(loc) + "," + freq + "," + rest + "\r\n";
+}
+
+CsvRead read(const std::string& text, Plug& p, bool skip_bad = false) {
+  return plug_from_csv(text, skip_bad, p);
+}
+
+TEST(CsvIn, MalformedFilesNameTheRow) {
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {"", "row 1: the file is empty"},
+      {"Name,Frequency\r\n" + row(1, "146.52"), "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column"},
+      {kHeader + "1,MODE 1\r\n", "row 2: 2 fields, the header has 14"},
+      {kHeader + row(1, "146.52") + "2,\"MODE 2,146.52\r\n", "row 3: a quote is not closed"},
+      {kHeader + row(1, "146.52").replace(0, 1, "x"), "row 2: Location \"x\" is not a number"},
+      {kHeader + row(1, "abc"), "row 2: Frequency \"abc\" is not a frequency in MHz"},
+      {kHeader + row(1, "146.5200001"), "row 2: Frequency \"146.5200001\" is not a frequency in MHz"},
+      {kHeader + row(1, "146.52") + row(2, "147.52") + row(3, "146.52") + row(4, "146.52") +
+           row(5, "146.52") + row(6, "146.52") + row(7, "430.1"),
+       "row 8: 430.1000 MHz is outside 140-190 MHz"},
+      {kHeader + row(1, "146.52", "+,50.000000,,88.5,88.5,023,NN,FM,5.00,,"),
+       "row 2: transmit 196.5200 MHz is outside 140-190 MHz"},
+      {kHeader + row(1, "146.52", "x,0,,88.5,88.5,023,NN,FM,5.00,,"), "row 2: Duplex \"x\" is not one of"},
+      {kHeader + row(1, "146.52", ",0,DTCS,88.5,88.5,023,NN,FM,5.00,,"),
+       "row 2: tone mode DTCS cannot be encoded (CTCSS tones only, no DCS)"},
+      {kHeader + row(1, "146.52", ",0,TSQL,88.5,300.0,023,NN,FM,5.00,,"),
+       "row 2: receive tone 300.0 Hz cannot be encoded (at most 267.84 Hz)"},
+      {kHeader + row(1, "146.52", ",0,Tone,abc,88.5,023,NN,FM,5.00,,"), "row 2: rToneFreq \"abc\" is not a tone in Hz"},
+      {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,AM,5.00,,"), "row 2: mode AM: the radio does FM only"},
+      {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,FM,5.00,,tot=99"),
+       "row 2: Comment: tot=99 is not a valid setting"},
+      {kHeader + row(4, "146.52") + row(4, "147.52"), "row 3: Location 4 is used again (row 2)"},
+  };
+  for (const auto& c : cases) {
+    Plug p;
+    p.modes[0].used = true;
+    CsvRead r = read(c.text, p);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << c.text;
+    EXPECT_TRUE(p.modes[0].used) << "nothing is taken from a bad file";
+  }
+}
+
+TEST(CsvIn, TooManyRowsAreAnErrorOrWithSkipBadListed) {
+  std::string text = kHeader;
+  for (int i = 1; i <= 10000; ++i) text += row(i, "146.52");
+  Plug p;
+  CsvRead r = read(text, p);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "row 34: Location 33 is beyond the 32 modes of the radio");
+  r = read(text, p, true);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.skipped.size(), 10000u - 32u);
+  EXPECT_EQ(modes_in_use(p), 32);
+}
+
+TEST(CsvIn, SkipBadLeavesOutTheBadRowsAndKeepsTheOthers) {
+  Plug p;
+  CsvRead r = read(kHeader + row(1, "146.52") + row(2, "430.1") + "3,x\r\n" + row(4, "147.0"), p, true);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.skipped.size(), 2u);
+  EXPECT_EQ(r.skipped[0], "row 3: 430.1000 MHz is outside 140-190 MHz");
+  EXPECT_EQ(r.skipped[1], "row 4: 2 fields, the header has 14");
+  EXPECT_EQ(p.modes[1].rx_hz, 147000000);
+}
+
+TEST(CsvIn, ByteOrderMarkLineEndsQuotesAndOrder) {
+  Plug p;
+  const std::string text = "\xEF\xBB\xBF" + kHeader + row(9, "147.0") + "\r\n" +
+                           "5,\"A, \"\"B\"\"\",146.52,,0,,88.5,88.5,023,NN,FM,5.00,,\"x, y\"\n" +
+                           row(7, "") + "2,C,146.94,-,0.6,Tone,100,88.5,023,NN,NFM,5.00,,\r";
+  CsvRead r = read(text, p);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(modes_in_use(p), 3) << "the empty Frequency row is passed over";
+  EXPECT_EQ(p.modes[0].name, "C");
+  EXPECT_EQ(p.modes[0].tx_hz, 146340000);
+  EXPECT_EQ(p.modes[0].tx_tone, (Tone{true, 10000, true}));
+  EXPECT_EQ(p.modes[1].name, "A, \"B\"");
+  EXPECT_EQ(p.modes[1].comment, "x, y");
+  EXPECT_EQ(p.modes[2].rx_hz, 147000000);
+}
+
+TEST(CsvIn, ToneModesAndDuplex) {
+  struct Case {
+    std::string rest;
+    int64_t tx;
+    Tone rx, txt;
+  } cases[] = {
+      {",0,,88.5,88.5,023,NN,FM,5.00,,", 146520000, {}, {}},
+      {"+,0.6,Tone,67.0,88.5,023,NN,FM,5.00,,", 147120000, {}, {true, 6700, true}},
+      {"-,0.6,TSQL,88.5,67.0,023,NN,FM,5.00,,", 145920000, {true, 6700, true}, {true, 6700, true}},
+      {"split,150.0,Cross,88.5,123.0,023,NN,FM,5.00,,", 150000000, {true, 12300, true}, {true, 8850, true}},
+      {"off,0,,88.5,88.5,023,NN,FM,5.00,,rxtone=150.00 rxauto=no", 0, {true, 15000, false}, {}},
+  };
+  for (const auto& c : cases) {
+    Plug p;
+    ASSERT_TRUE(read(kHeader + row(1, "146.52", c.rest), p).ok) << c.rest;
+    EXPECT_EQ(p.modes[0].tx_hz, c.tx) << c.rest;
+    EXPECT_EQ(p.modes[0].rx_tone, c.rx) << c.rest;
+    EXPECT_EQ(p.modes[0].tx_tone, c.txt) << c.rest;
+  }
+}
+
+TEST(CsvOut, ChirpColumnsAndTheCommentForTheRest) {
+  Plug p;
+  Mode& m = p.modes[0];
+  m.used = true;
+  m.rx_hz = 146940000;
+  m.tx_hz = 146340000;
+  m.tx_tone = {true, 10000, true};
+  m.tot = 8;
+  m.scan = 0b101;
+  m.scan_type = kNonPriority;
+  Mode& s = p.modes[1];
+  s = m;
+  s.tx_hz = 150000000;
+  s.rx_tone = {true, 15000, true};  // custom: not on CHIRP's list
+  s.tx_tone = {};
+  Mode& o = p.modes[2];
+  o = m;
+  o.tx_hz = 0;
+  o.name = "Weather";
+  std::vector<std::string> moved;
+  const std::string csv = plug_to_csv(p, &moved);
+  EXPECT_EQ(csv,
+            "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,"
+            "TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+            "1,MODE 1,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,FM,5.00,,\"tot=8 scan=1,3 type=nonprio\",,,,\r\n"
+            "2,MODE 2,146.940000,split,150.000000,,88.5,88.5,023,NN,FM,5.00,,\"rxtone=150.0 tot=8 scan=1,3 "
+            "type=nonprio\",,,,\r\n"
+            "3,Weather,146.940000,off,0.000000,Tone,100.0,88.5,023,NN,FM,5.00,,\"tot=8 scan=1,3 type=nonprio\",,,,\r\n");
+  EXPECT_EQ(moved, (std::vector<std::string>{"receive tone", "scan list", "scan type", "time-out"}));
+  Plug back;
+  ASSERT_TRUE(plug_from_csv(csv, false, back).ok);
+  EXPECT_EQ(compare(p, back).size(), 0u);
+  EXPECT_EQ(back.modes[2].name, "Weather");
+}
+
+}  // namespace
+}  // namespace codeplug
