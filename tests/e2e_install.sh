@@ -1,6 +1,6 @@
 #!/bin/bash
 # cmake --install with a prefix (what `make install PREFIX=...` runs) puts the
-# three programs in bin/ and their man pages in share/man/man1/, where man
+# four programs in bin/ and their man pages in share/man/man1/, where man
 # finds them; the installed programs run.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/e2e.sh"
@@ -12,7 +12,7 @@ if ! out=$(cmake --install "$BIN_DIR" --prefix "$prefix" 2>&1); then
   fail "cmake --install failed"
 fi
 
-for prog in modgen plugedit iupsim; do
+for prog in modgen plugedit iupsim codeplug; do
   [ -x "$prefix/bin/$prog" ] || fail "$prog is not installed in bin/"
   page="$prefix/share/man/man1/$prog.1"
   if [ -f "$page" ]; then

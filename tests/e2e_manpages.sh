@@ -1,5 +1,5 @@
 #!/bin/bash
-# The manual pages and --help agree. For modgen, plugedit and iupsim:
+# The manual pages and --help agree. For modgen, plugedit, iupsim and codeplug:
 # - every option of --help (long options, and the command words of a Usage
 #   line such as modgen's [LCD | MONO | INFO]) is an item of the man page's
 #   OPTIONS section, and every item there is in --help;
@@ -65,10 +65,12 @@ check() {
     grep -qE "(^|[^A-Za-z0-9-])$k([^0-9]|$)" <<<"$(section_of "$page" KEYS)" ||
       fail "$prog: key $k of --help is not under KEYS"
   done
-  for s in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
+  local sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS")
+  [ "$prog" = codeplug ] || sections+=(KEYS)  # a command line has no keys
+  for s in "${sections[@]}"; do
     grep -qxE "\.SH \"?$s\"?" <<<"$text" || fail "$prog: no section $s"
   done
-  if [ "$prog" != iupsim ]; then
+  if [ "$prog" != iupsim ] && [ "$prog" != codeplug ]; then
     for v in PC_COM1 PC_LPT1 PC_ESCDELAY; do
       grep -qF "$v" <<<"$(section_of "$page" ENVIRONMENT)" || fail "$prog: $v is not under ENVIRONMENT"
     done
@@ -85,5 +87,6 @@ check() {
 check modgen "$MODGEN"
 check plugedit "$PLUGEDIT"
 check iupsim "$IUPSIM"
+check codeplug "$CODEPLUG"
 
 e2e_finish "man pages and --help agree"

@@ -27,6 +27,7 @@
 MODGEN="${BIN_DIR:?}/modgen/modgen"
 PLUGEDIT="$BIN_DIR/plugedit/plugedit"
 IUPSIM="$BIN_DIR/tools/iupsim/iupsim"
+CODEPLUG="$BIN_DIR/codeplug/codeplug"
 
 e2e_need() {
   local b

@@ -1,0 +1,111 @@
+#!/bin/bash
+# CHIRP's own CSV reader (chirp.drivers.generic_csv) reads the CSV codeplug
+# writes to the same frequencies, duplex, offsets and tones; and a CSV file
+# written by CHIRP's library converts to the right modes.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/e2e.sh"
+. "$SOURCE_DIR/tests/codeplug/fixture.sh"
+e2e_need "$CODEPLUG"
+# The Debian interpreter: the chirp package is installed for it, not for
+# another python3 that may come first on PATH.
+PY=/usr/bin/python3
+if ! [ -x "$PY" ] || ! "$PY" -c 'import chirp.drivers.generic_csv' 2>/dev/null; then
+  echo "SKIP: CHIRP's Python library is not installed (package chirp; tools/install-deps.sh installs it)"
+  exit 77
+fi
+e2e_workdir codeplug_chirp
+export PYTHONDONTWRITEBYTECODE=1
+
+codeplug_fixture modes.csv
+"$CODEPLUG" convert modes.csv modes.raw 2>err.txt || fail "csv to raw: $(cat err.txt)"
+"$CODEPLUG" convert modes.raw out.csv 2>err.txt || fail "raw to csv: $(cat err.txt)"
+grep -q "CHIRP has no column for the time-out; kept in Comment" err.txt || fail "no note on what went into Comment: $(cat err.txt)"
+
+# CHIRP's loader opens its file with mode "rU", which Python 3.11 refuses:
+# the shim drops the "U" (universal newlines are the default anyway).
+cat >shim.py <<'PYEOF'
+import builtins
+_open = builtins.open
+def _open_without_u(file, mode="r", *args, **kwargs):
+    return _open(file, mode.replace("U", ""), *args, **kwargs)
+builtins.open = _open_without_u
+import logging
+logging.disable(logging.CRITICAL)
+from chirp.drivers import generic_csv
+from chirp import chirp_common
+
+def load(path):
+    radio = generic_csv.CSVRadio(path)
+    if radio.errors:
+        raise SystemExit("CHIRP's reader reports: %s" % radio.errors)
+    return [m for m in radio.get_memories() if not m.empty]
+
+def values(m):
+    tx = {"": m.freq, "+": m.freq + m.offset, "-": m.freq - m.offset,
+          "split": m.offset, "off": 0}[m.duplex]
+    tx_tone = m.rtone if m.tmode in ("Tone", "Cross") else m.ctone if m.tmode == "TSQL" else None
+    rx_tone = m.ctone if m.tmode in ("TSQL", "Cross") else None
+    return (m.number, m.freq, tx, tx_tone, rx_tone)
+PYEOF
+
+# The fixture as CHIRP reads it, and our CSV after a trip through modgen's
+# records: the same memories.
+"$PY" - modes.csv out.csv <<'PYEOF' || fail "CHIRP reads our CSV to other values"
+import sys
+sys.path.insert(0, ".")
+from shim import load, values
+want = [values(m) for m in load(sys.argv[1])]
+got = load(sys.argv[2])
+if len(got) != 32 or len(want) != 32:
+    sys.exit("memories: %d and %d, not 32" % (len(want), len(got)))
+bad = [(w, values(g)) for w, g in zip(want, got) if w != values(g)]
+for w, g in bad:
+    print("want", w, "\n got", g)
+for g in got:
+    if g.mode != "FM" or g.name != "MODE %d" % g.number:
+        bad.append(g)
+        print("mode/name", g.number, g.mode, g.name)
+    if g.duplex not in ("", "+", "-", "split", "off"):
+        bad.append(g)
+sys.exit(1 if bad else 0)
+PYEOF
+
+# A file written by CHIRP's library: simplex, repeater, cross-tone, split and
+# receive-only memories at locations out of order.
+"$PY" - chirp.csv <<'PYEOF' || fail "CHIRP's library could not write its CSV"
+import sys
+sys.path.insert(0, ".")
+from shim import generic_csv, chirp_common
+radio = generic_csv.CSVRadio(None)
+def mem(number, freq, duplex="", offset=0, tmode="", rtone=88.5, ctone=88.5):
+    m = chirp_common.Memory()
+    m.number, m.freq, m.duplex, m.offset = number, freq, duplex, offset
+    m.tmode, m.rtone, m.ctone, m.name = tmode, rtone, ctone, "CH%d" % number
+    radio.set_memory(m)
+mem(20, 146520000)
+mem(5, 146940000, "-", 600000, "Tone", 100.0)
+mem(9, 147015000, "+", 600000, "TSQL", 88.5, 123.0)
+mem(12, 155340000, "split", 150000000, "Cross", 67.0, 254.1)
+mem(30, 162550000, "off")
+radio.erase_memory(0)
+radio.save(sys.argv[1])
+PYEOF
+"$CODEPLUG" convert chirp.csv chirp.raw 2>convert.txt || fail "CHIRP's CSV to raw: $(cat convert.txt)"
+"$CODEPLUG" show chirp.raw >show.txt 2>err.txt || fail "show: $(cat err.txt)"
+expect_line() {  # mode, pattern
+  grep -qE "^ +$1  $2" show.txt || fail "mode $1 is not \"$2\": $(grep -E "^ +$1 " show.txt)"
+}
+expect_line 1 "146\.9400  146\.3400  Disabled, Auto-Select        100\.0 \(1Z\)"
+expect_line 2 "147\.0150  147\.6150  123\.0 \(3Z\), Auto-Select      123\.0 \(3Z\)"
+expect_line 3 "155\.3400  150\.0000  254\.1 \(0Z\), Auto-Select       67\.0 \(XZ\)"
+expect_line 4 "146\.5200  146\.5200  Disabled, Auto-Select        Disabled"
+expect_line 5 "162\.5500  162\.5500  "
+[ "$(grep -c '^ ' show.txt)" = 5 ] || fail "5 modes expected: $(cat show.txt)"
+grep -q "raw cannot hold the transmit of mode 5 (written as 162.5500)" convert.txt ||
+  fail "the receive-only memory is not reported: $(cat convert.txt)"
+# In plugedit's file the receive-only memory stays receive-only.
+"$CODEPLUG" convert chirp.csv chirp.2bi 2>err.txt || fail "CHIRP's CSV to 2bi: $(cat err.txt)"
+"$CODEPLUG" convert chirp.2bi again.csv 2>err.txt || fail "2bi to csv: $(cat err.txt)"
+grep -q '^5,MODE 5,162.550000,off,' again.csv || fail "receive-only lost in 2bi: $(cat again.csv)"
+
+e2e_finish "CHIRP reads codeplug's CSV, and codeplug CHIRP's"
