@@ -147,17 +147,10 @@ std::string show_line(const Plug& p, int i) {
     line += buf;
   }
   line += "  " + pad(rx_tone, 27) + "  " + pad(tx_tone, 27);
-  const unsigned tot = modgen::grabtot(0);
-  if (tot == 0)
-    std::snprintf(buf, sizeof buf, "Fixed (1 min)");
-  else
-    std::snprintf(buf, sizeof buf, "%4.2f min", tot * 15 / 60.0);
-  line += "  " + pad(buf, 13);
-  line += "  " + pad(modgen::grabsqltype(0) ? "Carrier and RCS" : "RCS only", 15);
-  line += "  " + pad(modgen::gscantype[modgen::grabscantype(0) & 3], 15);
-  std::string scan;
-  for (int n = 1; n <= kModes; ++n) scan += modgen::grabscanlist(0, n) ? '-' : '+';
-  line += "  " + scan;
+  line += "  " + pad(modgen::tot_text(modgen::grabtot(0), "min"), 13);
+  line += "  " + pad(modgen::sqltype_text(0), 15);
+  line += "  " + pad(modgen::scantype_text(0), 15);
+  line += "  " + modgen::scanlist_text(0, '+', '-');
   std::snprintf(buf, sizeof buf, "  %4.2f", static_cast<double>(modgen::x_step[modgen::do_getsynstep(0) & 7]));
   line += buf;
   return line;

@@ -109,6 +109,18 @@ bool beyond_modes_used(const uint8_t* bytes, size_t n) {
   return false;
 }
 
+// modgen's HEX message as one line: "line 3: Checksum error in intel Hex
+// file." where it names a line, else the text and the system's reason.
+std::string hex_message(const modgen::FileMessage& m) {
+  const std::string& d = m.detail;
+  if (d.rfind("Line ", 0) == 0) {
+    std::string line = d.substr(5);
+    if (!line.empty() && line.back() == '.') line.pop_back();
+    return "line " + line + ": " + m.text;
+  }
+  return d.empty() ? m.text : m.text + " (" + d + ")";
+}
+
 }  // namespace
 
 const char* format_name(Format f) { return info(f).name; }
@@ -196,10 +208,7 @@ Outcome read_plug_bytes(const std::string& path, const std::vector<uint8_t>& dat
     case Format::ImageHex: {
       modgen::Image img = blank_image();
       modgen::DataFileResult r = modgen::read_hex_data(img, path);
-      if (!r.ok) {
-        std::string msg = r.message.text;
-        return failed(path + ": " + (r.reason.empty() ? msg : r.reason + " (" + msg + ")"));
-      }
+      if (!r.ok) return failed(path + ": " + hex_message(r.message));
       if (beyond_modes_used(img.bytes(), modgen::kImageBytes))
         o.notes.push_back(path + ": data beyond the 32 modes (from address 0200) is not read");
       out = plug_from_modgen(img.bytes(), kRawBytes);

@@ -288,7 +288,7 @@ TEST(Read, BadHexNamesTheFileAndWhatIsWrong) {
   Plug p;
   Outcome o = read_plug(dir.path("bad.hex"), {}, p);
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.error.rfind(dir.path("bad.hex") + ": Checksum error in intel Hex file.", 0), 0u) << o.error;
+  EXPECT_EQ(o.error, dir.path("bad.hex") + ": line 1: Checksum error in intel Hex file.");
 }
 
 }  // namespace
