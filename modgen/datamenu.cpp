@@ -38,7 +38,7 @@ const char kInputHelp[] =
     "the data format as it is read.\n";
 
 // Offers the menu in window `id` until an item is chosen or Escape; the
-// paging keys and F8 offer it again. Returns the item, or -1.
+// paging keys and F8 offer it again. Returns the item, or kRespEscape.
 int data_menu(int id, const char (*items)[40], int count, const char* title, const char* help) {
   ui::setwcolor(1);
   status_bar();

@@ -267,7 +267,7 @@ int do_getscanlist(int mode) {
     } else if (ch == 13) {
       result = 32;
     } else if (ch == 27) {
-      result = -1;
+      result = kRespEscape;
     } else if (ch == 0) {
       switch (sc) {
         case pc::scan::Right:

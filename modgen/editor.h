@@ -38,7 +38,7 @@ void showscanlist(int mode);   // row 12
 void showsynstep(int mode);    // row 13
 void showmode(int mode);       // all fourteen
 
-// Edit screens. The lists return their get_choice result (-1 after Escape).
+// Edit screens. The lists return their get_choice result (kRespEscape after Escape).
 int do_getctcss(int mode);          // tone list for rx_pl
 int do_getpl(int mode);             // tone list for tx_pl
 int do_getautoselctcss(int mode);   // YES sets, Escape keeps, anything else clears bit 15 of rx_pl
@@ -47,7 +47,7 @@ int do_gettot(int mode);            // time-out list
 int do_getscantype(int mode);       // scan type list
 void getprio1(int mode);            // 1-32, else a beep
 void getprio2(int mode);
-int do_getscanlist(int mode);       // 32 after Enter, -1 after Escape; toggles stay either way
+int do_getscanlist(int mode);       // 32 after Enter, kRespEscape after Escape; toggles stay either way
 void do_setsynstep();               // the notice that the step follows the frequency
 
 }  // namespace modgen
