@@ -54,6 +54,19 @@ struct Pty {
   }
 };
 
+// Reads up to n bytes of what the port sent, without waiting for more.
+size_t drain_now(int master, size_t n) {
+  size_t got = 0;
+  pollfd pf{master, POLLIN, 0};
+  char buf[4096];
+  while (got < n && poll(&pf, 1, 0) > 0) {
+    ssize_t r = read(master, buf, std::min(sizeof buf, n - got));
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
 // Reads n bytes from the port, waiting as needed.
 std::string take(SerialPort& p, size_t n) {
   std::string got;
@@ -187,12 +200,12 @@ TEST_F(Serial, OutputStallIsNoProgressForASecond) {
 
   // A reader that drains the line a little at a time, for longer in all than
   // the stall limit, with pauses well below it.
-  pty.receive(1 << 20);
+  drain_now(pty.master, 1 << 20);
   std::atomic<bool> done{false};
   std::thread reader([&] {
     while (!done) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      pty.receive(4096);
+      drain_now(pty.master, 4096);
     }
   });
   const std::string block(128 * 1024, 'y');
