@@ -317,6 +317,63 @@ bool is_intel_hex_name(const std::string& name) {
   return ext == ".HEX";
 }
 
+namespace {
+
+int hex_digit_any_case(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool starts_with_a_hex_record(const uint8_t* d, size_t n) {
+  size_t end = 0;
+  while (end < n && d[end] != '\r' && d[end] != '\n') ++end;
+  if (end == n && n >= kFormatProbeBytes) return false;  // the line goes on unseen
+  while (end > 0 && (d[end - 1] == ' ' || d[end - 1] == '\t')) --end;
+  if (end < 11 || d[0] != ':' || end % 2 == 0) return false;
+  unsigned sum = 0;
+  for (size_t i = 1; i < end; i += 2) {
+    int hi = hex_digit_any_case(d[i]), lo = hex_digit_any_case(d[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    sum += static_cast<unsigned>(hi * 16 + lo);
+  }
+  const size_t count = static_cast<size_t>(hex_digit_any_case(d[1]) * 16 + hex_digit_any_case(d[2]));
+  return end == 1 + 2 * (count + 5) && sum % 256 == 0;
+}
+
+// A control code no text holds, or a byte that is not part of UTF-8. A
+// sequence cut off by the end of what was read is not held against it.
+bool holds_binary(const uint8_t* d, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const uint8_t c = d[i];
+    if (c < 0x80) {
+      const bool text = c >= 0x20 || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
+                        c == 0x1A;  // the DOS end-of-file mark
+      if (!text || c == 0x7F) return true;
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0) return true;
+    for (size_t k = 1; k < len; ++k) {
+      if (i + k >= n) return false;
+      if ((d[i + k] & 0xC0) != 0x80) return true;
+    }
+    i += len;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<FileFormat> plain_format(const uint8_t* data, size_t n) {
+  n = std::min(n, kFormatProbeBytes);
+  if (starts_with_a_hex_record(data, n)) return FileFormat::hex;
+  if (holds_binary(data, n)) return FileFormat::raw;
+  return std::nullopt;
+}
+
 DataFileResult read_file_data(Image& img, const std::string& name) {
   if (name.empty()) return {};
   return is_intel_hex_name(name) ? read_hex_data(img, name) : read_raw_data(img, name);

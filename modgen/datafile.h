@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "modgen/image.h"
@@ -73,6 +74,17 @@ std::string intel_hex_text(const uint8_t* bytes, int records);
 // True when the upper-cased file name, from its first ".", is ".HEX". Only
 // the last path component counts, so "../m.hex" is HEX and "DATA.HEX.BAK" raw.
 bool is_intel_hex_name(const std::string& name);
+
+enum class FileFormat { raw, hex };
+
+// The format the first n bytes of a file plainly show: hex when its first
+// line is one whole Intel HEX record (checksum right, digits of either case),
+// raw when they hold bytes no text file holds (control codes other than white
+// space, bytes that are not UTF-8), nothing when they show neither. The
+// screens ask which way to read a file whose name says otherwise.
+std::optional<FileFormat> plain_format(const uint8_t* data, size_t n);
+// How many of a file's first bytes plain_format needs to see.
+inline constexpr size_t kFormatProbeBytes = 4096;
 
 // Reads the file in the format its name gives (is_intel_hex_name). The file
 // is opened by the name as typed.

@@ -1,12 +1,14 @@
 #include "modgen/datamenu.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "modgen/app.h"
 #include "modgen/shell.h"
 #include "modgen/datafile.h"
 #include "modgen/eprom.h"
+#include "pc/files.h"
 #include "ui/windows.h"
 
 namespace modgen {
@@ -69,6 +71,36 @@ void show_result(const DataFileResult& r) {
   if (!r.ok) show_message(r.message);
 }
 
+const char format_items[2][40] = {
+    " READ AS intel HEX ",
+    " READ AS RAW DATA  ",
+};
+const char kFormatHelp[] =
+    "The format of a file follows its name:\n"
+    "a name ending in .HEX is read as intel Hex,\n"
+    "any other as raw data. This file's contents\n"
+    "say otherwise. The highlighted choice is the\n"
+    "format the contents show; Escape reads nothing.\n";
+
+// Asks which way to read a file whose contents disagree with its name, the
+// contents' format first. The format chosen, or nothing after Escape.
+std::optional<FileFormat> ask_format(FileFormat contents) {
+  ui::open_window(32);
+  ui::setwcolor(0);
+  ui::w_xy(1, 0);
+  ui::w_puts(contents == FileFormat::hex ? "The contents look like intel Hex text,"
+                                         : "The contents look like raw binary data,");
+  ui::w_xy(1, 1);
+  ui::w_puts(contents == FileFormat::hex ? "but the name says raw data. Read it:"
+                                         : "but the name says intel Hex. Read it:");
+  const int bookmark = contents == FileFormat::hex ? 0 : 1;
+  const int r = get_choice(12, 3, format_items, 2, 1, bookmark, 0, "FILE FORMAT", kFormatHelp);
+  ui::close_window();
+  if (r == 0) return FileFormat::hex;
+  if (r == 1) return FileFormat::raw;
+  return std::nullopt;
+}
+
 // The name typed at the prompt, or "" after Escape or an empty line.
 std::string ask_name(const char* prompt) {
   char name[kStringField + 1] = {};
@@ -116,7 +148,19 @@ void write_intel_hex() {
 void read_file_data() {
   std::string name = ask_name("Datafile to read:");
   if (name.empty()) return;
-  show_result(read_file_data(name));
+  FileFormat format = is_intel_hex_name(name) ? FileFormat::hex : FileFormat::raw;
+  // The name decides, unless the contents plainly say otherwise: then the
+  // user does. A file that cannot be read is left to the reader's message.
+  pc::ReadResult head = pc::read_file(name, kFormatProbeBytes);
+  if (head.ok()) {
+    std::optional<FileFormat> shown = plain_format(head.data.data(), head.data.size());
+    if (shown && *shown != format) {
+      std::optional<FileFormat> chosen = ask_format(*shown);
+      if (!chosen) return;
+      format = *chosen;
+    }
+  }
+  show_result(format == FileFormat::hex ? read_hex_data(name) : read_raw_data(name));
 }
 
 void write_data() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,14 +198,115 @@ TEST_F(DataMenu, FormatFollowsTheNameAsTyped) {
   EXPECT_EQ(image().bytes()[0], 0xA0);
   EXPECT_EQ(image().bytes()[31], 0xBF);
 
-  fresh_program();
-  EXPECT_EQ(run_screen(load_keys(path("DATA.HEX.BAK")), read_data), 0);
+  fresh_program();  // HEX text under a raw name: read as the name says when asked to
+  EXPECT_EQ(run_screen(load_keys(path("DATA.HEX.BAK")) + "{Down}{Enter}", read_data), 0);
   EXPECT_EQ(image().max_chan, (hex_text.size() + 15) / 16 - 1);  // raw: the text itself
   EXPECT_EQ(image_bytes().substr(0, 11), hex_text.substr(0, 11));
 
   fresh_program();  // opened as typed: MODULE.HEX does not exist
   EXPECT_EQ(run_screen(load_keys(path("MODULE.HEX")), read_data), pc::kScriptEndedStatus);
   EXPECT_EQ(text_at(kMsgX + 5, kMsgY + 1, 35), kMsgOpenRead);
+}
+
+TEST_F(DataMenu, ContentsThatDisagreeWithTheNameAreAskedAbout) {
+  image().max_chan = 1;
+  for (int i = 0; i < 32; ++i) image().bytes()[i] = static_cast<uint8_t>(0xA0 + i);
+  ASSERT_TRUE(write_intel_hex(path("hex.text")).ok);
+  const std::string hex_text = get("hex.text");
+  const std::string binary = pattern(48, 1);
+
+  // The question itself: the contents' format highlighted.
+  fresh_program();
+  put("modes.bin", hex_text);
+  EXPECT_EQ(run_screen(load_keys(path("modes.bin")), read_data), pc::kScriptEndedStatus);
+  EXPECT_EQ(top_id(), 32);
+  EXPECT_NE(row(11).find("The contents look like intel Hex text,"), std::string::npos) << row(11);
+  EXPECT_NE(row(12).find("but the name says raw data. Read it:"), std::string::npos) << row(12);
+  EXPECT_EQ(text_at(30, 14, 19), " READ AS intel HEX ");
+  EXPECT_EQ(text_at(30, 15, 19), " READ AS RAW DATA  ");
+  EXPECT_EQ(pc::screen().attr(30, 14), 0x1E);
+  EXPECT_EQ(pc::screen().attr(30, 15), 0x70);
+
+  enum class Read { hex, raw, nothing, bad_header };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string content;
+    const char* answer;  // keys at the question; nullptr: no question
+    Read read;
+  } cases[] = {
+      {"HEX under a raw name, the default", "modes.bin", hex_text, "{Enter}", Read::hex},
+      {"HEX under a raw name, read as raw", "my.plug.hex", hex_text, "{Down}{Enter}", Read::raw},
+      {"HEX under a raw name, Escape", "modes.bin", hex_text, "{Esc}", Read::nothing},
+      {"binary under a HEX name, the default", "m.HEX", binary, "{Enter}", Read::raw},
+      {"binary under a HEX name, read as HEX", "m.hex", binary, "{Up}{Enter}x", Read::bad_header},
+      {"HEX under a HEX name", "m.hex", hex_text, nullptr, Read::hex},
+      {"binary under a raw name", "m.bin", binary, nullptr, Read::raw},
+      {"text that is neither, under a HEX name", "m.hex", "hello\n", nullptr, Read::bad_header},
+      {"HEX with lower-case digits under a raw name", "m.bin", ":00000001ff\r\n", "{Enter}", Read::nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_program();
+    clear_dir();
+    put(c.name, c.content);
+    const std::string keys = load_keys(path(c.name));
+    if (c.answer) {
+      EXPECT_EQ(run_screen(keys, read_data), pc::kScriptEndedStatus);
+      EXPECT_EQ(top_id(), 32);
+      fresh_program();
+    }
+    const std::string before = image_bytes();
+    const bool box = c.read == Read::bad_header;
+    int status = run_screen(keys + (c.answer ? c.answer : "") + (box && !c.answer ? "x" : ""), read_data);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(windows_open(), 1);
+    switch (c.read) {
+      case Read::hex:
+        EXPECT_EQ(image().max_chan, 15);
+        EXPECT_EQ(image().bytes()[31], 0xBF);
+        break;
+      case Read::raw:
+        EXPECT_EQ(image().max_chan, (c.content.size() + 15) / 16 - 1);
+        EXPECT_EQ(image_bytes().substr(0, c.content.size()), c.content);
+        break;
+      case Read::nothing:
+      case Read::bad_header:
+        EXPECT_EQ(image().max_chan, 15);
+        EXPECT_EQ(image_bytes(), before);
+        break;
+    }
+  }
+}
+
+TEST(PlainFormat, WhatTheFirstBytesShow) {
+  const std::string rec = ":10000000" + std::string(32, '1') + "E0";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<FileFormat> shows;
+  } cases[] = {
+      {"a record and more", rec + "\r\n" + rec, FileFormat::hex},
+      {"the end record alone", ":00000001FF", FileFormat::hex},
+      {"lower-case digits", ":00000001ff\n", FileFormat::hex},
+      {"white space after it", rec + " \t\r\n", FileFormat::hex},
+      {"a wrong checksum", ":00000001FE\r\n", std::nullopt},
+      {"a count that does not fit", ":02000000FE\r\n", std::nullopt},
+      {"text after the checksum", rec + " x\r\n", std::nullopt},
+      {"a first line beyond what is looked at", ":" + std::string(5000, '0'), std::nullopt},
+      {"a NUL", std::string("ab\0cd", 5), FileFormat::raw},
+      {"the start-up record", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x5F\x80\x60\x69\x22\x0D\x5D\x7A",
+       FileFormat::raw},
+      {"a record that starts with a colon", ":\x01\x02" + std::string(13, 'A'), FileFormat::raw},
+      {"plain text", "DATA FILE\r\n\tnotes\f\x1A", std::nullopt},
+      {"UTF-8 text", "caf\xC3\xA9 \xE2\x82\xAC", std::nullopt},
+      {"UTF-8 cut off at the end", std::string(kFormatProbeBytes - 1, 'a') + "\xE2\x82\xAC", std::nullopt},
+      {"nothing", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto got = plain_format(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(got, c.shows) << c.what;
+  }
 }
 
 // --- Every message of window 0 ----------------------------------------------------

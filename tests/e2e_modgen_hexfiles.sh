@@ -2,7 +2,8 @@
 # modgen reading files from other tools, in a real terminal: Intel HEX with
 # white space after the checksums, extra CRs and padded lines loads; a bad
 # record names its line; every file message shows the system's reason on a
-# line of its own.
+# line of its own; a file whose contents disagree with its name brings a
+# question, the contents' format first.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -71,6 +72,36 @@ mg_save hex big.hex
 expect_detail "Error writing datafile." "File too large" "file-size limit"
 mg_save raw nofolder/x.bin
 expect_detail "Error opening datafile for writing." "No such file or directory" "missing folder"
+
+# HEX text under a raw name: the question, HEX highlighted; Enter reads it so.
+cp padded.hex my.plug.hex
+mg_load my.plug.hex
+tmux_wait_for "FILE FORMAT" || fail "HEX under a raw name: no question"
+tmux_capture | grep -qF "The contents look like intel Hex text," || fail "HEX under a raw name: the text"
+# Highlighted: yellow on blue, as every chooser's current item.
+tmux_capture_colours | grep -qF $'\e[93m\e[44m READ AS intel HEX' ||
+  fail "HEX under a raw name: the HEX choice is not highlighted"
+rm -f out.bin
+tmux_send Enter
+mg_in_menu "HEX under a raw name"
+mg_save raw out.bin
+mg_in_menu "raw save after HEX under a raw name"
+wait_size out.bin 256 && cmp -s <(head -c 48 out.bin) want48.bin || fail "HEX under a raw name: not read as HEX"
+# Binary bytes under a HEX name: raw is the default; Escape reads nothing.
+cp want48.bin modes.HEX
+mg_load modes.HEX
+tmux_wait_for "The contents look like raw binary data," || fail "binary under a HEX name: no question"
+tmux_send Escape
+mg_in_menu "binary under a HEX name, Escape"
+tmux_wait_for "NUMBER OF MODES:      16" || fail "binary under a HEX name, Escape: something was read"
+mg_load modes.HEX
+tmux_wait_for "FILE FORMAT" || fail "binary under a HEX name: no question the second time"
+tmux_send Enter
+mg_in_menu "binary under a HEX name"
+tmux_wait_for "NUMBER OF MODES:      3 " || fail "binary under a HEX name: not read as raw"
+# Contents that agree with the name: no question.
+mg_load padded.hex
+mg_in_menu "HEX under a HEX name"
 
 mg_item $MG_QUIT
 expect_end 0 "modgen after the HEX files" "NUMBER OF MODES"

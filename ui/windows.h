@@ -17,7 +17,7 @@
 namespace ui {
 
 constexpr int MAX_FRAME = 10;   // stack slots; slot 0 is never used, so nine windows
-constexpr int kWindowIds = 32;  // rows of the window definition table
+constexpr int kWindowIds = 33;  // rows of the window definition table
 
 // Indices into one row of the window definition table.
 enum WindowField {
