@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "pc/signals.h"
+
 namespace pc {
 
 namespace testing {
@@ -189,6 +191,8 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
   }
   fd_ = fd;
   temp_ = tmpl;
+  // A signal that ends the program now must not leave the temporary file behind.
+  temp_slot_ = register_temp_file(temp_.c_str());
 }
 
 SaveFile::~SaveFile() {
@@ -289,6 +293,8 @@ bool SaveFile::commit() {
     abandon();
     return false;
   }
+  unregister_temp_file(temp_slot_);
+  temp_slot_ = -1;
   temp_.clear();
   committed_ = true;
   // The new name must survive a crash as well as the content.
@@ -304,6 +310,8 @@ void SaveFile::abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
+  unregister_temp_file(temp_slot_);
+  temp_slot_ = -1;
   temp_.clear();
   buf_.clear();
   if (err_ == 0) {

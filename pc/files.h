@@ -64,6 +64,7 @@ class SaveFile {
   std::string path_;    // as the caller named it (messages)
   std::string target_;  // the file replaced (a link is followed to it)
   std::string temp_;
+  int temp_slot_ = -1;  // the signal handlers' record of temp_
   int fd_ = -1;
   unsigned mode_ = 0644;
   bool replacing_ = false;

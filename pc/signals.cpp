@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "pc/console.h"
@@ -31,6 +34,7 @@ int g_capture_fd = -1;
 
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_left = 0;
 volatile sig_atomic_t g_sigint_unserviced = 0;
 int g_event[2] = {-1, -1};
 
@@ -47,6 +51,57 @@ void write_all(int fd, const char* p, size_t n) {
   }
 }
 
+long mono_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long a handler waits for a terminal that does not take its output (a
+// stalled ssh link, output stopped): long enough for a slow serial console to
+// take a leave sequence, short enough that SIGTERM still ends the program.
+constexpr int kStallMs = 250;
+
+// Writes without blocking for more than ms in total; what the terminal does
+// not take by then is dropped. The file status flags are shared with the
+// shell, so O_NONBLOCK is set only for the duration.
+void write_bounded(int fd, const char* p, size_t n, int ms) {
+  if (fd < 0 || n == 0) return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const long end = mono_ms() + ms;
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) break;
+    const long left = end - mono_ms();
+    if (left <= 0) break;
+    pollfd pf{fd, POLLOUT, 0};
+    if (poll(&pf, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
+
+// --- A temporary file to remove when a signal ends the program -------------
+// A save in progress registers its temporary file; the handlers unlink it, so
+// an interrupted save leaves the folder as it was.
+constexpr int kTempSlots = 4;
+char g_temp_path[kTempSlots][PATH_MAX];
+std::atomic<int> g_temp_used[kTempSlots];
+
+void remove_temp_files() {
+  for (int i = 0; i < kTempSlots; ++i) {
+    int whole = 1;
+    if (g_temp_used[i].compare_exchange_strong(whole, 0)) unlink(g_temp_path[i]);
+  }
+}
+
 void wake_events() {
   if (g_event[1] >= 0) {
     char b = 1;
@@ -57,7 +112,7 @@ void wake_events() {
 
 // Puts stderr back and shows what was written to it during the full screen
 // (a sanitizer report, an assertion, a library's warning).
-void replay_stderr() {
+void replay_stderr(bool from_handler) {
   if (g_saved_stderr < 0) return;
   dup2(g_saved_stderr, STDERR_FILENO);
   close(g_saved_stderr);
@@ -69,7 +124,8 @@ void replay_stderr() {
         ssize_t r = read(g_capture_fd, buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        write_all(STDERR_FILENO, buf, static_cast<size_t>(r));
+        if (from_handler) write_bounded(STDERR_FILENO, buf, static_cast<size_t>(r), kStallMs);
+        else write_all(STDERR_FILENO, buf, static_cast<size_t>(r));
       }
     }
     close(g_capture_fd);
@@ -79,6 +135,7 @@ void replay_stderr() {
 
 // Ends the process with sig's default action (exit status 128+sig).
 void die_by(int sig) {
+  remove_temp_files();
   signal(sig, SIG_DFL);
   sigset_t s;
   sigemptyset(&s);
@@ -108,8 +165,18 @@ void on_terminate(int sig) {
   die_by(sig);
 }
 
+// A fault of the program's own instruction: it comes again when the handler
+// returns. Everything else was sent (kill, abort, the terminal's quit key,
+// whose signal carries SI_KERNEL) and must be sent again.
+bool comes_again(int sig, const siginfo_t* info) {
+  if (info == nullptr) return false;
+  if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) return false;
+  return info->si_code > 0 && info->si_code != SI_KERNEL;
+}
+
 void on_fatal(int sig, siginfo_t* info, void*) {
   release_terminal(true);
+  remove_temp_files();
   // Hand the signal to whoever had it before us (a sanitizer prints its
   // report), or to the default action (core dump).
   struct sigaction old{};
@@ -118,16 +185,14 @@ void on_fatal(int sig, siginfo_t* info, void*) {
     if (kFatal[i] == sig) old = g_old_fatal[i];
   if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
   sigaction(sig, &old, nullptr);
-  // A fault of the program's own instruction comes again when we return;
-  // a signal that was sent (kill, abort) must be sent again.
-  if (info == nullptr || info->si_code <= 0) raise(sig);
+  if (!comes_again(sig, info)) raise(sig);
 }
 
 void on_tstp(int) {
   int saved = errno;
   const bool had = g_armed.load() != 0;
   if (had) {
-    write_all(g_out_fd, g_leave, g_leave_len);
+    write_bounded(g_out_fd, g_leave, g_leave_len, kStallMs);
     tcsetattr(g_tty_fd, TCSANOW, &g_shell);
   }
   // Stop as the default action would; we continue here after SIGCONT.
@@ -142,6 +207,7 @@ void on_tstp(int) {
   sigprocmask(SIG_BLOCK, &s, nullptr);
   sigaction(SIGTSTP, &self, nullptr);
   if (had && g_armed.load()) tcsetattr(g_tty_fd, TCSANOW, &g_prog);
+  if (had) g_left = 1;
   g_resumed = 1;
   wake_events();
   errno = saved;
@@ -230,7 +296,7 @@ void arm_terminal_restore(const TerminalRestore& r) {
 void release_terminal(bool write_leave) {
   if (g_armed.exchange(0) == 0) return;
   int saved = errno;
-  if (write_leave) write_all(g_out_fd, g_leave, g_leave_len);
+  if (write_leave) write_bounded(g_out_fd, g_leave, g_leave_len, kStallMs);
   // From a handler, do not wait for the output to drain: the terminal may be
   // gone or not reading. Output processing was applied when it was written.
   const int when = write_leave ? TCSANOW : TCSADRAIN;
@@ -238,8 +304,28 @@ void release_terminal(bool write_leave) {
     while (tcsetattr(g_tty_fd, when, &g_shell) != 0 && errno == EINTR) {
     }
   }
-  replay_stderr();
+  replay_stderr(write_leave);
   errno = saved;
+}
+
+int register_temp_file(const char* path) {
+  const size_t n = std::strlen(path);
+  if (n >= PATH_MAX) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expect = 0;
+    // 2 while the name is copied: a handler unlinks only a whole name.
+    if (!g_temp_used[i].compare_exchange_strong(expect, 2)) continue;
+    std::memcpy(g_temp_path[i], path, n + 1);
+    g_temp_used[i].store(1);
+    return i;
+  }
+  return -1;
+}
+
+void unregister_temp_file(int slot) {
+  if (slot < 0 || slot >= kTempSlots) return;
+  int expect = 1;
+  g_temp_used[slot].compare_exchange_strong(expect, 0);
 }
 
 bool terminal_armed() { return g_armed.load() != 0; }
@@ -255,7 +341,12 @@ TerminalEvents take_terminal_events() {
   }
   // Flags after draining: a signal in between leaves its flag and its byte.
   if (g_resized) { g_resized = 0; e.resized = true; }
-  if (g_resumed) { g_resumed = 0; e.resumed = true; }
+  if (g_resumed) {
+    g_resumed = 0;
+    e.resumed = true;
+    e.left = g_left != 0;
+    g_left = 0;
+  }
   return e;
 }
 

@@ -5,11 +5,14 @@
 //  SIGINT          Ctrl-Break: pc::raise_break(). A third Ctrl-C while the
 //                  first is still not serviced (the program is stuck) ends
 //                  the program as SIGINT would.
-//  SIGTERM SIGHUP  restore the terminal, then end with the signal (128+signo)
+//  SIGTERM SIGHUP  restore the terminal, then end with the signal (128+signo);
+//                  a terminal that takes no output delays this only briefly
 //  SIGSEGV SIGABRT SIGBUS SIGFPE SIGILL SIGQUIT
 //                  restore the terminal, then the handler that was there
 //                  before (a sanitizer's) or the default action: core dumps
-//                  and sanitizer reports still work
+//                  and sanitizer reports still work. (The terminal's quit key,
+//                  Ctrl-\, is a key of the program: the terminal back end
+//                  turns it off.)
 //  SIGTSTP         leave the full screen, stop; SIGCONT asks for a redraw
 //  SIGWINCH        resize flag and the terminal event pipe
 //  SIGPIPE         ignored (a printer command may exit early)
@@ -45,12 +48,18 @@ void release_terminal(bool write_leave);
 // Whether the handlers hold terminal settings (between arm and release).
 bool terminal_armed();
 
+// A temporary file that a signal ending the program removes (a save in
+// progress). Returns a slot for unregister_temp_file, or -1 when none is free.
+int register_temp_file(const char* path);
+void unregister_temp_file(int slot);
+
 // Read end of the self-pipe that SIGWINCH and SIGCONT make readable.
 int terminal_event_fd();
 
 struct TerminalEvents {
   bool resized = false;  // SIGWINCH arrived
   bool resumed = false;  // SIGCONT arrived: the screen may be anything now
+  bool left = false;     // with it: the stop handler had left the full screen
 };
 // Takes the pending events and drains the pipe.
 TerminalEvents take_terminal_events();

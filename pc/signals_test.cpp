@@ -6,15 +6,18 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include "pc/files.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -73,18 +76,20 @@ class PtyChild {
     }
     return out_.find(text, from);
   }
-  // Waits for the child to stop or end, reading its output meanwhile.
-  int wait_status() {
+  // Waits for the child to stop or end, reading its output meanwhile (or,
+  // for a terminal that has stalled, not).
+  int wait_status(bool read_output = true) {
     int st = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       pid_t r = waitpid(pid_, &st, WNOHANG);
       if (r == pid_) {
         reaped_ = true;
-        pump(20);
+        if (read_output) pump(20);
         return st;
       }
-      pump(10);
+      if (read_output) pump(10);
+      else usleep(10000);
     }
     ADD_FAILURE() << "child did not end";
     return -1;
@@ -209,6 +214,75 @@ TEST(Signals, TerminateRestoresAndEndsWithTheSignal) {
     EXPECT_NE(child.out().find(kLeave), std::string::npos) << sig;
     EXPECT_TRUE(child.same_as_initial()) << sig;
   }
+}
+
+// A terminal that takes no more output (a stalled ssh link): the program is
+// stuck in a write when the signal comes, and its handler must not be.
+TEST(Signals, TerminateEndsEvenWhenTheTerminalTakesNoOutput) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    int full[2];
+    ASSERT_EQ(pipe(full), 0);
+    PtyChild child([&] {
+      install_signal_handlers();
+      TerminalOptions o;
+      o.term = "xterm-256color";
+      auto con = make_terminal_console(o);
+      Screen s;
+      for (int i = 0; i < 5; ++i) s.put(10 + i, 5, static_cast<uint8_t>("HELLO"[i]), 0x1E);
+      con->present(s);
+      // Output suspended, as a stalled link or a flow-control stop leaves it.
+      tcflow(1, TCOOFF);
+      ssize_t r = write(full[1], "f", 1);
+      for (;;) r = write(1, "redraw", 6);  // blocks: the terminal takes nothing
+      (void)r;
+    });
+    close(full[1]);
+    ASSERT_NE(child.wait_for("HELLO"), std::string::npos);
+    pollfd p{full[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1) << "the child did not get that far";
+    close(full[0]);
+    kill(child.pid(), sig);
+    int st = child.wait_status(false);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig << " " << st;
+    EXPECT_TRUE(child.same_as_initial()) << sig;
+  }
+}
+
+// A signal that ends the program during a save removes the temporary file;
+// the old file stays as it was.
+TEST(Signals, EndDuringASaveLeavesNoTemporaryFile) {
+  char tmpl[] = "/tmp/signals_save.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, file = dir + "/CHANNELS.2BI";
+  ASSERT_TRUE(save_file(file, "old", 3, nullptr));
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      install_signal_handlers();
+      SaveFile f(file);
+      f.write(std::string(100000, 'n'));  // written out, not only buffered
+      if (!f.ok()) _exit(90);
+      kill(getpid(), sig);
+      _exit(91);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig << " " << st;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")))
+          names.push_back(e->d_name);
+      closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"CHANNELS.2BI"}) << sig;
+    auto r = read_file(file, 100);
+    EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "old") << sig;
+  }
+  unlink(file.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(Signals, CrashRestoresFirstAndShowsWhatWentToStderr) {

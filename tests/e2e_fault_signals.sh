@@ -1,8 +1,10 @@
 #!/bin/bash
 # Both programs give the terminal back exactly, whatever ends them: QUIT,
-# Ctrl-C, SIGTERM, SIGHUP and the crash signals SIGSEGV and SIGABRT, each
-# with a window open. The pane's settings are made unusual first, so that
-# "restored" means these settings and not some sane default set.
+# Ctrl-C typed or sent, SIGTERM, SIGHUP, SIGQUIT sent or raised by the
+# terminal's quit key, and the crash signals, each with a window open. Ctrl-\
+# typed is a key like any other: the program carries on with its screen. The
+# pane's settings are made unusual first, so that "restored" means these
+# settings and not some sane default set.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -70,6 +72,30 @@ run_case() {
   fi
   pid=$(prog_pid) || { fail "$name $way: no pid"; return; }
   case $way in
+    ctrl-backslash)
+      # The key closes the window that is open (any key does), is ignored at
+      # the main menu, and the program goes on drawing and quits as usual.
+      local help
+      help=$([ "$name" = modgen ] && echo "MAIN MENU SCREEN" || echo "Entry Keys")
+      tmux_send 'C-\'
+      tmux_wait_gone "$help" || { fail "$name $way: the window stayed"; return; }
+      tmux_send 'C-\'
+      tmux_send "$([ "$name" = modgen ] && echo F1 || echo F5)"
+      tmux_wait_for "$help" || { fail "$name $way: no window after the key"; return; }
+      tmux_send Escape
+      tmux_wait_gone "$help" || { fail "$name $way: the window stayed"; return; }
+      if [ "$name" = modgen ]; then mg_item $MG_QUIT; else
+        tmux_send F10
+        tmux_wait_for "Quit Program?" || fail "$name: no quit question"
+        tmux_send Enter
+      fi
+      want=0 ;;
+    kernel-quit)
+      # A quit key the terminal still has (set from outside): the kernel's
+      # SIGQUIT ends the program with the terminal restored.
+      stty -F "$(tmux_tty)" quit '^\' || { fail "stty -F"; return; }
+      tmux_send 'C-\'
+      want=131 ;;
     quit)
       if [ "$name" = modgen ]; then mg_item $MG_QUIT; else
         tmux_send F10
@@ -80,10 +106,15 @@ run_case() {
     ctrl-c) tmux_send C-c; want=1 ;;
     TERM) kill -TERM "$pid"; want=143 ;;
     HUP) kill -HUP "$pid"; want=129 ;;
+    INT) kill -INT "$pid"; want=1 ;;
+    QUIT) kill -QUIT "$pid"; want=131 ;;
     SEGV) kill -SEGV "$pid"; want=139 ;;
+    BUS) kill -BUS "$pid"; want=135 ;;
+    FPE) kill -FPE "$pid"; want=136 ;;
+    ILL) kill -ILL "$pid"; want=132 ;;
     ABRT) kill -ABRT "$pid"; want=134 ;;
   esac
-  if [ "$way" = SEGV ] && sanitized "$prog"; then
+  if [[ $way =~ ^(SEGV|BUS|FPE)$ ]] && sanitized "$prog"; then
     tmux_wait_exit 10 || { fail "$name $way: still running"; return; }
     [ "$TMUX_STATUS" != 0 ] || fail "$name $way: exit status 0"
     tmux_stty_same || fail "$name $way: terminal settings not restored"
@@ -100,7 +131,7 @@ run_case() {
 }
 
 for prog in "$MODGEN" "$PLUGEDIT"; do
-  for way in quit ctrl-c TERM HUP SEGV ABRT; do
+  for way in quit ctrl-c ctrl-backslash kernel-quit TERM HUP INT QUIT SEGV BUS FPE ILL ABRT; do
     run_case "$prog" "$way"
   done
 done

@@ -65,6 +65,7 @@ class TerminalConsole : public Console {
   void probe();
   bool start();
   void handle_events();
+  void quiet_endwin();
   void relayout();
   void show_notice();
   bool draw_changes(const Screen& s);
@@ -291,10 +292,33 @@ void TerminalConsole::relayout() {
   refresh();
 }
 
+// endwin() with its output (and its terminal settings) sent nowhere: for when
+// the terminal already shows the shell's screen.
+void TerminalConsole::quiet_endwin() {
+  const int fd = fileno(out_);
+  const int keep = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (keep < 0 || null < 0 || dup3(null, fd, O_CLOEXEC) < 0) {
+    if (keep >= 0) close(keep);
+    if (null >= 0) close(null);
+    endwin();
+    return;
+  }
+  endwin();
+  dup3(keep, fd, O_CLOEXEC);
+  close(keep);
+  close(null);
+}
+
 void TerminalConsole::handle_events() {
   TerminalEvents ev = take_terminal_events();
   if (!started_ || (!ev.resized && !ev.resumed)) return;
-  if (ev.resumed) endwin();  // the next refresh enters the full screen again
+  if (ev.resumed) {
+    // The next refresh enters the full screen again. After a stop the
+    // handler has already left it; leaving again would bring back the
+    // cursor saved at the start, above the shell's job lines.
+    if (ev.left) quiet_endwin(); else endwin();
+  }
   winsize ws{};
   if (ioctl(opt_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resizeterm(ws.ws_row, ws.ws_col);

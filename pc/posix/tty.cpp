@@ -20,6 +20,9 @@ termios set_program_modes(int fd) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ISTRIP | INLCR | IGNCR | ICRNL);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   t.c_lflag |= ISIG;
+  // Ctrl-C stays the break and Ctrl-Z the stop; Ctrl-\ is the PC's key 1Ch,
+  // not a quit.
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSADRAIN, &t);

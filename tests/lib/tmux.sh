@@ -27,6 +27,7 @@
 #   tmux_capture_colours        the same with the colour escape sequences
 #   tmux_resize W H             resize the pane's window
 #   tmux_pid                    pid of the command (for kill -TERM and the like)
+#   tmux_tty                    the pane's terminal device
 #   tmux_bell_rung              true once the command has rung the terminal bell
 #   tmux_running                true while the command has not ended
 #   tmux_wait_exit [SECS]       wait until the command ends; TMUX_STATUS = its status
@@ -148,6 +149,8 @@ tmux_pid() {
   while [ ! -s "$TMUX_TEST_DIR/pid" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
   cat "$TMUX_TEST_DIR/pid" 2>/dev/null
 }
+
+tmux_tty() { _tmux display-message -p -t test '#{pane_tty}'; }
 
 tmux_bell_rung() { [ "$(_tmux display-message -p -t test '#{window_bell_flag}')" = 1 ]; }
 
