@@ -143,6 +143,17 @@ tmux_type " "
 tmux_wait_gone "ERROR" 20 || fail "missing device: the message stays"
 expect_quit "missing device"
 
+# --- The program's own terminal as the port: refused, nothing sent there -----
+for own in /dev/tty /proc/self/fd/0; do
+  start_modgen "$own"
+  menu 5 1
+  tmux_wait_for "is this program's own terminal" 3 || fail "$own: not refused"
+  tmux_capture | grep -qF "COM1: the programmer's port cannot be opened." || fail "$own: heading"
+  tmux_type " "
+  tmux_wait_gone "ERROR" 3 || fail "$own: the message stays"
+  expect_quit "$own"
+done
+
 # --- Ctrl-C during an operation is the program's Ctrl-Break ------------------
 # The programmer takes no "P": the first mode waits for its answer.
 iupsim_start --silent --only P

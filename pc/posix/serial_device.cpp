@@ -59,6 +59,11 @@ class PosixSerial : public SerialPort {
       if (e == ENOTTY || e == EINVAL) return fail(not_serial());
       return fail(path_ + ": cannot read the line settings: " + std::strerror(e));
     }
+    if (own_terminal(fd)) {
+      ::close(fd);
+      return fail(path_ + " is this program's own terminal, not a serial port; " + set_hint() +
+                  " (such as /dev/ttyUSB0).");
+    }
     // The lock first: TIOCEXCL would also bar the program that holds the device.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
       ::close(fd);
@@ -188,6 +193,18 @@ class PosixSerial : public SerialPort {
   void modem_bit(int bit, bool on) {
     // A pseudo-terminal has no modem lines; that is fine, there is nothing to set.
     if (fd_ >= 0) ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+  }
+  // The terminal the program runs in (/dev/tty, /proc/self/fd/0, its pts):
+  // protocol bytes would land on the user's screen and keys in the replies.
+  static bool own_terminal(int fd) {
+    if (tcgetsid(fd) != -1) return true;  // only our controlling terminal has our session
+    struct stat dev{};
+    if (fstat(fd, &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
+    for (int std_fd = 0; std_fd <= 2; ++std_fd) {
+      struct stat st{};
+      if (fstat(std_fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) return true;
+    }
+    return false;
   }
   std::string set_hint() const { return com_device_hint(port_); }
   std::string not_serial() const {
