@@ -39,9 +39,12 @@ run_case() {
     tmux_send Enter
     tmux_wait_gone "F10 = Quit" || { fail "$name: did not quit"; return; }
   fi
+  # The shell's prompt, below the line of fg.
+  local n=200
+  while [ "$n" -gt 0 ] && ! [ "$(row_of "sh>")" -gt "$(row_of "sh> fg")" ]; do sleep 0.05; n=$((n - 1)); done
   tmux_type "echo AFTER"
   tmux_send Enter
-  tmux_wait_for "AFTER" || { fail "$name: the shell does not answer"; return; }
+  tmux_wait_for "sh> echo AFTER" || { fail "$name: the shell does not answer"; return; }
   local first stopped fg after
   first=$(row_of FIRST) stopped=$(row_of Stopped) fg=$(row_of "sh> fg") after=$(row_of "sh> echo AFTER")
   if ! [ "$first" -gt 0 ] || ! [ "$stopped" -gt "$first" ] || ! [ "$fg" -gt "$stopped" ] ||
