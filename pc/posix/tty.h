@@ -8,8 +8,9 @@ namespace pc {
 bool same_tty(int a, int b);
 
 // The program's keyboard settings on fd: keys one by one without echo;
-// Ctrl-C stays SIGINT (the break); Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O and Ctrl-\
-// reach the program as keys; Enter arrives as CR. Returns what was set.
+// Ctrl-C stays SIGINT (the break); Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O and the
+// Ctrl-backslash key reach the program as keys; Enter arrives as CR. Returns
+// what was set.
 termios set_program_modes(int fd);
 
 // Whether the locale's character set is UTF-8.
