@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pc {
 
