@@ -9,7 +9,7 @@
 
 #include "fuzz/common.h"
 #include "pc/clock.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 
 namespace fuzz {

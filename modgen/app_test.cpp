@@ -14,7 +14,7 @@
 #include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "tests/support/golden_screen.h"
 #include "ui/windows.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "modgen/test_util.h"
-#include "pc/clock.h"
+#include "pc/testing/fake_clock.h"
 #include "pc/files.h"
 #include "pc/printer.h"
 #include "pc/serial.h"

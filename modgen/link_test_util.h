@@ -22,7 +22,7 @@
 #include "modgen/test_util.h"
 #include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 #include "pc/serial.h"
 #include "pc/testing/loopback_serial.h"

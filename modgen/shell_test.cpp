@@ -10,7 +10,7 @@
 
 #include "modgen/test_util.h"
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "ui/windows.h"
 
 namespace modgen {

@@ -14,7 +14,7 @@
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/windows.h"

@@ -1,6 +1,6 @@
 // The machine's console: shows the screen and delivers keys. Two back ends:
 // the real terminal (terminal.h) and the headless console of the tests
-// (headless.h). Programs reach it only through the functions below.
+// (testing/headless.h). Programs reach it only through the functions below.
 #pragma once
 #include <functional>
 #include <memory>

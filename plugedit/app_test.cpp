@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 #include "plugedit/channels.h"
 #include "plugedit/mainscreen.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/printer.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pc/files.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/ports_testing.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"

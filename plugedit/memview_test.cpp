@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"

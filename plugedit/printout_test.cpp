@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/printer.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/speaker.h"
 #include "ui/keyboard.h"
 #include "ui/windows.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/speaker.h"
 #include "ui/sound.h"
 #include "ui/windows.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 
 namespace ui {

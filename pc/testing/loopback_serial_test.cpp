@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pc/console.h"
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 
 namespace pc {
 namespace {

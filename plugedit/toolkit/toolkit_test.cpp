@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 #include "pc/screen.h"
 
 using namespace toolkit;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/clock.h"
+#include "pc/testing/fake_clock.h"
 
 namespace iup {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/headless.h"
+#include "pc/testing/headless.h"
 
 #include <gtest/gtest.h>
 
