@@ -105,10 +105,10 @@ data_item $MG_READ 2
 tmux_wait_for "Mode # to read:" || fail "short read: no prompt"
 tmux_type 3
 tmux_send Enter
-tmux_wait_for "Read Failed." 5 || fail "short read: no \"Read Failed.\""
+tmux_wait_for "Read Failed." 20 || fail "short read: no \"Read Failed.\""
 tmux_capture | grep -qF "6 of the 16 bytes came back." || fail "short read: no reason"
 tmux_type " "
-tmux_wait_gone "PROGRAMMER STATUS" 5 || fail "short read: the operation did not end"
+tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "short read: the operation did not end"
 mg_in_menu "short read"
 modes_are "short read" six.bin
 

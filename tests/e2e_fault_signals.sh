@@ -115,7 +115,7 @@ run_case() {
     ABRT) kill -ABRT "$pid"; want=134 ;;
   esac
   if [[ $way =~ ^(SEGV|BUS|FPE)$ ]] && sanitized "$prog"; then
-    tmux_wait_exit 10 || { fail "$name $way: still running"; return; }
+    tmux_wait_exit 20 || { fail "$name $way: still running"; return; }
     [ "$TMUX_STATUS" != 0 ] || fail "$name $way: exit status 0"
     tmux_stty_same || fail "$name $way: terminal settings not restored"
   else

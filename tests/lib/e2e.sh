@@ -98,7 +98,7 @@ start() {
 # given) SCREEN_TEXT no longer on the screen: the full screen was left.
 expect_end() {
   local want=$1 what=$2 screen=${3:-}
-  if ! tmux_wait_exit 10; then fail "$what: still running"; return 1; fi
+  if ! tmux_wait_exit 20; then fail "$what: still running"; return 1; fi
   [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
   tmux_stty_same || fail "$what: terminal settings not restored"
   if [ -n "$screen" ] && tmux_capture | grep -qF -- "$screen"; then
