@@ -106,7 +106,7 @@ tmux_wait_for "Mode # to read:" || fail "short read: no prompt"
 tmux_type 3
 tmux_send Enter
 tmux_wait_for "Read Failed." 20 || fail "short read: no \"Read Failed.\""
-tmux_capture | grep -qF "6 of the 16 bytes came back." || fail "short read: no reason"
+tmux_wait_for "6 of the 16 bytes came back." || fail "short read: no reason"
 tmux_type " "
 tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "short read: the operation did not end"
 mg_in_menu "short read"

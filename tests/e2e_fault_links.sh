@@ -32,7 +32,7 @@ if [ "$(id -u)" = 0 ] && as_nobody_prefix; then
   mg_to_main_menu
   mg_save raw shared/plant.bin
   tmux_wait_for "Error opening datafile for writing." || fail "planted link: no error box"
-  tmux_capture | grep -qF -- "$kRefused" || fail "planted link: the box does not say why"
+  tmux_wait_for "$kRefused" || fail "planted link: the box does not say why"
   mg_expect_box "Error opening datafile for writing." "Press any key to continue." "planted link"
   [ "$(cat victim)" = keep ] || fail "planted link: the file it names was replaced"
   [ -L shared/plant.bin ] || fail "planted link: the link is gone"
@@ -79,7 +79,7 @@ if as_nobody_prefix; then
   cmp -s locked/twin.bin want16.bin || fail "in place: the hard link lost the content"
   mg_save hex locked/modes.hex
   tmux_wait_for "Error writing datafile." || fail "in place, too large: no error box"
-  tmux_capture | grep -qF "File too large" || fail "in place, too large: no reason"
+  tmux_wait_for "File too large" || fail "in place, too large: no reason"
   mg_expect_box "Error writing datafile." "Press any key to continue." "in place, too large"
   [ "$(ls -A locked | tr '\n' ' ')" = "modes.bin modes.hex twin.bin " ] ||
     fail "in place: files left behind: $(ls -A locked | tr '\n' ' ')"

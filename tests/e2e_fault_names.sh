@@ -28,7 +28,7 @@ mg_read_refused() {
   local name=$1
   mg_load "$name"
   mg_expect_box "Error opening datafile for reading." "Press any key to continue." "read \"$name\""
-  tmux_capture | grep -qF "NUMBER OF MODES:      16 " || fail "read \"$name\": the mode count changed"
+  tmux_wait_for "NUMBER OF MODES:      16 " || fail "read \"$name\": the mode count changed"
 }
 
 # --- modgen --------------------------------------------------------------------

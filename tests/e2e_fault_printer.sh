@@ -36,9 +36,11 @@ release_after_command() {
 mg_problem_then_cancel() {
   local what=$1 screen
   tmux_wait_for "Printer has the following possible problems:" || { fail "$what: no problem window"; return 1; }
+  local texts=("CODE=8" "IO ERROR:            Check the printer cables or port selection"
+    "Press any key to continue or <ESC> to abort.")
+  tmux_wait_all "${texts[@]}"
   screen=$(tmux_capture)
-  for text in "CODE=8" "IO ERROR:            Check the printer cables or port selection" \
-      "Press any key to continue or <ESC> to abort."; do
+  for text in "${texts[@]}"; do
     grep -qF -- "$text" <<<"$screen" || fail "$what: problem window without \"$text\""
   done
   tmux_type x

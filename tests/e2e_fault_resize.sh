@@ -27,7 +27,7 @@ shrink_and_grow() {
   before=$(screen_state)
   tmux_resize "$w" "$h"
   tmux_wait_for "This terminal is $w x $h." || { fail "$what: no notice at $w x $h"; return 1; }
-  tmux_capture | grep -qF "80 x 25" || fail "$what: the notice does not say 80 x 25"
+  tmux_wait_for "80 x 25" || fail "$what: the notice does not say 80 x 25"
   local pid rchar
   pid=$(tmux_pid)
   rchar=$(_rchar "$pid")

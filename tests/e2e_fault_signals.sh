@@ -127,7 +127,7 @@ run_case() {
     echo "  after:  $(cat "$work/inner.after" 2>/dev/null)"
   fi
   # The shell has its terminal back: what it echoes is shown.
-  tmux_capture | grep -qF "$gone" && fail "$name $way: the program's screen is still shown"
+  tmux_wait_gone "$gone" 2>/dev/null || fail "$name $way: the program's screen is still shown"
 }
 
 for prog in "$MODGEN" "$PLUGEDIT"; do

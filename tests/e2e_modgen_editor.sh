@@ -16,6 +16,7 @@ e2e_ncurses_leaks_ok
 expect_shown() {
   local what=$1 screen
   shift
+  tmux_wait_all "$@"
   screen=$(tmux_capture)
   for text in "$@"; do
     grep -qF -- "$text" <<<"$screen" || fail "$what: \"$text\" not shown"

@@ -75,7 +75,7 @@ log_lines 22
 _eprom_holds_raw() { [ "$(head -c 256 "$work/eprom.bin" 2>/dev/null | od -An -tx1)" = "$(od -An -tx1 <"$work/modes.bin")" ]; }
 wait_until 20 _eprom_holds_raw || fail "write all: the EPROM does not hold the raw file"
 [ "$(stat -c %s "$work/modes.bin")" = 256 ] || fail "raw file size"
-tmux_capture | grep -qF "NUMBER OF MODES:      16" || fail "write all: modes count"
+tmux_wait_for "NUMBER OF MODES:      16" || fail "write all: modes count"
 
 : >"$work/log"
 menu 4 3
@@ -83,7 +83,7 @@ tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type "32"
 tmux_send Enter
 tmux_wait_for "(iUP-200A) OK, COMPLETED." 20 || fail "write one: no status"
-tmux_capture | grep -qF "Writing Mode 32" || fail "write one: mode line"
+tmux_wait_for "Writing Mode 32" || fail "write one: mode line"
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "write one: the window stays"
 log_lines 3
 [ "$(cat "$work/log")" = "$(printf 'C\nV\nP 01F0\nF')" ] || { fail "write one: commands"; cat "$work/log"; }
@@ -91,12 +91,12 @@ log_lines 3
 : >"$work/log"
 menu 5 1
 tmux_wait_for "Mode 32 of 32" 20 || fail "read all: progress"
-tmux_capture | grep -qF "Reading Mode 32" || fail "read all: mode line"
-tmux_capture | grep -qF "(iUP-200A) OK, COMPLETED." || fail "read all: status"
+tmux_wait_for "Reading Mode 32" || fail "read all: mode line"
+tmux_wait_for "(iUP-200A) OK, COMPLETED." || fail "read all: status"
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "read all: the window stays"
 want=$(printf 'C\nV\nB\n'; seq_hex R 32; printf 'F\n')
 [ "$(cat "$work/log")" = "$want" ] || { fail "read all: commands"; cat "$work/log"; }
-tmux_capture | grep -qF "NUMBER OF MODES:      16" || fail "read all changed the number of modes"
+tmux_wait_for "NUMBER OF MODES:      16" || fail "read all changed the number of modes"
 
 : >"$work/log"
 menu 5 2
@@ -118,7 +118,7 @@ ms=$(((t1 - t0) / 1000000))
 # Not before its time; how soon after is the in-process tests' to say (a busy
 # machine may be late here).
 [ "$ms" -ge 2900 ] || fail "silent: the time-out came after $ms ms"
-tmux_capture | grep -qF "Dumping Serial Buffer." || fail "silent: second line"
+tmux_wait_for "Dumping Serial Buffer." || fail "silent: second line"
 tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "silent: the operation did not end"
 tmux_wait_for "NUMBER OF MODES" || fail "silent: not back in the menu"
 expect_quit "silent"
@@ -138,7 +138,7 @@ iupsim_stop
 start_modgen "$work/nothing"
 menu 5 1
 tmux_wait_for "does not exist" 20 || fail "missing device: no message"
-tmux_capture | grep -qF "COM1: the programmer's port cannot be opened." || fail "missing device: heading"
+tmux_wait_for "COM1: the programmer's port cannot be opened." || fail "missing device: heading"
 tmux_type " "
 tmux_wait_gone "ERROR" 20 || fail "missing device: the message stays"
 expect_quit "missing device"
@@ -164,7 +164,7 @@ tmux_send C-c
 if tmux_wait_exit 20; then
   [ "$TMUX_STATUS" = 1 ] || fail "Ctrl-C: exit status $TMUX_STATUS"
   tmux_stty_same || fail "Ctrl-C: terminal settings not restored"
-  tmux_capture | grep -qF "Program terminated by operator." || fail "Ctrl-C: break lines"
+  tmux_wait_for "Program terminated by operator." || fail "Ctrl-C: break lines"
 else
   fail "Ctrl-C: still running"
 fi

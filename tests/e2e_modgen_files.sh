@@ -53,7 +53,7 @@ tmux_wait_for "NUMBER OF MODES:      7 " || fail "raw load: the count is not 7"
 : >empty.bin
 mg_load empty.bin
 mg_expect_box "Datafile is empty." "Press any key to continue." "empty file"
-tmux_capture | grep -qF "NUMBER OF MODES:      7 " || fail "empty file: the count changed"
+tmux_wait_for "NUMBER OF MODES:      7 " || fail "empty file: the count changed"
 printf ':10000000%032dE0\r\n:00000001FF\r\n' 0 >bad.hex  # the sum wants F0
 mg_load bad.hex
 mg_expect_box "Checksum error in intel Hex file." "Press a key to continue" "bad checksum"
@@ -75,9 +75,11 @@ head -1 lpt1.prn | grep -q "^SYNTOR/X MODULE DATA CREATED: ... ... .. ..:..:.. .
 # Options: the start values, LPT2 (a command), the chip type.
 mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
+texts=("EPROM PROGRAMMER TYPE  intel IUP201A" "PROGRAMMER COM PORT  COM1: /dev/ttyUSB0"
+  "EPROM CHIP TYPE  2716" "PRINTER PORT  LPT1:")
+tmux_wait_all "${texts[@]}"
 screen=$(tmux_capture)
-for text in "EPROM PROGRAMMER TYPE  intel IUP201A" "PROGRAMMER COM PORT  COM1: /dev/ttyUSB0" \
-    "EPROM CHIP TYPE  2716" "PRINTER PORT  LPT1:"; do
+for text in "${texts[@]}"; do
   grep -qF "$text" <<<"$screen" || fail "options: \"$text\""
 done
 tmux_send Down Down Enter
@@ -108,10 +110,12 @@ tmux_send End Enter Escape
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "options: Escape did not leave"
 mg_item $MG_PRINT
 tmux_wait_for "Printer has the following possible problems:" || fail "no problem window"
+texts=("CODE=8" "OFFLINE:             Press the ONLINE button on the printer."
+  "IO ERROR:            Check the printer cables or port selection"
+  "Press any key to continue or <ESC> to abort.")
+tmux_wait_all "${texts[@]}"
 screen=$(tmux_capture)
-for text in "CODE=8" "OFFLINE:             Press the ONLINE button on the printer." \
-    "IO ERROR:            Check the printer cables or port selection" \
-    "Press any key to continue or <ESC> to abort."; do
+for text in "${texts[@]}"; do
   grep -qF "$text" <<<"$screen" || fail "problem window: \"$text\""
 done
 tmux_type x
@@ -126,7 +130,7 @@ mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
 tmux_send End Enter
 tmux_wait_gone "EPROM PROGRAMMER TYPE" || fail "CLEAR CURRENT DATA did not return"
-tmux_capture | grep -qF "NUMBER OF MODES:      7 " || fail "CLEAR CURRENT DATA: the count changed"
+tmux_wait_for "NUMBER OF MODES:      7 " || fail "CLEAR CURRENT DATA: the count changed"
 mg_save raw cleared.bin
 mg_in_menu "raw save after clear"
 for i in $(seq 7); do default_record; done >want7.bin
@@ -153,7 +157,7 @@ PC_LPT1=none PC_LPT2="$work/lpt2.prn" start -- "$BIN"
 mg_to_main_menu
 tmux_send F8
 tmux_wait_for "Printer port LPT1: does not exist." || fail "no missing-port dialog"
-tmux_capture | grep -qF "Please select another port:" || fail "missing port: second line"
+tmux_wait_for "Please select another port:" || fail "missing port: second line"
 tmux_send Down Enter
 wait_file lpt2.prn 449 || fail "missing port: LPT2 got no quick listing"
 [ "$(grep -c $'^Mode ..: RX Freq: 144.0000\r$' lpt2.prn)" = 16 ] || fail "missing port: the quick listing"

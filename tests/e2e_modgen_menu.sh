@@ -20,6 +20,7 @@ run_ends() { expect_end "$1" "$2" "MODGEN"; }
 to_main_menu() {
   tmux_wait_for "CREDITS" || { fail "no title"; return 1; }
   local screen
+  tmux_wait_all "Version: 07.12.95 BETA/Wideband 2M Patched" "│             Press a key to continue             │"
   screen=$(tmux_capture)
   grep -qF "Version: 07.12.95 BETA/Wideband 2M Patched" <<<"$screen" || fail "title: version line"
   grep -qF "│             Press a key to continue             │" <<<"$screen" || fail "title: prompt"
@@ -27,7 +28,7 @@ to_main_menu() {
     fail "main window frame and header at the top left"
   tmux_type " "
   tmux_wait_for "DISCLAIMER" || { fail "no disclaimer"; return 1; }
-  tmux_capture | grep -qF "│  Syntor and Syntor/X are trademarks of the Motorola Corporation.  │" ||
+  tmux_wait_for "│  Syntor and Syntor/X are trademarks of the Motorola Corporation.  │" ||
     fail "disclaimer text"
   tmux_type " "
   tmux_wait_for "NUMBER OF MODES" || { fail "no main menu"; return 1; }
@@ -36,10 +37,12 @@ to_main_menu() {
 # --- The main menu, help, free memory and QUIT ---------------------------------
 start -- "$BIN"
 to_main_menu
+texts=("AMATEUR RADIO VERSION (WIDEBAND BETA)" "BAND:            VHF Ham (140-190 MHz)"
+  "RADIO TYPE:            SYNTOR/X" "NUMBER OF MODES:      16" "PROGRAM OPTIONS"
+  "Use arrow keys to move cursor up and down.  Select with <ENTER> key.")
+tmux_wait_all "${texts[@]}"
 screen=$(tmux_capture)
-for text in "AMATEUR RADIO VERSION (WIDEBAND BETA)" "BAND:            VHF Ham (140-190 MHz)" \
-    "RADIO TYPE:            SYNTOR/X" "NUMBER OF MODES:      16" "PROGRAM OPTIONS" \
-    "Use arrow keys to move cursor up and down.  Select with <ENTER> key."; do
+for text in "${texts[@]}"; do
   grep -qF "$text" <<<"$screen" || fail "main menu: \"$text\""
 done
 tmux_send Down Down
@@ -47,13 +50,13 @@ _highlighted() { tmux_capture_colours | grep -qF "$1"; }
 wait_until 20 _highlighted $'\e[44m  NUMBER OF MODES: ' || fail "Down twice: NUMBER OF MODES not highlighted"
 tmux_send F1
 tmux_wait_for "MAIN MENU SCREEN" || fail "F1: no help window"
-tmux_capture | grep -qF "QUIT:   exits to DOS." || fail "F1: help text"
+tmux_wait_for "QUIT:   exits to DOS." || fail "F1: help text"
 tmux_send Escape
 tmux_wait_gone "MAIN MENU SCREEN" || fail "Escape did not close the help"
 tmux_send F4
 tmux_wait_for "bytes free" || fail "F4: no free-memory box"
 tmux_capture | grep -qE "│ [0-9]+ bytes free +│" || fail "F4: the figure"
-tmux_capture | grep -qF "Press a key." || fail "F4: prompt"
+tmux_wait_for "Press a key." || fail "F4: prompt"
 tmux_type x
 tmux_wait_gone "bytes free" || fail "the free-memory box did not close"
 tmux_capture_colours | grep -qF $'\e[44m  NUMBER OF MODES: ' || fail "the highlight moved under the boxes"
@@ -73,7 +76,7 @@ tmux_type " "
 tmux_wait_for "DISCLAIMER" || fail "INFO: no disclaimer"
 tmux_type " "
 tmux_wait_for "PROGRAMMER INFORMATION" || fail "INFO: no version window"
-tmux_capture | grep -qF "Version number:                      (VERSION)" || fail "INFO: version line"
+tmux_wait_for "Version number:                      (VERSION)" || fail "INFO: version line"
 tmux_capture | grep -qF "NUMBER OF MODES" && fail "INFO: the main menu was shown"
 tmux_type " "
 run_ends 1 "INFO"
@@ -88,9 +91,7 @@ for where in menu help; do
   fi
   tmux_send C-c
   run_ends 1 "Ctrl-C in the $where"
-  screen=$(tmux_capture)
-  grep -qF "Quillmoth control-break handler activated." <<<"$screen" &&
-    grep -qF "Program terminated by operator." <<<"$screen" ||
+  tmux_wait_all "Quillmoth control-break handler activated." "Program terminated by operator." ||
     fail "Ctrl-C in the $where: the two break lines are not shown"
 done
 

@@ -16,6 +16,7 @@ run_ends() { expect_end "$1" "$2" TERMCHECK; }
 # --- The screen ------------------------------------------------------------
 start -- "$BIN"
 tmux_wait_for "MODE 3" || fail "no screen"
+tmux_wait_all "┌─────" "░▒▓█ ═║╔╗ ↑↓→← · äß  |" "TERMCHECK"
 screen=$(tmux_capture)
 grep -qF "┌─────" <<<"$screen" || fail "frame corners and lines"
 grep -qF "░▒▓█ ═║╔╗ ↑↓→← · äß  |" <<<"$screen" || fail "CP437 characters (NUL as a space)"
@@ -78,14 +79,14 @@ tmux_wait_for "LAST 3062 #1" || fail "b"
 tmux_bell_rung || fail "bell: the terminal bell did not ring"
 tmux_send C-c
 run_ends 1 "Ctrl-C"
-tmux_capture | grep -qF "termcheck: Ctrl-Break, ending." || fail "Ctrl-C: the break line is not shown"
+tmux_wait_for "termcheck: Ctrl-Break, ending." || fail "Ctrl-C: the break line is not shown"
 
 # --- A small terminal: the notice, then a full redraw when it grows --------
 start -- "$BIN"
 tmux_wait_for "MODE 3" || fail "no screen (resize run)"
 tmux_resize 40 10
 tmux_wait_for "80 x 25" || fail "no size notice"
-tmux_capture | grep -qF "40 x 10" || fail "notice does not give the size"
+tmux_wait_for "40 x 10" || fail "notice does not give the size"
 pid=$(tmux_pid)
 rchar=$(_rchar "$pid")
 tmux_type x  # unseen: must not be taken
@@ -122,7 +123,7 @@ done
 
 start -- env TERM=screen "$BIN"
 tmux_wait_for "MODE 3" || fail "TERM=screen: no screen"
-tmux_capture | grep -qF "░▒▓█ ═║╔╗" || fail "TERM=screen: CP437 characters"
+tmux_wait_for "░▒▓█ ═║╔╗" || fail "TERM=screen: CP437 characters"
 tmux_send S-F7
 tmux_wait_for "LAST 5A00 #1" || fail "TERM=screen: keys"
 tmux_type q

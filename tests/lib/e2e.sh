@@ -101,7 +101,8 @@ expect_end() {
   if ! tmux_wait_exit 20; then fail "$what: still running"; return 1; fi
   [ "$TMUX_STATUS" = "$want" ] || fail "$what: exit status $TMUX_STATUS, want $want"
   tmux_stty_same || fail "$what: terminal settings not restored"
-  if [ -n "$screen" ] && tmux_capture | grep -qF -- "$screen"; then
+  # What the program wrote last may reach the pane after its end.
+  if [ -n "$screen" ] && ! tmux_wait_gone "$screen" 2>/dev/null; then
     fail "$what: the full screen was not left"
   fi
   return 0
@@ -225,7 +226,7 @@ mg_in_menu() {
 mg_expect_box() {
   local text=$1 prompt=$2 what=$3
   tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
-  [ -z "$prompt" ] || tmux_capture | grep -qF -- "$prompt" || fail "$what: no \"$prompt\""
+  [ -z "$prompt" ] || tmux_wait_for "$prompt" || fail "$what: no \"$prompt\""
   tmux_type x
   tmux_wait_gone "$text" || fail "$what: the box did not close"
   mg_in_menu "$what"
@@ -274,7 +275,7 @@ pe_overwrite_yes() {
 pe_expect_alert() {
   local text=$1 what=$2
   tmux_wait_for "$text" || { fail "$what: no \"$text\""; return 1; }
-  tmux_capture | grep -qF "< OK >" || fail "$what: the alert has no OK"
+  tmux_wait_for "< OK >" || fail "$what: the alert has no OK"
   tmux_send Enter
   tmux_wait_gone "$text" || fail "$what: the alert stayed"
   pe_back_to_main "$what"

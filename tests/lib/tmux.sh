@@ -23,6 +23,7 @@
 #   tmux_type TEXT              send TEXT literally
 #   tmux_wait_for TEXT [SECS]   wait (default 10 s) until the pane shows TEXT
 #   tmux_wait_gone TEXT [SECS]  wait until it no longer does
+#   tmux_wait_all [-t SECS] TEXT...  wait until the pane shows all the texts at once
 #   tmux_capture                the pane as text, one line per row
 #   tmux_capture_colours        the same with the colour escape sequences
 #   tmux_resize W H             resize the pane's window
@@ -128,6 +129,23 @@ tmux_wait_for() {
   done
   echo "tmux_wait_for: \"$text\" did not appear; the pane shows:" >&2
   tmux_capture >&2
+  return 1
+}
+
+# True once the pane shows every TEXT at the same time (a screen may reach the
+# pane in pieces); SECS (default 10) is given with -t SECS before the texts.
+tmux_wait_all() {
+  local secs=10 n screen text all
+  if [ "${1:-}" = -t ]; then secs=$2; shift 2; fi
+  n=$(_tmux_ticks "$secs")
+  while [ "$n" -gt 0 ]; do
+    screen=$(tmux_capture)
+    all=1
+    for text in "$@"; do grep -qF -- "$text" <<<"$screen" || { all=""; break; }; done
+    [ -n "$all" ] && return 0
+    sleep 0.05
+    n=$((n - 1))
+  done
   return 1
 }
 
