@@ -54,7 +54,7 @@ mg_item $MG_QUIT
 expect_end 0 "modgen after the refused names" "NUMBER OF MODES"
 
 if as_nobody_prefix; then
-  start -- "${NOBODY[@]}" "$NB_MODGEN"
+  start -- "${NOBODY[@]}" "$MODGEN"
   mg_to_main_menu
   mg_read_refused locked.bin
   mg_read_refused locked.hex
@@ -91,7 +91,7 @@ pe_load_refused() {
   pe_expect_alert "$2" "plugedit load $1"
 }
 
-if as_nobody_prefix; then PE_RUN=("${NOBODY[@]}" "$NB_PLUGEDIT"); else PE_RUN=("$PLUGEDIT"); fi
+if as_nobody_prefix; then PE_RUN=("${NOBODY[@]}" "$PLUGEDIT"); else PE_RUN=("$PLUGEDIT"); fi
 start -- "${PE_RUN[@]}"
 pe_to_main
 pe_name_dialog F3 GOOD

@@ -94,7 +94,7 @@ pe_quit "plugedit after the print command"
 
 # --- A printer file in a read-only folder, as a user who may not write there -
 if as_nobody_prefix; then
-  PC_LPT1="$work/ro/lpt1.prn" start -- "${NOBODY[@]}" "$NB_MODGEN"
+  PC_LPT1="$work/ro/lpt1.prn" start -- "${NOBODY[@]}" "$MODGEN"
   mg_to_main_menu
   mg_item $MG_PRINT
   mg_problem_then_cancel "modgen, read-only folder"
@@ -103,7 +103,7 @@ if as_nobody_prefix; then
   mg_item $MG_QUIT
   expect_end 0 "modgen after the read-only folder" "NUMBER OF MODES"
 
-  PC_LPT1="$work/ro/lpt1.prn" start -- "${NOBODY[@]}" "$NB_PLUGEDIT"
+  PC_LPT1="$work/ro/lpt1.prn" start -- "${NOBODY[@]}" "$PLUGEDIT"
   pe_to_main
   main=$(tmux_capture)
   tmux_send F8

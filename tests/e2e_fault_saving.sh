@@ -94,7 +94,7 @@ if as_nobody_prefix; then
   chmod 444 rw/kept.bin
   if [ "$(id -u)" = 0 ]; then chown nobody rw rw/kept.bin; else chmod 555 ro; fi
   before=$(snapshot "$work")
-  start -- "${NOBODY[@]}" "$NB_MODGEN"
+  start -- "${NOBODY[@]}" "$MODGEN"
   mg_to_main_menu
   for target in "raw ro/modes.bin" "hex ro/modes.hex" "raw ro/new.bin" "raw rw/kept.bin" "hex rw/kept.bin"; do
     # shellcheck disable=SC2086
@@ -186,11 +186,11 @@ if as_nobody_prefix; then
   chmod 444 rw/KEPT.2BI
   if [ "$(id -u)" = 0 ]; then chown nobody rw rw/KEPT.2BI; else chmod 555 ro; fi
   before=$(snapshot "$work")
-  pe_in ro "${NOBODY[@]}" "$NB_PLUGEDIT"
+  pe_in ro "${NOBODY[@]}" "$PLUGEDIT"
   pe_save_refused OLD "Unexpected Dumb Error" "plugedit read-only folder: over OLD"
   pe_save_refused NEW "Unexpected Dumb Error" "plugedit read-only folder: NEW"
   pe_quit "plugedit after the read-only folder"
-  pe_in rw "${NOBODY[@]}" "$NB_PLUGEDIT"
+  pe_in rw "${NOBODY[@]}" "$PLUGEDIT"
   pe_save_refused KEPT "Unexpected Dumb Error" "plugedit read-only file"
   [ "$(snapshot "$work")" = "$before" ] || {
     fail "plugedit read-only: files changed or left behind"

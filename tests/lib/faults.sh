@@ -4,8 +4,8 @@
 #
 #   snapshot DIR              checksums and names of every file below DIR
 #   children_of PID           "PID STATE" of its children
-#   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged,
-#                             NB_MODGEN / NB_PLUGEDIT the binaries it may run
+#   as_nobody_prefix          sets NOBODY=(...) to run a command unprivileged
+#                             (and MODGEN, PLUGEDIT to copies it can reach)
 
 # Names, sizes, modes and times of every file below DIR (hidden ones too),
 # and the checksums of those we may read, for "nothing changed, nothing left
@@ -30,18 +30,15 @@ children_of() {
   return 0
 }
 
-# NOBODY=(command prefix) that runs a command as an unprivileged user, and
-# NB_MODGEN / NB_PLUGEDIT the binaries to give it: the build's own, or copies
-# in a folder of their own under /tmp when that user cannot reach the build
-# (a clone in a private home folder). Not root: NOBODY stays empty and the
-# binaries are the build's (we are unprivileged already). Returns 1, with
-# NOBODY empty, when root cannot change user here or that user cannot reach
-# the work folder: the caller then skips its unprivileged case.
+# NOBODY=(command prefix) that runs a command as an unprivileged user. When
+# that user cannot reach the build (a clone in a private home folder),
+# MODGEN and PLUGEDIT are pointed at copies in a folder under /tmp that it
+# can reach. Not root: NOBODY stays empty (we are unprivileged already).
+# Returns 1, with NOBODY empty, when root cannot change user here or that
+# user cannot reach the work folder: the caller then skips its case.
 NB_DIR=""
 as_nobody_prefix() {
   NOBODY=()
-  NB_MODGEN=$MODGEN
-  NB_PLUGEDIT=$PLUGEDIT
   [ "$(id -u)" = 0 ] || return 0
   local prefix
   if setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
@@ -54,8 +51,8 @@ as_nobody_prefix() {
   [ -z "$work" ] || "${prefix[@]}" test -x "$work" || return 1
   if ! "${prefix[@]}" test -x "$MODGEN" || ! "${prefix[@]}" test -x "$PLUGEDIT"; then
     _nb_copy_binaries "${prefix[@]}" || return 1
-    NB_MODGEN=$NB_DIR/modgen
-    NB_PLUGEDIT=$NB_DIR/plugedit
+    MODGEN=$NB_DIR/modgen
+    PLUGEDIT=$NB_DIR/plugedit
   fi
   NOBODY=("${prefix[@]}")
   return 0
