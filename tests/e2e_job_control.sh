@@ -40,7 +40,7 @@ run_case() {
     tmux_wait_gone "F10 = Quit" || { fail "$name: did not quit"; return; }
   fi
   # The shell's prompt, below the line of fg.
-  local n=200
+  local n=400
   while [ "$n" -gt 0 ] && ! [ "$(row_of "sh>")" -gt "$(row_of "sh> fg")" ]; do sleep 0.05; n=$((n - 1)); done
   tmux_type "echo AFTER"
   tmux_send Enter

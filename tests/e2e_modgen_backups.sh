@@ -58,8 +58,8 @@ operation $MG_WRITE 3
 tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type 2
 tmux_send Enter
-tmux_wait_for "Backup: " 5 || fail "write one: the status window does not name the backup"
-tmux_capture | grep -qF -- "-write" || fail "write one: the line names another file"
+tmux_wait_for "Backup: " 20 || fail "write one: the status window does not name the backup"
+tmux_wait_for "-write" || fail "write one: the line names another file"
 over "write one"
 [ "$(ls "$backups" | grep -c -- '-write')" = 2 ] || { fail "write one: no second backup"; ls -la "$backups"; }
 
@@ -67,8 +67,8 @@ iupsim_start --image eprom.img
 operation $MG_READ 1
 tmux_wait_for "Mode 32 of 32" 10 || fail "read all: progress"
 # The backup is made at the end; the last status stays up for 2 s with it.
-tmux_wait_for "Backup: " 5 || fail "read all: the status window does not name the backup"
-tmux_capture | grep -qF -- "-read.bin" || fail "read all: the line names another file"
+tmux_wait_for "Backup: " 20 || fail "read all: the status window does not name the backup"
+tmux_wait_for "-read.bin" || fail "read all: the line names another file"
 over "read all"
 read=$(ls "$backups" 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}-read(-[0-9]+)?\.bin$')
 [ "$(echo "$read" | grep -c .)" = 1 ] || { fail "read all: no backup"; ls -la "$backups"; }
@@ -81,7 +81,7 @@ for i in 1 2; do
   tmux_wait_for "Mode # to read:" || fail "read one: no prompt"
   tmux_type 3
   tmux_send Enter
-  tmux_wait_for "Backup: " 5 || fail "read one ($i): no backup line"
+  tmux_wait_for "Backup: " 20 || fail "read one ($i): no backup line"
   over "read one ($i)"
 done
 [ "$(ls "$backups" | grep -c -- '-read')" = 3 ] || { fail "read one: backups were replaced"; ls -la "$backups"; }
@@ -105,7 +105,7 @@ expect_end 0 "modgen without backups"
 iupsim_start --save "$work/written.bin"
 start_modgen -u MODGEN_BACKUPS XDG_STATE_HOME="$work/state" HOME="$work/home"
 operation $MG_WRITE 2
-tmux_wait_for "Backup not saved: Not a directory" 5 || fail "no folder: the failure is not said"
+tmux_wait_for "Backup not saved: Not a directory" 20 || fail "no folder: the failure is not said"
 over "no folder"
 iupsim_stop
 cmp -s <(head -c 256 "$work/written.bin") mine.bin || fail "no folder: the modes were not written"

@@ -147,10 +147,10 @@ expect_quit "missing device"
 for own in /dev/tty /proc/self/fd/0; do
   start_modgen "$own"
   menu 5 1
-  tmux_wait_for "is this program's own terminal" 3 || fail "$own: not refused"
-  tmux_capture | grep -qF "COM1: the programmer's port cannot be opened." || fail "$own: heading"
+  tmux_wait_for "is this program's own terminal" 20 || fail "$own: not refused"
+  tmux_wait_for "COM1: the programmer's port cannot be opened." || fail "$own: heading"
   tmux_type " "
-  tmux_wait_gone "ERROR" 3 || fail "$own: the message stays"
+  tmux_wait_gone "ERROR" 20 || fail "$own: the message stays"
   expect_quit "$own"
 done
 

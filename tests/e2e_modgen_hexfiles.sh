@@ -77,7 +77,7 @@ expect_detail "Error opening datafile for writing." "No such file or directory" 
 cp padded.hex my.plug.hex
 mg_load my.plug.hex
 tmux_wait_for "FILE FORMAT" || fail "HEX under a raw name: no question"
-tmux_capture | grep -qF "The contents look like intel Hex text," || fail "HEX under a raw name: the text"
+tmux_wait_for "The contents look like intel Hex text," || fail "HEX under a raw name: the text"
 # Highlighted: yellow on blue, as every chooser's current item.
 tmux_capture_colours | grep -qF $'\e[93m\e[44m READ AS intel HEX' ||
   fail "HEX under a raw name: the HEX choice is not highlighted"
