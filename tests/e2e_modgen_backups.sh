@@ -104,11 +104,17 @@ expect_end 0 "modgen without backups"
 : >"$work/state"
 iupsim_start --save "$work/written.bin"
 start_modgen -u MODGEN_BACKUPS XDG_STATE_HOME="$work/state" HOME="$work/home"
-operation $MG_WRITE 2
+# One mode, for the 2 s the last status stays up.
+operation $MG_WRITE 3
+tmux_wait_for "Mode # to write:" || fail "no folder: no prompt"
+tmux_type 5
+tmux_send Enter
 tmux_wait_for "Backup not saved: Not a directory" 20 || fail "no folder: the failure is not said"
+tmux_capture | grep -qF "(iUP-200A) OK, COMPLETED." || fail "no folder: the write did not go on"
 over "no folder"
 iupsim_stop
-cmp -s <(head -c 256 "$work/written.bin") mine.bin || fail "no folder: the modes were not written"
+cmp -s <(head -c 80 "$work/written.bin" | tail -c 16) <(head -c 80 mine.bin | tail -c 16) ||
+  fail "no folder: the mode was not written"
 mg_item $MG_QUIT
 expect_end 0 "modgen with a failing backup"
 
