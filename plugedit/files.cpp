@@ -54,6 +54,16 @@ bool file_exists(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0;
 }
 
+// The file a name stands for. The file list shows the folder's names in any
+// case, and the dialog types in upper case only, so a name that is not there
+// as typed means the listed file that has it in another case (the first the
+// folder gives, should there be several); with none it stays as typed.
+std::string on_disk_name(const std::string& name) {
+  if (file_exists(name)) return name;
+  std::vector<std::string> found = pc::find_files(name);
+  return found.empty() ? name : found.front();
+}
+
 // The byte value of a cell, digit by digit: a digit that is not hexadecimal
 // adds nothing (it cannot come from the codec or a load).
 uint8_t cell_value(const std::string& cell) {
@@ -228,8 +238,9 @@ void load_binary_file() {
   std::vector<uint8_t> bytes;
   attempt([&] {
     check_file_name(name);
-    test_open_for_reading(name);
-    pc::ReadResult r = pc::read_file(name, kImageCells);
+    const std::string file = on_disk_name(name);
+    test_open_for_reading(file);
+    pc::ReadResult r = pc::read_file(file, kImageCells);
     if (!r.ok()) throw Failure{code_from_errno(r.err_no)};
     bytes = std::move(r.data);
   });
@@ -262,18 +273,22 @@ void save_binary_file() {
     toolkit::close_all();
     return;
   }
-  s.file_name = f.dialog_name;
-  const std::string name = s.file_name;
+  const std::string name = f.dialog_name;
 
   s.error_message.clear();
   attempt([&] { check_file_name(name); });
   if (!s.error_message.empty()) {
+    // A refused name is nobody's file name: the current one stays, and the
+    // dialogs offer it again.
     show_error_alert(s.error_message);
     s.error_message.clear();
+    f.dialog_name = s.file_name;
     toolkit::close_all();
     return;
   }
-  if (!overwrite_confirmation(name)) {
+  s.file_name = name;
+  const std::string file = on_disk_name(name);
+  if (!overwrite_confirmation(file)) {
     toolkit::close_all();
     return;
   }
@@ -283,7 +298,7 @@ void save_binary_file() {
   // shown, never passed over.
   s.error_message.clear();
   attempt([&] {
-    pc::SaveFile out(name);
+    pc::SaveFile out(file);
     open_progress_window();
     const Image& image = plug_data().image;
     for (int k = 1; k <= kImageCells; ++k) {

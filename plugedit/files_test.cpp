@@ -375,6 +375,41 @@ TEST_F(FilesTest, LoadFailuresAreShownAndChangeNothing) {
   }
 }
 
+// The list shows names in any case; the dialog types upper case only.
+TEST_F(FilesTest, ATypedNameFindsTheListedFileInAnyCase) {
+  write_bytes("enc1.2bi", counting(512));
+  EXPECT_EQ(run_op(load_binary_file, "{BS}{BS}{BS}{BS}ENC1{Enter}"), 0);
+  EXPECT_FALSE(screen_has("File Not Found"));
+  EXPECT_EQ(image_bytes(), counting(512));
+
+  // Saving under the typed name asks about that file, and writes it.
+  plug_data().image.set_byte(1, 0x5A);
+  EXPECT_EQ(run_op(save_binary_file, "{Enter}"), pc::kScriptEndedStatus);
+  EXPECT_TRUE(screen_has("OverWrite File ?"));
+  toolkit::close_all();
+  EXPECT_EQ(run_op(save_binary_file, "{Enter}N"), 0);
+  EXPECT_EQ(read_bytes("enc1.2bi"), counting(512));
+  EXPECT_EQ(run_op(save_binary_file, "{Enter}y"), 0);
+  Bytes file = read_bytes("enc1.2bi");
+  ASSERT_EQ(file.size(), 513u);
+  EXPECT_EQ(file[0], 0x5A);
+  EXPECT_TRUE(other_files("enc1.2bi").empty()) << "no second file beside it";
+  EXPECT_EQ(state().file_name, "ENC1.2BI");
+}
+
+TEST_F(FilesTest, ARefusedNameLeavesTheCurrentFileName) {
+  // Every character erased: "Bad File Name", and nothing of the blanks stays.
+  EXPECT_EQ(run_op(save_binary_file, "{BS}{BS}{BS}{BS}{BS}{Enter}{Enter}"), 0);
+  EXPECT_EQ(state().file_name, "PROM.2BI");
+  EXPECT_EQ(files_state().dialog_name, "PROM.2BI");
+  EXPECT_TRUE(other_files("").empty());
+  // Both dialogs offer the current name again, and it works.
+  EXPECT_EQ(run_op(save_binary_file, "{Enter}"), 0);
+  EXPECT_EQ(read_bytes("PROM.2BI").size(), 513u);
+  EXPECT_EQ(run_op(load_binary_file, "{Enter}"), 0);
+  EXPECT_FALSE(screen_has("Bad File Name"));
+}
+
 TEST_F(FilesTest, AbandonedLoadChangesNothing) {
   write_bytes("PROM.2BI", counting(512));
   fill_table();
