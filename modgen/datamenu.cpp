@@ -1,5 +1,9 @@
 #include "modgen/datamenu.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,7 +12,9 @@
 #include "modgen/shell.h"
 #include "modgen/datafile.h"
 #include "modgen/eprom.h"
+#include "pc/cp437.h"
 #include "pc/files.h"
+#include "ui/sound.h"
 #include "ui/windows.h"
 
 namespace modgen {
@@ -103,34 +109,97 @@ std::optional<FileFormat> ask_format(FileFormat contents) {
 
 // The name typed at the prompt, or "" after Escape or an empty line.
 std::string ask_name(const char* prompt) {
-  char name[kStringField + 1] = {};
-  if (getstring(prompt, name) == -1) return {};
-  return name;
+  std::string typed;
+  if (getstring(prompt, typed) == -1) return {};
+  return file_name_from_prompt(typed);
 }
 
 }  // namespace
 
-int getstring(const char* prompt, char* s) {
+int getstring(const char* prompt, std::string& s) {
   ui::open_window(25);
   const int len = static_cast<int>(std::strlen(prompt));
+  const int x0 = len + 6;
   ui::setwcolor(1);
-  ui::w_xy(len + 6, 1);
+  ui::w_xy(x0, 1);
   ui::w_puts(std::string(kStringField, ' ').c_str());
   ui::setwcolor(2);
   ui::w_xy(4, 1);
   ui::w_puts(prompt);
-  ui::w_xy(len + 6, 1);
+  ui::w_xy(x0, 1);
   ui::setwcolor(1);
   ui::text_cursor_on();
-  int r = ui::w_getns(s, kStringField);
+  // The field shows the whole line while it fits; a longer one scrolls, its
+  // end in view and a mark in the first cell for the part out of sight.
+  auto show = [&] {
+    std::string cells;
+    if (static_cast<int>(s.size()) <= kStringField) {
+      cells = s;
+    } else {
+      cells = std::string(1, static_cast<char>(kScrolledMark));
+      cells += s.substr(s.size() - (kStringField - 1));
+    }
+    const int cursor = static_cast<int>(cells.size());
+    cells.resize(kStringField, ' ');
+    ui::w_xy(x0, 1);
+    ui::w_puts(cells.c_str());
+    ui::w_xy(x0 + cursor, 1);
+  };
+  s.clear();
+  int r = 0;
+  for (;;) {
+    const int c = ui::w_getch() & 0xFF;
+    if (c == 13) break;
+    if (c == 27) {
+      r = -1;
+      break;
+    }
+    if (c == 8) {
+      if (!s.empty()) s.pop_back();
+    } else if (c == 0) {
+      continue;  // a key without a character
+    } else if (static_cast<int>(s.size()) >= kNameMax) {
+      ui::beep();
+      continue;
+    } else {
+      s.push_back(static_cast<char>(c));
+    }
+    show();
+  }
   ui::text_cursor_off();
   ui::setwcolor(0);
   ui::close_window();
   if (r == -1) {
-    s[0] = '\0';  // the editor leaves nothing usable behind an Escape
+    s.clear();  // nothing usable behind an Escape
     return -1;
   }
   return 0;
+}
+
+std::string file_name_from_prompt(const std::string& typed) {
+  std::string name;
+  size_t from = 0;
+  if (typed.compare(0, 2, "~/") == 0) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const struct passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (home && *home) {
+      name = home;
+      if (name.back() != '/') name += '/';
+      from = 2;
+    }
+  }
+  // The screen holds code page 437; the file system takes UTF-8.
+  for (size_t i = from; i < typed.size(); ++i) {
+    const auto c = static_cast<uint8_t>(typed[i]);
+    if (c < 0x80)
+      name.push_back(static_cast<char>(c));
+    else
+      pc::append_utf8(name, pc::cp437_to_unicode(c));
+  }
+  return name;
 }
 
 void write_raw_data() {

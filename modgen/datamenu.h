@@ -2,6 +2,7 @@
 // and the screens that save and load the data files of datafile.h and show
 // their messages in window 0.
 #pragma once
+#include <string>
 
 namespace modgen {
 
@@ -10,11 +11,19 @@ void write_data();
 // The data input menu (window 29): file, programmer.
 void read_data();
 
-// Size of the buffer getstring fills: 40 characters and the NUL.
+// The prompt's field is 40 cells; a longer line scrolls in it, its first cell
+// then showing kScrolledMark ("«"), up to kNameMax characters (more are
+// refused with the refusal sound).
 constexpr int kStringField = 40;
-// Asks for a line of text in window 25; s must hold kStringField + 1 bytes.
-// 0, or -1 when the user pressed Escape (s is then empty).
-int getstring(const char* prompt, char* s);
+constexpr int kNameMax = 255;
+constexpr unsigned char kScrolledMark = 0xAE;
+// Asks for a line of text in window 25; s gets the characters as typed (code
+// page 437). 0, or -1 when the user pressed Escape (s is then empty).
+int getstring(const char* prompt, std::string& s);
+// The file name a line typed at the prompt stands for: its code page 437
+// characters in UTF-8, and a leading "~/" the home folder ($HOME, else the
+// user's entry in the password file).
+std::string file_name_from_prompt(const std::string& typed);
 
 // Ask for a file name, then save or load; failures are shown in window 0.
 void write_raw_data();

@@ -113,6 +113,62 @@ TEST_F(DataMenu, HelpTexts) {
   EXPECT_NE(row(13).find("the data format as it is read."), std::string::npos);
 }
 
+TEST_F(DataMenu, NamePromptScrollsALongName) {
+  // "Datafile to write:" puts the field at screen column 30 of row 9.
+  const std::string name = path(std::string(50, 'n') + ".bin");
+  ASSERT_GT(name.size(), 60u);
+  EXPECT_EQ(run_screen("{Enter}" + name, write_data), pc::kScriptEndedStatus);
+  EXPECT_EQ(text_at(30, 9, 40), std::string(1, '\xAE') + name.substr(name.size() - 39));
+  EXPECT_EQ(pc::screen().cursor_x, 70);
+  EXPECT_EQ(pc::screen().attr(70, 9), 0x70) << "nothing written past the field";
+
+  // Back to 40 characters: the whole line again, as while it fits.
+  fresh_program();
+  const std::string forty = name.substr(0, 40);
+  EXPECT_EQ(run_screen("{Enter}" + forty + "xy{BS}{BS}", write_data), pc::kScriptEndedStatus);
+  EXPECT_EQ(text_at(30, 9, 40), forty);
+
+  fresh_program();
+  EXPECT_EQ(run_screen("{Enter}" + name + "{Enter}", write_data), 0);
+  EXPECT_EQ(get(name.substr(dir.size() + 1)).size(), 256u) << "saved under the whole name";
+
+  // The longest name the prompt takes; the next character is refused aloud.
+  fresh_program();
+  const std::string longest = path(std::string(kNameMax - dir.size() - 1, 'z'));
+  ASSERT_EQ(longest.size(), static_cast<size_t>(kNameMax));
+  EXPECT_EQ(run_screen("{Enter}" + longest + "abc{Enter}", write_data), 0);
+  EXPECT_EQ(con->bells(), 3);
+  EXPECT_EQ(get(longest.substr(dir.size() + 1)).size(), 256u);
+}
+
+TEST_F(DataMenu, NamesTypedReachTheFileSystemAsTyped) {
+  struct Case {
+    const char* typed;  // code page 437, as the keyboard gives it
+    const char* name;   // the file made, in the scratch folder
+  } cases[] = {
+      {"caf\x82.bin", "caf\xC3\xA9.bin"},
+      {"\x8E\x99\x9A\xE1.bin", "\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F.bin"},  // ÄÖÜß
+      {"~/home.bin", "home.bin"},
+  };
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  setenv("HOME", dir.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_program();
+    clear_dir();
+    const std::string typed = c.typed[0] == '~' ? c.typed : path(c.typed);
+    EXPECT_EQ(run_screen("{Enter}" + typed + "{Enter}", write_data), 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{c.name});
+  }
+  if (old_home)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
+  EXPECT_EQ(file_name_from_prompt("a/~/b"), "a/~/b") << "only a leading ~/";
+  EXPECT_EQ(file_name_from_prompt("~user/x"), "~user/x");
+}
+
 // --- Raw files ----------------------------------------------------------------
 
 TEST_F(DataMenu, RawSaveAndLoad) {
