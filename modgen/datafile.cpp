@@ -1,14 +1,11 @@
 #include "modgen/datafile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "pc/files.h"
 
@@ -21,6 +18,8 @@ constexpr size_t kMaxRawBytes = kMaxModes * kRecordBytes;
 // The longest well-formed record: ":", count, address, type, 255 data
 // bytes and the checksum. Anything longer cannot be a record.
 constexpr size_t kMaxHexLine = 1 + 2 * (1 + 2 + 1 + 255 + 1);
+// Far more than the HEX form of any image; a longer file is read this far.
+constexpr size_t kMaxHexFile = 16u << 20;
 
 DataFileResult failure(int x, int y, const char* text, const char* prompt, std::string detail,
                        std::string reason) {
@@ -67,58 +66,10 @@ DataFileResult save(const std::string& path, const void* data, size_t n, int rec
 
 // ---- reading -------------------------------------------------------------
 
-// A file opened for reading by the name as typed. Only regular files are
-// read: a directory, a FIFO or a device (a terminal, /dev/zero) would hang
-// or never end, so those fail like a missing file.
-class InputFile {
- public:
-  InputFile() = default;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int error() const { return error_; }
-
-  bool open(const std::string& name, Reason* reason) {
-    struct stat st {};
-    // Look before opening, so that no device is ever opened; check the
-    // opened file again in case the name changed in between.
-    if (stat(name.c_str(), &st) != 0) return fail(name, errno, reason);
-    if (!S_ISREG(st.st_mode)) return fail(name, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, reason);
-    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return fail(name, errno, reason);
-    if (fstat(fd_, &st) != 0) return fail(name, errno, reason);
-    if (!S_ISREG(st.st_mode)) return fail(name, EINVAL, reason);
-    return true;
-  }
-
-  // Bytes read (0 at the end of the file), or -1 on an I/O error (error()).
-  ssize_t read(void* buf, size_t n) {
-    for (;;) {
-      ssize_t r = ::read(fd_, buf, n);
-      if (r >= 0) return r;
-      if (errno != EINTR) {
-        error_ = errno;
-        return -1;
-      }
-    }
-  }
-
- private:
-  bool fail(const std::string& name, int err, Reason* reason) {
-    *reason = system_reason(name, err);
-    return false;
-  }
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-// Lines of a text file, ended by CR LF, LF or CR.
+// Lines of a text file's bytes, ended by CR LF, LF or CR.
 class LineReader {
  public:
-  explicit LineReader(InputFile& f) : file_(f) {}
+  explicit LineReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
   enum class Got { line, too_long, end };
 
@@ -145,37 +96,16 @@ class LineReader {
     return dropped_text ? Got::too_long : Got::line;
   }
 
-  bool failed() const { return failed_; }
-  bool read_anything() const { return total_ > 0; }
-
  private:
-  int peek() {
-    if (pos_ == len_ && !fill()) return -1;
-    return buf_[pos_];
-  }
+  int peek() const { return pos_ < bytes_.size() ? bytes_[pos_] : -1; }
   int get() {
     int c = peek();
     if (c >= 0) ++pos_;
     return c;
   }
-  bool fill() {
-    if (done_) return false;
-    ssize_t r = file_.read(buf_, sizeof buf_);
-    if (r <= 0) {
-      done_ = true;
-      failed_ = r < 0;
-      return false;
-    }
-    pos_ = 0;
-    len_ = static_cast<size_t>(r);
-    total_ += len_;
-    return true;
-  }
 
-  InputFile& file_;
-  uint8_t buf_[4096];
-  size_t pos_ = 0, len_ = 0, total_ = 0;
-  bool done_ = false, failed_ = false;
+  const std::vector<uint8_t>& bytes_;
+  size_t pos_ = 0;
 };
 
 // The Intel HEX reader's state across records.
@@ -393,24 +323,12 @@ DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool re
 }
 
 DataFileResult read_raw_data(Image& img, const std::string& name) {
-  InputFile f;
-  Reason reason;
-  if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
-  uint8_t buf[kMaxRawBytes];
-  size_t n = 0;
-  bool failed = false;
-  while (n < sizeof buf) {
-    ssize_t r = f.read(buf + n, sizeof buf - n);
-    if (r < 0) {
-      failed = true;
-      reason = system_reason(name, f.error());
-      break;
-    }
-    if (r == 0) break;
-    n += static_cast<size_t>(r);
-  }
-  DataFileResult r = load_raw_bytes(img, buf, n, failed);
-  if (failed && r.reason.empty()) {
+  // The records after the 32nd are not read; an I/O error keeps those before it.
+  pc::ReadResult f = pc::read_file(name, kMaxRawBytes);
+  const Reason reason = system_reason(name, f.err_no);
+  if (!f.ok() && !f.read_failed) return file_failure(kMsgOpenRead, reason);
+  DataFileResult r = load_raw_bytes(img, f.data.data(), f.data.size(), f.read_failed);
+  if (f.read_failed && r.reason.empty()) {
     r.reason = reason.logged;
     if (!r.ok) r.message.detail = reason.shown;
   }
@@ -420,10 +338,11 @@ DataFileResult read_raw_data(Image& img, const std::string& name) {
 DataFileResult read_raw_data(const std::string& name) { return read_raw_data(image(), name); }
 
 DataFileResult read_hex_data(Image& img, const std::string& name) {
-  InputFile f;
-  Reason reason;
-  if (!f.open(name, &reason)) return file_failure(kMsgOpenRead, reason);
-  LineReader lines(f);
+  pc::ReadResult f = pc::read_file(name, kMaxHexFile);
+  // An I/O error before the first byte is a file that cannot be read; a
+  // later one ends the reading like the end of the file.
+  if (!f.ok() && f.data.empty()) return file_failure(kMsgOpenRead, system_reason(name, f.err_no));
+  LineReader lines(f.data);
   HexLoader loader(img);
   std::string line;
   for (;;) {
@@ -431,10 +350,6 @@ DataFileResult read_hex_data(Image& img, const std::string& name) {
     if (got == LineReader::Got::end) break;
     if (loader.line(line, got == LineReader::Got::too_long) == HexLoader::Step::done) break;
   }
-  // An I/O error before the first byte is a file that cannot be read; a
-  // later one ends the reading like the end of the file.
-  if (lines.failed() && !lines.read_anything())
-    return file_failure(kMsgOpenRead, system_reason(name, f.error()));
   return loader.result();
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "modgen/test_util.h"
+#include "pc/files.h"
 #include "pc/ports_testing.h"
 
 namespace modgen {
@@ -139,6 +140,36 @@ TEST(RawBytes, AnIoErrorKeepsTheRecordsReadOrFailsLikeAnOpen) {
   r = load_raw_bytes(untouched, data, 0, true);
   expect_message(r, kMsgOpenRead);
   EXPECT_EQ(untouched.max_chan, 15);
+}
+
+// An I/O error while reading keeps the records read before it; one before
+// the first byte is a file that cannot be read, with the system's reason.
+TEST_F(DataFileTest, IoErrorsWhileReadingKeepTheRecordsBeforeThem) {
+  std::string raw(80, '\0');
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>(i);
+  put("in.bin", raw);
+  put("in.hex", ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                ":10001000101112131415161718191A1B1C1D1E1F68\r\n:00000001FF\r\n");
+  struct Case {
+    const char* name;
+    size_t fault_at;
+    int records;  // 0: the opening error
+  } cases[] = {{"in.bin", 40, 3}, {"in.bin", 0, 0}, {"in.hex", 45, 1}, {"in.hex", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.fault_at));
+    Image img = start_image(16);
+    pc::testing::fail_read_after(c.fault_at, EIO);
+    DataFileResult r = read_file_data(img, path(c.name));
+    if (c.records == 0) {
+      expect_message(r, kMsgOpenRead);
+      EXPECT_EQ(r.message.detail, "Input/output error");
+      EXPECT_EQ(img.max_chan, 15);
+      continue;
+    }
+    expect_message(r, nullptr);
+    EXPECT_EQ(r.records, c.records);
+    EXPECT_EQ(0, std::memcmp(img.bytes(), raw.data(), std::min<size_t>(c.fault_at, 16)));
+  }
 }
 
 // ---- safe writing ------------------------------------------------------

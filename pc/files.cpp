@@ -18,9 +18,16 @@ namespace testing {
 namespace {
 int g_fault[5] = {0, 0, 0, 0, 0};
 }
+size_t g_read_fault_at = 0;
+int g_read_fault = 0;
 void fail_next(FileOp op, int err) { g_fault[static_cast<int>(op)] = err; }
+void fail_read_after(size_t bytes, int err) {
+  g_read_fault_at = bytes;
+  g_read_fault = err;
+}
 void clear_file_faults() {
   for (int& f : g_fault) f = 0;
+  g_read_fault = 0;
 }
 // True (with errno set) when a fault was asked for this operation; it is used up.
 bool faulted(FileOp op) {
@@ -364,25 +371,42 @@ ReadResult read_file(const std::string& path, size_t max_bytes) {
   // One byte beyond the limit tells whether the file is longer. Read in pieces
   // so that a generous limit costs no memory for a small file.
   const size_t want = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+  const int fault = testing::g_read_fault;
+  const size_t fault_at = testing::g_read_fault_at;
+  testing::g_read_fault = 0;
   size_t got = 0;
   while (got < want) {
     size_t piece = want - got < 65536 ? want - got : 65536;
+    if (fault && fault_at >= got && piece > fault_at - got) piece = fault_at - got;
     res.data.resize(got + piece);
-    ssize_t r = ::read(fd, res.data.data() + got, piece);
+    ssize_t r = piece == 0 ? (errno = fault, -1) : ::read(fd, res.data.data() + got, piece);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      int e = errno;
+      const int e = errno;
       ::close(fd);
-      return by_errno(e);
+      fd = -1;
+      res.data.resize(got);
+      // An error past the limit costs nothing that was asked for.
+      if (got >= max_bytes) break;
+      std::vector<uint8_t> before = std::move(res.data);
+      ReadResult partial = by_errno(e);
+      partial.data = std::move(before);
+      partial.read_failed = true;
+      return partial;
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   res.truncated = got > max_bytes;
   res.data.resize(got > max_bytes ? max_bytes : got);
   res.status = ReadStatus::Ok;
   return res;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace pc

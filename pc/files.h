@@ -90,19 +90,29 @@ struct ReadResult {
   ReadStatus status = ReadStatus::Failed;
   int err_no = 0;
   std::string error;  // "<path>: <reason>"; empty when Ok
+  // What was read: all of it, or on a read_failed failure what came before the error.
   std::vector<uint8_t> data;
-  bool truncated = false;  // the file holds more than max_bytes
+  bool truncated = false;    // the file holds more than max_bytes
+  bool read_failed = false;  // the file opened, then an I/O error (status Failed) ended the reading
   bool ok() const { return status == ReadStatus::Ok; }
 };
 
-// Reads at most max_bytes of a regular file.
+// Reads at most max_bytes of a regular file. Only regular files are read: a
+// folder, a device or a FIFO (a terminal, /dev/zero) would hang or never end,
+// so those are refused without being opened.
 ReadResult read_file(const std::string& path, size_t max_bytes);
+
+// Whether the name is taken: by a file of any kind, a folder, or a link (one
+// that leads nowhere included).
+bool file_exists(const std::string& path);
 
 namespace testing {
 // A seam to make one system call of the next save fail, for the errors that a
 // test cannot easily bring about (a full disk, a failing close).
 enum class FileOp { Create, Write, Sync, Close, Rename };
 void fail_next(FileOp op, int err);
+// Makes the next read_file fail with err once it has read `bytes` bytes.
+void fail_read_after(size_t bytes, int err);
 void clear_file_faults();
 }  // namespace testing
 

@@ -349,5 +349,40 @@ TEST_F(Files, ReadFile) {
   EXPECT_EQ(*status, std::to_string(static_cast<int>(ReadStatus::NoAccess)) + " " + std::to_string(EACCES));
 }
 
+// An I/O error keeps what was read before it, and says it came while reading;
+// one past the limit costs nothing that was asked for.
+TEST_F(Files, ReadFileKeepsWhatCameBeforeAnIoError) {
+  std::string f = dir / "data.bin";
+  spit(f, std::string(100, '\x33'));
+  struct Case {
+    size_t fault_at, max;
+    bool ok;
+    size_t kept;
+  } cases[] = {{40, 512, false, 40}, {0, 512, false, 0}, {64, 64, true, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault_at);
+    testing::fail_read_after(c.fault_at, EIO);
+    auto r = read_file(f, c.max);
+    EXPECT_EQ(r.ok(), c.ok);
+    EXPECT_EQ(r.data.size(), c.kept);
+    EXPECT_EQ(r.read_failed, !c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(r.err_no, EIO);
+      EXPECT_NE(r.error.find("Input/output error"), std::string::npos) << r.error;
+    }
+  }
+  EXPECT_TRUE(read_file(f, 512).ok()) << "the fault is used up";
+}
+
+TEST_F(Files, FileExistsForAnyKindOfName) {
+  spit(dir / "file", "x");
+  mkfifo((dir / "fifo").c_str(), 0644);
+  ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+  for (const char* name : {"file", "fifo", "dangling"}) EXPECT_TRUE(file_exists(dir / name)) << name;
+  EXPECT_TRUE(file_exists(dir.path()));
+  EXPECT_FALSE(file_exists(dir / "absent"));
+  EXPECT_FALSE(file_exists(dir / "file/x"));
+}
+
 }  // namespace
 }  // namespace pc

@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
+#include "pc/files.h"
 #include "plugedit/state.h"
 
 namespace plugedit {
@@ -59,16 +58,12 @@ int code_from_errno(int err) {
   }
 }
 
-void test_open_for_reading(const std::string& name) {
+std::vector<uint8_t> read_for_loading(const std::string& name, size_t max_bytes) {
   // An empty name or one holding a NUL byte names no file at all.
   if (name.empty() || name.find('\0') != std::string::npos) throw Failure{error::kBadFileName};
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw Failure{code_from_errno(errno)};
-  struct stat st {};
-  bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  // A folder opens on this system but holds no file to read.
-  if (dir) throw Failure{code_from_errno(EISDIR)};
+  pc::ReadResult r = pc::read_file(name, max_bytes);
+  if (!r.ok()) throw Failure{code_from_errno(r.err_no)};
+  return std::move(r.data);
 }
 
 }  // namespace plugedit

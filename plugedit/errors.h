@@ -7,8 +7,11 @@
 // returns so the next step runs. Nothing here shows the message: operations
 // test state().error_message for emptiness (clearing it before the step).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plugedit {
 
@@ -46,9 +49,9 @@ bool attempt(const std::function<void()>& step);
 // The error code of a failed system call's errno.
 int code_from_errno(int err);
 
-// Opens the file for reading and closes it again; a failure throws the
-// Failure of its errno (a missing file: File Not Found). Used to test that a
-// file exists before loading or overwriting it.
-void test_open_for_reading(const std::string& name);
+// Reads at most max_bytes of the file for loading; a failure throws the
+// Failure of its errno (a missing file: File Not Found; a folder, a device or
+// a FIFO, which pc::read_file refuses: Bad File Name).
+std::vector<uint8_t> read_for_loading(const std::string& name, size_t max_bytes);
 
 }  // namespace plugedit

@@ -1,11 +1,13 @@
 #include "plugedit/errors.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/console.h"
 #include "plugedit/state.h"
@@ -52,29 +54,37 @@ TEST(ErrorTrap, OtherFailuresAreUnexpectedAndProgramEndingPassesThrough) {
   EXPECT_EQ(state().error_message, "Unexpected Dumb Error");
 }
 
-TEST(ErrorTrap, TestOpenOfFiles) {
+TEST(ErrorTrap, ReadingFilesForLoading) {
   const std::string dir = std::string(BINARY_DIR) + "/plugedit_errors_test";
   std::remove((dir + "/there.2BI").c_str());
+  std::remove((dir + "/fifo").c_str());
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/there.2BI") << "x";
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
 
   struct Case {
     std::string name;
-    const char* message;  // "" = opens
+    const char* message;  // "" = read
   };
   const Case cases[] = {
       {dir + "/there.2BI", ""},
       {dir + "/missing.2BI", "File Not Found"},
       {dir + "/nofolder/x.2BI", "File Not Found"},
       {dir, "Bad File Name"},              // a folder is no file
+      {dir + "/fifo", "Bad File Name"},    // nor a FIFO or a device, never opened
+      {"/dev/null", "Bad File Name"},
       {dir + "/there.2BI/x", "Bad File Name"},
       {"", "Bad File Name"},
       {std::string(5000, 'a'), "Bad File Name"},
   };
   for (const Case& c : cases) {
     reset_state();
-    attempt([&] { test_open_for_reading(c.name); });
+    std::vector<uint8_t> got;
+    attempt([&] { got = read_for_loading(c.name, 513); });
     EXPECT_EQ(state().error_message, c.message) << c.name.substr(0, 80);
+    if (!*c.message) {
+      EXPECT_EQ(got, std::vector<uint8_t>{'x'});
+    }
   }
 }
 

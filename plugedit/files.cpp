@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "pc/console.h"
@@ -49,17 +48,12 @@ void check_file_name(const std::string& name) {
   if (blank || foreign) throw Failure{error::kBadFileName};
 }
 
-bool file_exists(const std::string& name) {
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0;
-}
-
 // The file a name stands for. The file list shows the folder's names in any
 // case, and the dialog types in upper case only, so a name that is not there
 // as typed means the listed file that has it in another case (the first the
 // folder gives, should there be several); with none it stays as typed.
 std::string on_disk_name(const std::string& name) {
-  if (file_exists(name)) return name;
+  if (pc::file_exists(name)) return name;
   std::vector<std::string> found = pc::find_files(name);
   return found.empty() ? name : found.front();
 }
@@ -213,7 +207,7 @@ bool overwrite_confirmation(const std::string& name) {
   s.error_message.clear();
   // Any name that is there, readable or not, is asked about: only a name
   // that does not exist yet is written without a question.
-  if (!file_exists(name)) return true;
+  if (!pc::file_exists(name)) return true;
   toolkit::open_window(toolkit::first_free_handle(), layouts::kOverwrite);
   toolkit::locate(2, 1);
   toolkit::print_centred("OverWrite File ? ");
@@ -238,11 +232,7 @@ void load_binary_file() {
   std::vector<uint8_t> bytes;
   attempt([&] {
     check_file_name(name);
-    const std::string file = on_disk_name(name);
-    test_open_for_reading(file);
-    pc::ReadResult r = pc::read_file(file, kImageCells);
-    if (!r.ok()) throw Failure{code_from_errno(r.err_no)};
-    bytes = std::move(r.data);
+    bytes = read_for_loading(on_disk_name(name), kImageCells);
   });
   if (!s.error_message.empty()) {
     show_error_alert(s.error_message);
