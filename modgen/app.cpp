@@ -53,6 +53,9 @@ const char kStatusHint[] =
 enum MainItem { kBand, kRadioType, kNumberOfModes, kEditModeData, kWriteData, kReadData,
                 kPrintData, kProgramOptions, kQuit };
 
+// "READ THIS": the warning window of the program's own set.
+constexpr int kQuitQuestionWindow = 18;
+
 AppState g_app;
 uint32_t g_rand_next = 1;  // 32 bits, so the draw is the same on every machine
 
@@ -110,6 +113,7 @@ void initialize() {
   image().max_chan = 15;
   options().printerport = 0;
   image().band = 2;
+  mark_modes_kept();
   ui::text_cursor_off();
 }
 
@@ -241,6 +245,16 @@ void displaymodes(int x, int y) {
   if (n < 2) ui::w_puts(" ");
 }
 
+// Modes that nothing holds yet would be lost: ask first. Y or Enter quits.
+bool quit_anyway() {
+  if (!modes_changed()) return true;
+  ui::open_window(kQuitQuestionWindow);
+  put_at(4, 2, "Modes changed since last saved. Quit anyway? (Y/N)");
+  const char c = ui::waitforkb();
+  ui::close_window();
+  return c == 'Y' || c == 'y' || c == '\r';
+}
+
 int menu() {
   ui::setwcolor(1);
   status_bar();
@@ -250,7 +264,8 @@ int menu() {
   int last = 0;
   for (;;) {
     int r = get_resp(16, 4, main_items, 9, 2, last, 1, "MAIN MENU", kMainMenuHelp);
-    if (r == kRespEscape || r == kQuit) return -1;
+    if ((r == kRespEscape || r == kQuit) && quit_anyway()) return -1;
+    if (r == kRespEscape || r == kQuit) continue;
     if (r == kRespF8) {
       secretprint();
       continue;

@@ -206,6 +206,40 @@ TEST_F(MainMenu, QuitAndEscapeEndWithStatusZeroAndTheScreenRestored) {
   }
 }
 
+// QUIT and Escape ask first when the modes changed since they were last
+// saved or read; Y or Enter quits, any other key goes back to the menu.
+TEST_F(MainMenu, QuitAsksOnlyWhenTheModesWereNotKept) {
+  const std::string file = path("M.BIN");
+  const std::string change = "xx{Down}{Down}{Enter}4{Enter}";  // NUMBER OF MODES: 4
+  const std::string save = "{Home}{Down}{Down}{Down}{Down}{Enter}{Enter}" + file + "{Enter}";
+  const std::string read = "{Home}{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}" + file + "{Enter}";
+  struct Case { std::string keys; int status; bool asking; };
+  const Case cases[] = {
+      {"xx{End}{Enter}", 0, false},                    // nothing changed: at once
+      {change + "{End}{Enter}", pc::kScriptEndedStatus, true},
+      {change + "{Esc}", pc::kScriptEndedStatus, true},
+      {change + "{End}{Enter}n", pc::kScriptEndedStatus, false},  // back in the menu
+      {change + "{Esc}{Esc}", pc::kScriptEndedStatus, false},
+      {change + "{End}{Enter}y", 0, false},
+      {change + "{End}{Enter}Y", 0, false},
+      {change + "{Esc}{Enter}", 0, false},
+      {change + save + "{End}{Enter}", 0, false},     // saved: nothing to lose
+      {change + save + "{Home}{Down}{Down}{Enter}8{Enter}" + read + "{Esc}", 0, false},  // read back
+      {change + save + "{Home}{Down}{Down}{Enter}8{Enter}{Esc}", pc::kScriptEndedStatus, true},
+  };
+  for (const auto& c : cases) {
+    fresh_program();
+    EXPECT_EQ(run_modgen(c.keys), c.status) << c.keys;
+    if (c.status != 0) {
+      EXPECT_EQ(top_id() == 18, c.asking) << c.keys;
+      EXPECT_EQ(windows_open(), c.asking ? 2 : 1) << c.keys;
+      if (c.asking) {
+        EXPECT_EQ(text_at(15, 10, 50), "Modes changed since last saved. Quit anyway? (Y/N)") << c.keys;
+      }
+    }
+  }
+}
+
 TEST_F(MainMenu, F4ShowsFreeMemory) {
   EXPECT_EQ(run_modgen("xx{F4}"), pc::kScriptEndedStatus);
   EXPECT_EQ(ui::state().curscreen, 22);

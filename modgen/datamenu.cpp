@@ -205,13 +205,17 @@ std::string file_name_from_prompt(const std::string& typed) {
 void write_raw_data() {
   std::string name = ask_name("Datafile to write:");
   if (name.empty()) return;
-  show_result(write_raw_data(name));
+  const DataFileResult r = write_raw_data(name);
+  if (r.ok) mark_modes_kept();
+  show_result(r);
 }
 
 void write_intel_hex() {
   std::string name = ask_name("Datafile to write:");
   if (name.empty()) return;
-  show_result(write_intel_hex(name));
+  const DataFileResult r = write_intel_hex(name);
+  if (r.ok) mark_modes_kept();
+  show_result(r);
 }
 
 void read_file_data() {
@@ -229,7 +233,9 @@ void read_file_data() {
       format = *chosen;
     }
   }
-  show_result(format == FileFormat::hex ? read_hex_data(name) : read_raw_data(name));
+  const DataFileResult r = format == FileFormat::hex ? read_hex_data(name) : read_raw_data(name);
+  if (r.ok) mark_modes_kept();
+  show_result(r);
 }
 
 void write_data() {

@@ -43,6 +43,9 @@ void clear_row(int y) {
 // there, with the status line above it, until a status without one comes.
 bool g_second_line = false;
 
+// Whether every mode of a whole transfer went through (status OK, record whole).
+bool g_every_mode_ok = true;
+
 int show_status(byte st) {
   const char* text = completion_text(st & 0x0F);
   const char* nl = std::strchr(text, '\n');
@@ -197,25 +200,30 @@ int read_eprom(int flag) {
 
 void write_whole_eprom() {
   const int count = image().max_chan + 1;
+  g_every_mode_ok = true;
   for (int m = 0; m < count && !link_lost(); ++m) {
     if (!g_second_line) show_progress(m + 1, count);
     write_eprom_mode(static_cast<uint8_t>(m));
     if (!g_second_line) show_progress(m + 1, count);
   }
-  if (!link_lost()) finish();
+  // Every mode went into the EPROM: the modes are kept there.
+  if (!link_lost() && finish() != -1 && g_every_mode_ok) mark_modes_kept();
 }
 
 void read_whole_eprom() {
+  g_every_mode_ok = true;
   for (int m = 0; m < kMaxModes && !link_lost(); ++m) {
     if (!g_second_line) show_progress(m + 1, kMaxModes);
     read_eprom_mode(static_cast<uint8_t>(m));
     if (!g_second_line) show_progress(m + 1, kMaxModes);
   }
-  if (!link_lost()) finish();
+  if (!link_lost() && finish() != -1 && g_every_mode_ok) mark_modes_kept();
 }
 
 void write_eprom_mode(uint8_t mode) {
   show_line(21, 1, "Writing Mode %d", mode + 1);
+  const bool ok_so_far = g_every_mode_ok;
+  g_every_mode_ok = false;  // until the programmer says it took it
   const int len = send_pd_cmd('P', 0, addr_mid(mode), addr_low(mode), record(mode));
   if (len == -1) {
     if (!link_lost()) message_box(0, 0, "Write Failed.", false);
@@ -223,11 +231,13 @@ void write_eprom_mode(uint8_t mode) {
   }
   resp_buf buf;
   const byte st = get_resp_pkt(len, buf);
-  if (!com().timeout) show_status(st);
+  if (!com().timeout && show_status(st) == 0) g_every_mode_ok = ok_so_far;
 }
 
 void read_eprom_mode(uint8_t mode) {
   show_line(21, 1, "Reading Mode %d", mode + 1);
+  const bool ok_so_far = g_every_mode_ok;
+  g_every_mode_ok = false;  // until the record has come back whole
   const int len = send_ru_cmd('R', 0, addr_mid(mode), addr_low(mode), 16);
   if (len == -1) {
     if (!link_lost()) message_box(0, 0, "Read Failed.", false);
@@ -249,6 +259,7 @@ void read_eprom_mode(uint8_t mode) {
   }
   std::memcpy(record(mode), buf + 2, kRecordBytes);
   ++g_records_read;
+  g_every_mode_ok = ok_so_far;
 }
 
 int checkforsocket(const char* epromtype) {

@@ -59,7 +59,9 @@ class EpromOps : public LinkTest, public ::testing::WithParamInterface<Transport
 
 TEST_P(EpromOps, WriteAllModes) {
   plug();
+  ASSERT_TRUE(modes_changed());  // the defaults were never kept anywhere
   EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
+  EXPECT_FALSE(modes_changed()) << "the EPROM holds them now";
   EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
 
   test_support::ScratchDir scratch;
@@ -83,7 +85,9 @@ TEST_P(EpromOps, WriteAllModes) {
 TEST_P(EpromOps, ReadAllModesKeepsTheCount) {
   fill(plug());
   const uint64_t t0 = pc::monotonic_ms();
+  ASSERT_TRUE(modes_changed());
   EXPECT_EQ(run_screen("", [] { read_programmer(0); }), 0);
+  EXPECT_FALSE(modes_changed()) << "read from the EPROM";
   EXPECT_EQ(commands(), plus(plus(plus(kSelect, {"B"}), transfers('R', 32)), {"F"}));
   EXPECT_EQ(image_bytes(32), eprom_bytes(device(), 0, 512));
   EXPECT_EQ(image().max_chan, 15);
@@ -198,6 +202,7 @@ TEST_F(EpromFaults, SilentProgrammer) {
   EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(commands(), (Log{"C"}));
   EXPECT_EQ(log.count("Command timeout."), 1);
+  EXPECT_TRUE(modes_changed()) << "nothing was written";
   const int64_t shown = log.first_time("Command timeout.");
   EXPECT_GE(shown, 3000);
   EXPECT_LE(shown, 4000);

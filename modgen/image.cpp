@@ -10,6 +10,7 @@ namespace modgen {
 namespace {
 
 Image g_image{};
+Image g_kept{};  // the modes as last kept (only max_chan and the records count)
 
 void bell_refusal() {
   pc::tone(880, 250);
@@ -22,7 +23,17 @@ RefuseHook g_refuse = bell_refusal;
 
 Image& image() { return g_image; }
 
-void reset_image() { g_image = Image{}; }
+void reset_image() {
+  g_image = Image{};
+  mark_modes_kept();
+}
+
+void mark_modes_kept() { g_kept = g_image; }
+
+bool modes_changed() {
+  if (g_kept.max_chan != g_image.max_chan) return true;
+  return std::memcmp(g_kept.bytes(), g_image.bytes(), static_cast<size_t>(modes_in_use()) * 16) != 0;
+}
 
 const char radiotype[8][24] = {
     " HF Ham ( 28- 29 MHz)", "VHF Ham ( 50- 54 MHz)", "VHF Ham (140-190 MHz)",

@@ -52,6 +52,13 @@ inline int modes_in_use(const Image& img = image()) {
 // Program-load state: everything zero.
 void reset_image();
 
+// Whether the modes (their count and the records in use) differ from the
+// last point where they were kept: saved to a file, read from a file or the
+// programmer, written to the programmer, or the start. The main menu asks
+// before a quit would lose them.
+void mark_modes_kept();
+bool modes_changed();
+
 extern const char radiotype[8][24];
 extern const char syntortype[6][10];
 

@@ -3,7 +3,8 @@
 # mode 1 with the repeater offset, a transmit frequency on mode 2 that picks
 # the 6.25 kHz step, PgDn/PgUp/+/- between the modes with their values shown,
 # a tone with its auto-select question, the scan list editor, the number of
-# modes from the main menu, and QUIT with the terminal given back.
+# modes from the main menu, and QUIT, which asks first because the modes
+# changed, with the terminal given back.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -110,10 +111,22 @@ tmux_type "-"
 tmux_wait_for "CURRENT MODE:  2/2" || fail "- above the count"
 expect_shown "mode 2 kept its values" "TRANSMIT FREQ:  146.5125"
 
-# --- QUIT ---------------------------------------------------------------------------
+# --- QUIT with changed modes: the question; N and Escape go back, Y quits --------
 tmux_send Escape
 tmux_wait_gone "PROGRAMMING INFORMATION" || fail "Escape did not leave the editor"
+ask="Modes changed since last saved. Quit anyway? (Y/N)"
+for way in "End Enter:n" "Escape:Escape" "End Enter:Down"; do
+  tmux_send ${way%%:*}
+  tmux_wait_for "$ask" || { fail "$way: no question"; continue; }
+  tmux_capture | grep -qF "READ THIS" || fail "$way: not in the warning window"
+  tmux_send ${way#*:}
+  tmux_wait_gone "$ask" || fail "$way: the question stayed"
+  tmux_wait_for "NUMBER OF MODES" || fail "$way: not back in the menu"
+  tmux_running || fail "$way: the program ended"
+done
 tmux_send End Enter
-expect_end 0 "QUIT"
+tmux_wait_for "$ask" || fail "QUIT: no question"
+tmux_type y
+expect_end 0 "QUIT" "NUMBER OF MODES"
 
 e2e_finish "all modgen editor checks passed"

@@ -16,8 +16,9 @@ struct WindowDef {
   int text0, text1, text2, border, header_colour, x, y, dx, dy;
 };
 
-// The windows of the program, by id. Ids 4, 8, 9, 17 and 18 have no screen
-// of their own; they stay reserved so that the ids of the others never move.
+// The windows of the program, by id. Ids 4, 8, 9 and 17 have no screen of
+// their own; they stay reserved so that the ids of the others never move.
+// 18 ("READ THIS") asks before a quit drops modes that were never saved.
 constexpr WindowDef kDefs[kWindowIds] = {
     {"ERROR", 0x4E, 0x4B, 0x49, 0x4B, 0x4B, 10, 7, 60, 6},
     {"MODGEN", 0x0F, 0x1F, 0x0A, 0x00, 0x09, 0, 0, 79, 24},
