@@ -124,6 +124,45 @@ TEST_F(Files, LinksInASharedFolderFollowTheKernelsRule) {
   EXPECT_NE(err.find("not followed"), std::string::npos) << err;
 }
 
+TEST_F(Files, LinksAreFollowedAsThePathWalkWould) {
+  std::filesystem::create_directories(dir / "a/b");
+  spit(dir / "a/real.hex", "old");
+  symlink("../real.hex", (dir / "a/b/up.hex").c_str());        // through ".."
+  symlink("b/up.hex", (dir / "a/chain.hex").c_str());          // a link to a link
+  symlink((dir / "a").c_str(), (dir / "folder").c_str());      // a folder on the way
+  symlink("loop2", (dir / "loop1").c_str());
+  symlink("loop1", (dir / "loop2").c_str());
+  symlink("absent/x.hex", (dir / "dangling.hex").c_str());
+  struct Case {
+    std::string path;
+    const char* says;  // nullptr: saved into a/real.hex
+  } cases[] = {
+      {dir / "a/b/up.hex", nullptr},
+      {dir / "a/chain.hex", nullptr},
+      {dir / "folder/b/../chain.hex", nullptr},
+      {dir / "loop1", "Too many levels of symbolic links"},
+      {dir / "dangling.hex", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    spit(dir / "a/real.hex", "old");
+    std::string err;
+    EXPECT_EQ(save_file(c.path, "new", 3, &err), c.says == nullptr) << err;
+    EXPECT_EQ(slurp(dir / "a/real.hex"), c.says ? "old" : "new");
+    if (c.says) {
+      EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+  }
+  // A relative name, from the current folder.
+  std::string here = std::filesystem::current_path();
+  ASSERT_EQ(chdir((dir / "a/b").c_str()), 0);
+  std::string err;
+  EXPECT_TRUE(save_file("up.hex", "rel", 3, &err)) << err;
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_EQ(slurp(dir / "a/real.hex"), "rel");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a/b/up.hex"));
+}
+
 TEST_F(Files, TheFileALinkNamedMustStillBeThereAtTheCommit) {
   std::string real = dir / "real.hex", link = dir / "link.hex";
   spit(real, "old");
