@@ -344,6 +344,22 @@ TEST_F(Terminal, NonUnicodeLocaleDrawsLinesFromTheTerminalsSet) {
   con->shutdown();
 }
 
+// The terminal hangs up (or its input ends): nothing can come any more, so the
+// wait ends the program as SIGHUP would.
+TEST_F(Terminal, EndOfInputEndsTheProgramWithStatus129) {
+  Pty pty;
+  auto con = console_on(pty);
+  con->present(known_screen());
+  pty.drain();
+  close(pty.master);
+  pty.master = -1;
+  const int status = run_program([&] {
+    con->wait_key(10000);
+    return 0;
+  });
+  EXPECT_EQ(status, 129);
+}
+
 TEST_F(Terminal, SigintRaisesTheBreakAndEndsTheWait) {
   Pty pty;
   auto con = console_on(pty);
