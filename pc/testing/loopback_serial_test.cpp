@@ -10,15 +10,15 @@
 namespace pc {
 namespace {
 
+// No factory or pending break is left over from one test to the next; a
+// break here only ends waits.
 class Loopback : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
     reset_com_ports();
-    set_break_handler(nullptr);  // a break here only ends waits
-    service_break();
-  }
-  void TearDown() override {
-    reset_com_ports();
+    set_break_handler(nullptr);
     service_break();
   }
 };
