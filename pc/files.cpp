@@ -75,6 +75,7 @@ bool may_follow(const std::string& folder, const struct stat& link) {
 constexpr int kMaxLinks = 40;  // as the kernel's path walk
 constexpr const char* kRefusedLink = "another user's link in a shared folder: not followed";
 constexpr const char* kChanged = "the file changed while it was being saved";
+constexpr const char* kIncomplete = " (file now incomplete)";
 
 }  // namespace
 
@@ -238,11 +239,21 @@ bool SaveFile::write(const void* data, size_t n) {
 // file that may be incomplete.
 bool SaveFile::commit_in_place() {
   if (ftruncate(fd_, 0) != 0) return fail(errno, "cannot write");
-  if (!flush()) return false;
+  // From here on the old content is gone: a failure must say so.
+  auto incomplete = [this] {
+    reason_ += kIncomplete;
+    error_ += kIncomplete;
+    return false;
+  };
+  auto failed = [&](int e) {
+    fail(e, "cannot write");
+    return incomplete();
+  };
+  if (!flush()) return incomplete();
   int r;
   while ((r = faulted(FileOp::Sync) ? -1 : fsync(fd_)) != 0 && errno == EINTR) {
   }
-  if (r != 0) return fail(errno, "cannot write");
+  if (r != 0) return failed(errno);
   r = faulted(FileOp::Close) ? -1 : 0;
   int e = errno;
   if (::close(fd_) != 0 && r == 0) {
@@ -250,7 +261,7 @@ bool SaveFile::commit_in_place() {
     e = errno;
   }
   fd_ = -1;
-  if (r != 0 && e != EINTR) return fail(e, "cannot write");
+  if (r != 0 && e != EINTR) return failed(e);
   return true;
 }
 

@@ -199,7 +199,7 @@ TEST_F(Files, AFolderThatRefusesATemporaryFileGetsTheFileRewrittenInPlace) {
     return out;
   });
   ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(*got, "in place|saved|" + f + ": cannot write: No space left on device");
+  EXPECT_EQ(*got, "in place|saved|" + f + ": cannot write: No space left on device (file now incomplete)");
   struct stat after;
   ASSERT_EQ(stat(f.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);

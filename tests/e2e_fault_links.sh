@@ -79,7 +79,7 @@ if as_nobody_prefix; then
   cmp -s locked/twin.bin want16.bin || fail "in place: the hard link lost the content"
   mg_save hex locked/modes.hex
   tmux_wait_for "Error writing datafile." || fail "in place, too large: no error box"
-  tmux_wait_for "File too large" || fail "in place, too large: no reason"
+  tmux_wait_for "File too large (file now incomplete)" || fail "in place, too large: no reason"
   mg_expect_box "Error writing datafile." "Press any key to continue." "in place, too large"
   [ "$(ls -A locked | tr '\n' ' ')" = "modes.bin modes.hex twin.bin " ] ||
     fail "in place: files left behind: $(ls -A locked | tr '\n' ' ')"
