@@ -1,9 +1,5 @@
 #include "modgen/datamenu.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,6 +10,7 @@
 #include "modgen/eprom.h"
 #include "pc/cp437.h"
 #include "pc/files.h"
+#include "pc/home.h"
 #include "ui/sound.h"
 #include "ui/windows.h"
 
@@ -180,13 +177,8 @@ std::string file_name_from_prompt(const std::string& typed) {
   std::string name;
   size_t from = 0;
   if (typed.compare(0, 2, "~/") == 0) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const struct passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    if (home && *home) {
-      name = home;
+    name = pc::home_folder();
+    if (!name.empty()) {
       if (name.back() != '/') name += '/';
       from = 2;
     }

@@ -1,0 +1,22 @@
+#include "pc/home.h"
+
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace pc {
+
+std::string home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+#ifdef _WIN32
+  if (const char* profile = std::getenv("USERPROFILE"); profile && *profile) return profile;
+#else
+  if (const struct passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+#endif
+  return {};
+}
+
+}  // namespace pc
