@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "pc/break_wake.h"
 
 namespace pc {
 namespace {
@@ -19,19 +19,6 @@ std::function<void()>& break_handler() {
 }
 
 volatile sig_atomic_t g_break = 0;
-int g_wake[2] = {-1, -1};
-
-void open_wake_pipe() {
-  if (g_wake[0] >= 0) return;
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-}
-
-void drain_wake_pipe() {
-  if (g_wake[0] < 0) return;
-  char buf[64];
-  while (read(g_wake[0], buf, sizeof buf) > 0) {
-  }
-}
 std::string g_dos_output;
 
 }  // namespace
@@ -81,23 +68,14 @@ bool alt_held() { return false; }
 void set_break_handler(std::function<void()> handler) { break_handler() = std::move(handler); }
 void raise_break() {
   g_break = 1;
-  if (g_wake[1] >= 0) {
-    char b = 1;
-    ssize_t r = write(g_wake[1], &b, 1);  // a full pipe already wakes the poll
-    (void)r;
-  }
+  wake_break_waiters();
 }
 bool break_pending() { return g_break != 0; }
-
-int break_wake_fd() {
-  open_wake_pipe();
-  return g_wake[0];
-}
 
 void service_break() {
   if (!g_break) return;
   g_break = 0;
-  drain_wake_pipe();
+  clear_break_wakes();
   if (break_handler()) break_handler()();
 }
 
@@ -114,7 +92,7 @@ int run_program(const std::function<int()>& body) {
   }
   if (has_console()) console().shutdown();
   g_break = 0;
-  drain_wake_pipe();
+  clear_break_wakes();
   return status;
 }
 

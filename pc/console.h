@@ -53,11 +53,9 @@ void present();
 // The handler runs from the next wait (never from a signal handler).
 void set_break_handler(std::function<void()> handler);
 // Marks that Ctrl-Break arrived. Async-signal-safe: the SIGINT handler calls it.
-// It also makes break_wake_fd() readable, so that any poll() that watches
-// that descriptor (the terminal's, the serial port's) wakes at once.
+// It also wakes every wait that watches for the break (the terminal's, the
+// serial port's, the printer's) at once (break_wake.h).
 void raise_break();
-// Read end of the wake pipe; service_break() drains it.
-int break_wake_fd();
 // Runs the break handler if a break is pending. Waits call it.
 void service_break();
 bool break_pending();

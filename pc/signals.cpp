@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "pc/console.h"
+#include "pc/posix/break_wake.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>

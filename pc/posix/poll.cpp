@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <poll.h>
-#include <unistd.h>
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/posix/break_wake.h"
 
 namespace pc {
 
@@ -39,9 +39,7 @@ PollResult poll_for(int fd, short events, uint64_t deadline_ms, const PollOption
     if (r == 0) return {Polled::Timeout};
     if (brk >= 0 && (fds[brk_at].revents & POLLIN)) {
       if (break_pending()) return {Polled::Break};
-      char b[64];  // a stale wake byte: drain it so poll does not spin
-      while (read(brk, b, sizeof b) > 0) {
-      }
+      clear_break_wakes();  // a stale wake byte: drain it so poll does not spin
     }
     if (fds[0].revents) return {Polled::Ready, fds[0].revents};
     if (opt.wake_fd >= 0 && fds[wake_at].revents) return {Polled::Wake};
