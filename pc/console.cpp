@@ -33,6 +33,11 @@ bool has_console() { return static_cast<bool>(console_slot()); }
 
 void present() { console().present(screen()); }
 
+void keep_after_exit(int x, int y, int w, int h) {
+  present();
+  console().keep_after_exit(x, y, w, h);
+}
+
 Key wait_key() {
   Key k = wait_key_pending();
   console().take_key();

@@ -31,6 +31,10 @@ class Console {
   virtual void bell() = 0;
   // Gives the terminal back to the user (end of the program); idempotent.
   virtual void shutdown() = 0;
+  // Asks that the w x h cells at (x, y) of the last screen stay visible after
+  // shutdown, as a PC's screen stayed when a program ended. A display whose
+  // screen stays anyway, or that has none, need not do anything.
+  virtual void keep_after_exit(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 };
 
 void set_console(std::unique_ptr<Console> c);
@@ -48,6 +52,10 @@ bool alt_held();                   // a terminal cannot tell: always false
 
 // Shows the screen now (before a long operation without key waits).
 void present();
+
+// Shows the screen now and asks the console to leave the w x h cells at
+// (x, y) on the user's screen after the program has ended (Console::keep_after_exit).
+void keep_after_exit(int x, int y, int w, int h);
 
 // --- Ctrl-Break -------------------------------------------------------------
 // The handler runs from the next wait (never from a signal handler).

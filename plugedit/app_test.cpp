@@ -202,6 +202,12 @@ TEST_F(PlugeditTest, QuitWithEnterOrY) {
     EXPECT_TRUE(dotted_background()) << keys;            // over the background, no bar
     EXPECT_NE(screen_text(1, 1, 5), " F1 =") << keys;
     EXPECT_TRUE(state().quitting);
+    // The window and its frame stay on the screen after the end.
+    const auto kept = con->kept();
+    EXPECT_EQ(kept.x, 28);
+    EXPECT_EQ(kept.y, 10);
+    EXPECT_EQ(kept.w, 21);
+    EXPECT_EQ(kept.h, 5);
   }
 }
 

@@ -71,7 +71,10 @@ void quit_program() {
     toolkit::open_window(toolkit::first_free_handle(), layouts::kGoodbye);
     toolkit::locate(2, 1);
     toolkit::print_centred("Bye from Zorvane");
-    pc::present();
+    // The window with its frame stays on the user's screen after the end,
+    // as it stayed on the PC's (layouts count from 1, inside the frame).
+    const toolkit::WindowLayout& g = layouts::kGoodbye;
+    pc::keep_after_exit(g.left - 2, g.top - 2, g.right - g.left + 3, g.bottom - g.top + 3);
     state().quitting = true;
     return;
   }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # plugedit in a real terminal (tmux, 80 x 25): title, main screen, the help
 # windows, idling without CPU, the quit question both ways, and the terminal
-# given back exactly with exit status 0.
+# given back exactly with exit status 0 and the goodbye window left on it.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -54,5 +54,9 @@ tmux_send F10
 tmux_wait_for "Quit Program?" || fail "F10 again: no quit question"
 tmux_send Enter
 expect_end 0 "Enter at the quit question" "F1 = Edit Channels"
+# The goodbye window stays on the shell's screen, frame and all.
+screen=$(tmux_capture)
+grep -qF "Bye from Zorvane" <<<"$screen" || fail "the goodbye window was wiped"
+grep -B2 "Bye from Zorvane" <<<"$screen" | head -1 | grep -qF "╔═" || fail "the goodbye window has no frame"
 
 e2e_finish "all plugedit quit checks passed"

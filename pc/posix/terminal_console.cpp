@@ -19,6 +19,7 @@
 
 #include "pc/cell_style.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/glyphs.h"
 #include "pc/key_input.h"
 #include "pc/posix/poll.h"
@@ -58,6 +59,7 @@ class TerminalConsole : public Console {
   void take_key() override { input_.take(); }
   void bell() override;
   void shutdown() override;
+  void keep_after_exit(int x, int y, int w, int h) override;
 
  private:
   bool interactive() const { return isatty(opt_.in_fd) && isatty(opt_.out_fd); }
@@ -72,6 +74,7 @@ class TerminalConsole : public Console {
   void place_cursor(const Screen& s, bool& changed);
   cchar_t cell(uint8_t ch, uint8_t attr);
   void read_input();
+  std::string kept_text() const;
 
   TerminalOptions opt_;
   bool probed_ = false;
@@ -92,6 +95,7 @@ class TerminalConsole : public Console {
   bool front_valid_ = false;
   bool too_small_ = false;
   int cursor_vis_ = -1;     // curs_set value in force
+  int keep_x_ = 0, keep_y_ = 0, keep_w_ = 0, keep_h_ = 0;  // left on the screen at the end
   KeyInput input_;
 };
 
@@ -397,9 +401,54 @@ void TerminalConsole::bell() {
   }
 }
 
+void TerminalConsole::keep_after_exit(int x, int y, int w, int h) {
+  keep_x_ = std::clamp(x, 0, kCols);
+  keep_y_ = std::clamp(y, 0, kRows);
+  keep_w_ = std::clamp(w, 0, kCols - keep_x_);
+  keep_h_ = std::clamp(h, 0, kRows - keep_y_);
+}
+
+// The kept cells as lines of text for the shell's screen: the glyphs of the
+// full screen where the locale has them, ASCII lines where it has not.
+std::string TerminalConsole::kept_text() const {
+  std::string out;
+  const bool unicode = utf8_locale();
+  for (int y = keep_y_; y < keep_y_ + keep_h_; ++y) {
+    std::string line;
+    for (int x = keep_x_; x < keep_x_ + keep_w_; ++x) {
+      const uint8_t c = back_.ch(x, y);
+      const Glyph& g = glyphs_[c];
+      if (unicode && g.line == 0) {
+        append_utf8(line, g.ch);
+      } else if (c >= 0x20 && c < 0x7F) {
+        line += static_cast<char>(c);
+      } else {
+        const char l = line_drawing_letter(c);
+        line += l == 'q' ? '-' : l == 'x' ? '|' : l != 0 ? '+' : ' ';
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\r\n";
+  }
+  return out;
+}
+
 void TerminalConsole::shutdown() {
   if (ended_) return;
   ended_ = true;
+  if (started_ && keep_w_ > 0 && keep_h_ > 0 && !too_small_) {
+    // Written after the full screen has been left, below the shell's lines.
+    const std::string kept = kept_text();
+    endwin();
+    release_terminal(false);
+    write_all(opt_.out_fd, kept);
+    delscreen(scr_);
+    scr_ = nullptr;
+    std::fclose(out_);
+    std::fclose(in_);
+    out_ = in_ = nullptr;
+    started_ = false;
+  }
   if (started_) {
     endwin();
     release_terminal(false);  // the user's settings exactly, and stderr back

@@ -19,6 +19,7 @@ class HeadlessConsole : public Console {
   void take_key() override;
   void bell() override { ++bells_; }
   void shutdown() override { shut_down_ = true; }
+  void keep_after_exit(int x, int y, int w, int h) override { kept_ = {x, y, w, h}; }
 
   // Appends keys in the script syntax of keys.h. Throws std::invalid_argument
   // on a name it does not know, so a typo in a test fails loudly.
@@ -28,6 +29,11 @@ class HeadlessConsole : public Console {
   int bells() const { return bells_; }
   int presents() const { return presents_; }
   bool shut_down() const { return shut_down_; }
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // What keep_after_exit asked for last (w == 0: nothing).
+  Area kept() const { return kept_; }
 
  private:
   int mode_;
@@ -35,6 +41,7 @@ class HeadlessConsole : public Console {
   int bells_ = 0;
   int presents_ = 0;
   bool shut_down_ = false;
+  Area kept_;
 };
 
 // Parses a key script (see key_from_name); throws std::invalid_argument.
