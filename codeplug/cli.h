@@ -1,12 +1,13 @@
 // The codeplug command line: show, convert, diff, formats.
 #pragma once
+#include "project_version.h"
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace codeplug {
 
-inline constexpr const char* kVersion = "codeplug 1.0";
+inline constexpr const char* kVersion = "codeplug " PROJECT_VERSION;
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "project_version.h"
+
 #include "modgen/datamenu.h"
 #include "modgen/editor.h"
 #include "modgen/entry.h"
@@ -84,7 +86,8 @@ int next_random() {
 // --- Start-up -------------------------------------------------------------
 
 std::string version_text() {
-  return std::string("modgen (Syntor X module generator) ") + kVersionText + "\n";
+  return std::string("modgen ") + PROJECT_VERSION + " (Syntor X module generator, " + kVersionText +
+         ")\n";
 }
 
 std::string usage_text() {
@@ -99,8 +102,18 @@ std::string usage_text() {
          "  MONO   use the monochrome screen\n"
          "  INFO   show the version window, then end (exit status 1)\n"
          "\n"
-         "Only the first word counts, in any case. Ports: PC_COM1..PC_COM4 name the serial\n"
-         "devices, PC_LPT1..PC_LPT3 the printer destinations.\n";
+         "Only the first word counts, in any case; a word it does not know is ignored.\n"
+         "\n"
+         "Environment:\n"
+         "  PC_COM1..PC_COM4  serial device of each COM port, or none (default /dev/ttyS0..3)\n"
+         "  PC_LPT1..PC_LPT3  printer: a file, a device, |command, or none\n"
+         "                    (default LPT1.TXT in the current folder; LPT2, LPT3 none)\n"
+         "  PC_ESCDELAY       milliseconds a lone Escape waits for the rest of a key\n"
+         "\n"
+         "Exit status: 0 after QUIT, 1 after INFO, Ctrl-C or an error, 2 for an unknown\n"
+         "option, 128+N when signal N ended it.\n"
+         "\n"
+         "The terminal must have at least 80 columns and 25 rows (resize -s 25 80).\n";
 }
 
 void initialize() {
@@ -119,13 +132,22 @@ void initialize() {
 
 int run(int argc, char** argv) {
   std::string word = argc > 1 && argv[1] ? argv[1] : "";
-  if (word == "--help" || word == "-h") {
-    std::cout << usage_text() << std::flush;
-    return 0;
-  }
-  if (word == "--version") {
-    std::cout << version_text() << std::flush;
-    return 0;
+  // Words are the program's (LCD, MONO, INFO; others ignored); an option it
+  // does not have is a mistake worth saying.
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << usage_text() << std::flush;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << version_text() << std::flush;
+      return 0;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      std::cerr << "modgen: unknown option '" << a << "'\n\n" << usage_text() << std::flush;
+      return 2;
+    }
   }
 
   initialize();

@@ -11,7 +11,7 @@ e2e_need_tmux
 
 # --- --help and --version print and exit 0 without touching the terminal ---
 out=$("$BIN" --help </dev/null) && grep -qF "Usage: plugedit" <<<"$out" || fail "--help"
-out=$("$BIN" --version </dev/null) && grep -qF "plugedit 2.1" <<<"$out" || fail "--version"
+out=$("$BIN" --version </dev/null) && grep -qF "(Ver 2.1)" <<<"$out" || fail "--version"
 
 # CPU ticks (user + system) the process has used so far.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }

@@ -6,6 +6,7 @@
 // We keep a descriptor of the slave open ourselves: without it the master
 // reports a hang-up whenever no host has the line open, and poll() would
 // never block.
+#include "project_version.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -337,6 +338,10 @@ int main(int argc, char** argv) {
   }
   if (opt.help) {
     std::fputs(iup::usage().c_str(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("iupsim %s\n", PROJECT_VERSION);
     return 0;
   }
   g_umask = umask(0);

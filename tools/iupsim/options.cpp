@@ -50,6 +50,7 @@ std::string usage() {
       "  --once            end when the host closes the line (same as --sessions 1)\n"
       "  --sessions N      end when the host has closed the line N times\n"
       "  --help            this text\n"
+      "  --version         the version\n"
       "\n"
       "Faults, for tests:\n"
       "  --silent          take commands, never answer\n"
@@ -104,6 +105,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
 
     if (opt == "--help" || opt == "-h") {
       o.help = true;
+    } else if (opt == "--version") {
+      o.version = true;
     } else if (opt == "--link") {
       if (!take(o.link) || o.link.empty()) return missing();
     } else if (opt == "--image") {
@@ -175,7 +178,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       return "unknown option \"" + args[i] + "\"";
     }
   }
-  if (!o.help && o.link.empty()) return "--link PATH is required";
+  if (!o.help && !o.version && o.link.empty()) return "--link PATH is required";
   out = std::move(o);
   return {};
 }

@@ -16,6 +16,7 @@ struct Options {
   bool pace = false;   // send at the speed of 2400 baud 8N1, one byte every 4.17 ms
   unsigned sessions = 0;  // end after the host has closed the line this often; 0: never
   bool help = false;
+  bool version = false;
   Config config;
 };
 
