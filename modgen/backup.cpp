@@ -97,13 +97,4 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
   return r;
 }
 
-std::string shorten_middle(const std::string& s, size_t width) {
-  if (s.size() <= width) return s;
-  if (width <= 3) return s.substr(0, width);
-  const size_t keep = width - 3;
-  const size_t tail = keep / 2;
-  const size_t head = keep - tail;
-  return s.substr(0, head) + "..." + s.substr(s.size() - tail);
-}
-
 }  // namespace modgen

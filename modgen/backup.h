@@ -29,7 +29,4 @@ struct BackupResult {
 // "write"), named by the machine clock's local time. Never replaces a file.
 BackupResult save_backup(const uint8_t* data, size_t n, const char* what);
 
-// s cut in the middle to at most width characters, "..." where it was cut.
-std::string shorten_middle(const std::string& s, size_t width);
-
 }  // namespace modgen

@@ -10,6 +10,7 @@
 #include "modgen/eprom.h"
 #include "modgen/image.h"
 #include "modgen/link_test_util.h"
+#include "modgen/shorten.h"
 
 namespace modgen {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "modgen/backup.h"
+#include "modgen/shorten.h"
 #include "modgen/entry.h"
 #include "modgen/image.h"
 #include "modgen/options.h"

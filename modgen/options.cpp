@@ -6,6 +6,7 @@
 
 #include "modgen/image.h"
 #include "modgen/shell.h"
+#include "modgen/shorten.h"
 #include "pc/serial.h"
 #include "ui/windows.h"
 
@@ -64,14 +65,16 @@ void reset_options() { g_options = Options{}; }
 void show_burner() { put_value(0, programmer[options().burner]); }
 
 void show_comport() {
-  // "COMn:", then the device it stands for when that fits on the line, so the
-  // user sees where the programmer is expected. The field is padded to the
-  // border so that a shorter value wipes a longer one.
+  // "COMn:", then the device it stands for, so the user sees where the
+  // programmer is expected; a path too long for the line is cut in the
+  // middle (its start and its end tell the adapters apart). The field is
+  // padded to the border so that a shorter value wipes a longer one.
   const int port = options().comport;
   std::string text = "COM" + std::to_string(port + 1) + ":";
   const std::string device = pc::com_device(port);
   const int width = value_width();
-  if (static_cast<int>(text.size() + 1 + device.size()) <= width) text += " " + device;
+  const int room = width - static_cast<int>(text.size()) - 1;
+  if (room > 3) text += " " + shorten_middle(device, static_cast<size_t>(room));
   if (static_cast<int>(text.size()) < width) text.resize(static_cast<size_t>(width), ' ');
   put_value(1, text);
 }

@@ -69,8 +69,9 @@ TEST_F(OptionsScreen, ComPortChoice) {
       {"{Down}{Enter}{Down}{Down}{Enter}", 2, "COM3: /dev/ttyS2"},
       {"{Down}{Enter}{Esc}", 0, "COM1: /dev/ttyUSB0"},
       {"{Down}{Enter}{Down}{Enter}", 1, "COM2: none"},
-      // A device name too long for the line is left out, and the old one wiped.
-      {"{Down}{Enter}{End}{Enter}", 3, "COM4:"},
+      // A device name too long for the line is cut in the middle, and the
+      // old one wiped.
+      {"{Down}{Enter}{End}{Enter}", 3, "COM4: /dev/s...-port0"},
       {"{Down}{Enter}{End}{Enter}{Enter}{Down}{Down}{Enter}", 2, "COM3: /dev/ttyS2"},
       {"{Down}{Enter}{Down}{Down}{Enter}{Enter}{Esc}", 2, "COM3: /dev/ttyS2"},
       {"{Down}{Enter}+{F8}{Enter}", 0, "COM1: /dev/ttyUSB0"},  // offered again

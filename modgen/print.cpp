@@ -8,6 +8,7 @@
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/shell.h"
+#include "modgen/shorten.h"
 #include "modgen/tone.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -179,7 +180,21 @@ int displayerror(int status) {
     ui::w_puts("DEVICE TIMEOUT:      ");
     ui::w_puts(kCables);
   }
+  // What the port is here and what really went wrong: the advice above is
+  // about cables, which a file or a print command does not have.
   ui::setwcolor(0);
+  constexpr size_t kValueWidth = 45;
+  const int port = current_port();
+  const std::string dest = pc::printer_destination(port);
+  ui::w_puts(("PRINTER:             LPT" + std::to_string(port + 1) + " = " +
+              shorten_middle(dest, kValueWidth - 7) + "\n")
+                 .c_str());
+  std::string cause = pc::printer_error(port);
+  if (cause.rfind(dest + ": ", 0) == 0) cause.erase(0, dest.size() + 2);
+  if (!cause.empty()) {
+    if (cause.size() > kValueWidth) cause = cause.substr(0, kValueWidth - 3) + "...";
+    ui::w_puts(("CAUSE:               " + cause + "\n").c_str());
+  }
   char key = io_prompt("Press any key to continue or <ESC> to abort.");
   ui::close_window();
   return key == 27 ? kPrintAborted : 1;

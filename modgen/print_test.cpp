@@ -207,6 +207,9 @@ TEST_F(Printing, FailingDestinationShowsTheProblemWindowUntilEscape) {
       use_file(0, "missing/lpt1.prn");
     }
   }
+  // The screen, with the port's destination and the cause below the
+  // problems: a destination whose name does not change from run to run.
+  pc::set_printer_mapping(0, "/nonexistent/lpt1.prn");
   EXPECT_EQ(run_screen("", print_data), pc::kScriptEndedStatus);
   testkit::expect_golden_screen("modgen/printer_problem");
 }
@@ -238,7 +241,8 @@ TEST_F(Printing, ProblemLinesFollowTheStatusBits) {
         EXPECT_EQ(text_at(6, 9, 66), std::string(66, '-'));
         for (size_t i = 0; i < c.lines.size(); ++i)
           EXPECT_EQ(text_at(6, 10 + static_cast<int>(i), static_cast<int>(c.lines[i].size())), c.lines[i]);
-        EXPECT_EQ(text_at(6, static_cast<int>(10 + c.lines.size()), 20), std::string(20, ' '));
+        // Below them, the port and what it stands for here.
+        EXPECT_EQ(text_at(6, static_cast<int>(10 + c.lines.size()), 28), "PRINTER:             LPT1 = ");
         EXPECT_EQ(text_at(6 + 35 - 22, 16, 44), "Press any key to continue or <ESC> to abort.");
         EXPECT_EQ(pc::screen().attr(6, 6), 0x4E);   // colour 0
         EXPECT_EQ(pc::screen().attr(6, 7), 0x49);   // colour 2

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modgen/shell.h"
+#include "modgen/shorten.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "ui/windows.h"
@@ -87,6 +88,13 @@ void show_timeout() {
   ui::w_puts("Command timeout.");
   ui::w_xy(17, 2);
   ui::w_puts("Dumping Serial Buffer.");
+  // Where nothing came from, and why that usually is.
+  const ComState& c = com();
+  const std::string where = c.dev ? c.dev->name() : "the port";
+  ui::w_xy(1, 3);
+  ui::w_puts(shorten_middle("No answer on " + where + ".", 57).c_str());
+  ui::w_xy(1, 4);
+  ui::w_puts("Programmer off? Wrong port? Another program reading it?");
   dump_com();
   pause_ms(kTimeoutMessageMs);
   ui::close_window();

@@ -143,6 +143,10 @@ TEST_F(SerialDriver, SilenceTimesOutWithTheMessageForTwoSeconds) {
   const std::string screen = log.first("Command timeout.");
   EXPECT_EQ(ScreenLog::row(screen, 9).substr(31, 16), "Command timeout.");
   EXPECT_EQ(ScreenLog::row(screen, 10).substr(28, 22), "Dumping Serial Buffer.");
+  // Below them: the device, and what usually keeps a programmer silent.
+  EXPECT_EQ(ScreenLog::row(screen, 11).substr(12, 23), "No answer on test line.");
+  EXPECT_EQ(ScreenLog::row(screen, 12).substr(12, 55),
+            "Programmer off? Wrong port? Another program reading it?");
   EXPECT_EQ(windows_open(), 1);
 }
 

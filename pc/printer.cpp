@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +38,7 @@ struct Port {
   uint8_t status = kPrnReady;
   std::string error;
   bool command_failed = false;  // the job's command exited with an error
+  int err_fd = -1;              // the command's error output (an unlinked temporary file)
 };
 
 Port g_ports[kPrinterPorts];
@@ -125,14 +127,51 @@ uint8_t fail(Port& p, uint8_t status, const std::string& why) {
   return status;
 }
 
-// Collects a finished command; records a non-zero exit as the port's error.
+// The first line the command wrote to its error output, or "".
+std::string first_error_line(const Port& p) {
+  if (p.err_fd < 0) return "";
+  char buf[256];
+  const ssize_t n = pread(p.err_fd, buf, sizeof buf, 0);
+  if (n <= 0) return "";
+  std::string line(buf, static_cast<size_t>(n));
+  line = line.substr(0, line.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return line;
+}
+
+// Collects a finished command; records a non-zero exit as the port's error:
+// what the command said about it, else its exit status.
 void note_exit(Port& p, int st) {
   if ((WIFEXITED(st) && WEXITSTATUS(st) != 0) || WIFSIGNALED(st)) p.command_failed = true;
-  if (WIFEXITED(st) && WEXITSTATUS(st) != 0) {
+  if (!p.command_failed) return;
+  const std::string said = first_error_line(p);
+  if (!said.empty()) {
+    p.error = p.desc + ": " + said;
+  } else if (WIFEXITED(st)) {
     p.error = p.desc + ": the command exited with status " + std::to_string(WEXITSTATUS(st));
-  } else if (WIFSIGNALED(st)) {
+  } else {
     p.error = p.desc + ": the command was ended by signal " + std::to_string(WTERMSIG(st));
   }
+}
+
+// The job's command has exited: the job fails, with the reason note_exit
+// found for it when there is one.
+uint8_t fail_exited(Port& p) {
+  p.status = kPrnIoError;
+  if (p.error.empty()) p.error = p.desc + ": the command has exited";
+  return p.status;
+}
+
+// A fresh, unlinked file for the error output of the next command; -1 when
+// none can be made (the output then goes nowhere, as before).
+int make_err_file() {
+  FILE* f = std::tmpfile();
+  if (!f) return -1;
+  const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 3);
+  std::fclose(f);
+  return fd;
 }
 
 // True when the job's command has already exited (collected here).
@@ -168,9 +207,15 @@ bool spawn_command(Port& p) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-  // What the command prints would scribble over the full screen.
+  // What the command prints would scribble over the full screen; what it
+  // says on its error output is kept for the message should it fail.
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  if (p.err_fd >= 0) close(p.err_fd);
+  p.err_fd = make_err_file();
+  if (p.err_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, p.err_fd, 2);
+  else
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // An ignored SIGPIPE would be inherited across exec; the command gets the defaults.
@@ -247,7 +292,7 @@ uint8_t write_byte(Port& p, uint8_t ch) {
       if (p.kind == Kind::Command) {
         p.command_gone = true;
         command_exited(p);
-        return fail(p, kPrnIoError, "the command has exited");
+        return fail_exited(p);
       }
       return fail(p, kPrnIoError, std::strerror(EPIPE));
     }
@@ -295,7 +340,7 @@ uint8_t printer_status(int port) {
   if (!p) return kPrnNoPort;
   if (p->in_job && p->kind == Kind::Command && !p->command_gone && p->fd >= 0 && command_exited(*p)) {
     p->command_gone = true;
-    return fail(*p, kPrnIoError, "the command has exited");
+    return fail_exited(*p);
   }
   return p->status;
 }
@@ -310,7 +355,7 @@ uint8_t printer_write(int port, uint8_t ch) {
     p->command_failed = false;
     p->status = kPrnReady;
   }
-  if (p->command_gone) return fail(*p, kPrnIoError, "the command has exited");
+  if (p->command_gone) return fail_exited(*p);
   if (p->fd < 0 && !open_destination(*p)) return p->status;
   return write_byte(*p, ch);
 }
@@ -336,17 +381,22 @@ std::string printer_error(int port) {
   return g_ports[port].error;
 }
 
+void forget_port(Port& p) {
+  if (p.err_fd >= 0) close(p.err_fd);
+  p = Port{};
+}
+
 void set_printer_mapping(int port, const std::string& value) {
   if (port < 0 || port >= kPrinterPorts) return;
   printer_end_job(port);
-  g_ports[port] = Port{};
+  forget_port(g_ports[port]);
   parse_mapping(g_ports[port], port, value.c_str());
 }
 
 void reset_printers() {
   for (int i = 0; i < kPrinterPorts; ++i) {
     printer_end_job(i);
-    g_ports[i] = Port{};
+    forget_port(g_ports[i]);
   }
   reap_orphans();
   g_timeout_ms = 5000;

@@ -199,6 +199,35 @@ TEST_F(Printer, CommandThatExitsReportsIoErrorAndIsNotRestarted) {
   EXPECT_NE(printer_error(0).find("status 3"), std::string::npos) << printer_error(0);
 }
 
+// What a failing command says on its error output is the cause: its first
+// line, before its exit status.
+TEST_F(Printer, AFailingCommandIsReportedInItsOwnWords) {
+  struct Case {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"|cat >/dev/null; echo 'lpr: The printer or class does not exist.' >&2; echo more >&2; exit 1",
+       ": lpr: The printer or class does not exist."},
+      {"|no-such-print-command-here", "no-such-print-command-here: not found"},
+      // Error output of a command that succeeds is not a failure.
+      {"|cat >/dev/null; echo warning >&2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    set_printer_mapping(0, c.command);
+    print(0, "abc");
+    printer_end_job(0);
+    if (*c.error) {
+      EXPECT_NE(printer_error(0).find(c.error), std::string::npos) << printer_error(0);
+      EXPECT_EQ(printer_error(0).rfind(c.command, 0), 0u) << "the destination first: " << printer_error(0);
+      EXPECT_TRUE(printer_command_failed(0));
+    } else {
+      EXPECT_EQ(printer_error(0), "");
+      EXPECT_FALSE(printer_command_failed(0));
+    }
+  }
+}
+
 // The pid that a printer command writes with `echo $$ > file` before it
 // goes on; the command may not have run yet on a busy machine.
 // A pid other than `not_this` is waited for (the next run of the command).

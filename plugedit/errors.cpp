@@ -1,6 +1,7 @@
 #include "plugedit/errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -22,17 +23,28 @@ std::string error_message_for(int code) {
   }
 }
 
-void trap(int code) {
+void trap(int code, int err_no) {
   state().last_error = code;
   state().error_message = error_message_for(code);
+  // "File Not Found" is the reason already; the others name no cause (a
+  // full disk, a read-only file system and a refused permission all read
+  // "Unexpected Dumb Error").
+  state().error_reason = err_no != 0 && err_no != ENOENT ? std::strerror(err_no) : "";
 }
+
+std::string error_alert_text() {
+  const State& s = state();
+  return s.error_reason.empty() ? s.error_message : s.error_message + "|" + s.error_reason;
+}
+
+Failure failure_from_errno(int err) { return Failure{code_from_errno(err), err}; }
 
 bool attempt(const std::function<void()>& step) {
   try {
     step();
     return true;
   } catch (const Failure& f) {
-    trap(f.code);
+    trap(f.code, f.err_no);
   } catch (const std::exception&) {
     // bad_alloc, out_of_range and the like: nothing the table names
     trap(0);
@@ -62,7 +74,7 @@ std::vector<uint8_t> read_for_loading(const std::string& name, size_t max_bytes)
   // An empty name or one holding a NUL byte names no file at all.
   if (name.empty() || name.find('\0') != std::string::npos) throw Failure{error::kBadFileName};
   pc::ReadResult r = pc::read_file(name, max_bytes);
-  if (!r.ok()) throw Failure{code_from_errno(r.err_no)};
+  if (!r.ok()) throw failure_from_errno(r.err_no);
   return std::move(r.data);
 }
 

@@ -30,15 +30,25 @@ constexpr int kDeviceFault = 25;  // a printer fault: one of "every other"
 
 struct Failure {
   int code;
+  int err_no = 0;  // the errno behind it, when a system call failed
 };
+
+// The Failure of a failed system call's errno.
+Failure failure_from_errno(int err);
 
 // The message of an error code: "Illegal Function Call", "Bad File Name",
 // "File Not Found", "Past End of FIle", "Drive not Ready", or for any other
 // code "Unexpected Dumb Error".
 std::string error_message_for(int code);
 
-// Records a failure: the last error code and the shared error message.
-void trap(int code);
+// Records a failure: the last error code, the shared error message and,
+// from err_no, the system's reason where the message does not say it.
+void trap(int code, int err_no = 0);
+
+// The shared error message for an alert: with the system's reason, when
+// there is one, on a line of its own ("Unexpected Dumb Error|No space left
+// on device").
+std::string error_alert_text();
 
 // Runs one step. A Failure (or any other exception of the standard library,
 // which counts as an unexpected error) is trapped and false returned; the

@@ -235,7 +235,7 @@ void load_binary_file() {
     bytes = read_for_loading(on_disk_name(name), kImageCells);
   });
   if (!s.error_message.empty()) {
-    show_error_alert(s.error_message);
+    show_error_alert(error_alert_text());
     s.error_message.clear();
     s.escape_flag = -1;
     toolkit::close_all();
@@ -270,7 +270,7 @@ void save_binary_file() {
   if (!s.error_message.empty()) {
     // A refused name is nobody's file name: the current one stays, and the
     // dialogs offer it again.
-    show_error_alert(s.error_message);
+    show_error_alert(error_alert_text());
     s.error_message.clear();
     f.dialog_name = s.file_name;
     toolkit::close_all();
@@ -304,10 +304,10 @@ void save_binary_file() {
     const uint8_t zero = 0;
     if (out.ok()) out.write(&zero, 1);
     static_assert(kFileBytes == 513);
-    if (!out.commit()) throw Failure{code_from_errno(out.error_code())};
+    if (!out.commit()) throw failure_from_errno(out.error_code());
   });
   if (!s.error_message.empty()) {
-    show_error_alert(s.error_message);
+    show_error_alert(error_alert_text());
     s.error_message.clear();
   }
   toolkit::close_all();

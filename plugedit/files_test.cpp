@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +89,12 @@ class FilesTest : public testing::ProgramTest, protected testkit::ScratchDir {
     return b;
   }
   static std::string row(int r) { return pc::screen().row_text(r - 1); }
+  // The row (1-based) that shows text first, or 0.
+  static int row_of(const std::string& text) {
+    for (int r = 1; r <= pc::kRows; ++r)
+      if (row(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
   static bool screen_has(const std::string& text) {
     return pc::screen().text().find(text) != std::string::npos;
   }
@@ -195,6 +202,11 @@ TEST_F(FilesTest, FailedSavesKeepTheOldFileAndSaySo) {
     EXPECT_EQ(run_op(save_binary_file, "{Enter}Y"), pc::kScriptEndedStatus);
     std::string msg = c.err == EIO ? "Drive not Ready" : "Unexpected Dumb Error";
     EXPECT_TRUE(screen_has(msg)) << pc::screen().text();
+    // The system's reason on the line below the message.
+    const std::string reason = std::strerror(c.err);
+    const int at = row_of(msg);
+    ASSERT_GT(at, 0) << pc::screen().text();
+    EXPECT_NE(row(at + 1).find(reason), std::string::npos) << pc::screen().text();
     EXPECT_TRUE(screen_has("< OK >"));
     EXPECT_EQ(read_bytes("PROM.2BI"), old);
     EXPECT_TRUE(other_files("PROM.2BI").empty());

@@ -19,6 +19,9 @@ struct State {
   int escape_flag = 0;
   // Left by the error trap for the operation that raised the error.
   std::string error_message;
+  // The system's own reason behind it ("No space left on device"), when the
+  // message does not already say it; empty otherwise.
+  std::string error_reason;
   int last_error = 0;
   int current_channel = 1;            // 1-32
   std::string file_name = "PROM.2BI";  // current binary data file

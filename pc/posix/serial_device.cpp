@@ -32,11 +32,16 @@ constexpr Rate kRates[] = {
     {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
-std::string owning_group(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return "";
-  if (group* g = getgrgid(st.st_gid)) return g->gr_name;
-  return std::to_string(st.st_gid);
+std::string group_name(gid_t gid) {
+  if (group* g = getgrgid(gid)) return g->gr_name;
+  return std::to_string(gid);
+}
+
+// The group that serial devices are given to for their users on this system.
+std::string serial_group() {
+  for (const char* name : {"dialout", "uucp"})
+    if (getgrnam(name)) return name;
+  return "dialout";
 }
 
 class PosixSerial : public SerialPort {
@@ -207,6 +212,28 @@ class PosixSerial : public SerialPort {
     return false;
   }
   std::string set_hint() const { return com_device_hint(port_); }
+  // What to do about a device we may not open. Joining the device's group
+  // helps only when the group may read and write it and is one that users
+  // join: root is not (joining it makes a user root in all but name).
+  std::string permission_denied() const {
+    struct stat st {};
+    const std::string denied = path_ + ": permission denied. ";
+    if (::stat(path_.c_str(), &st) != 0) {
+      const std::string grp = serial_group();
+      return denied + "Serial devices usually belong to the group " + grp +
+             "; your user may need to be in it (sudo usermod -aG " + grp + " $USER, then log in again).";
+    }
+    const std::string grp = group_name(st.st_gid);
+    if (st.st_gid != 0 && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP))
+      return denied + "The device belongs to the group " + grp + "; your user may need to be in it (sudo usermod -aG " +
+             grp + " $USER, then log in again).";
+    const std::string to = serial_group();
+    const std::string why = st.st_gid == 0 ? "It belongs to the group root, not one to join"
+                                           : "Its group " + grp + " may not read and write it";
+    return denied + why + ": give it to " + to + " with a udev rule (GROUP=\"" + to +
+           "\", MODE=\"0660\" in /etc/udev/rules.d), then join " + to + ".";
+  }
+
   std::string not_serial() const {
     return path_ + " is not a serial device; " + set_hint() + " (such as /dev/ttyUSB0).";
   }
@@ -216,13 +243,8 @@ class PosixSerial : public SerialPort {
         return path_ + " does not exist. Plug in the serial adapter, or " + set_hint() +
                " (ls /dev/serial/by-id lists the adapters).";
       case EACCES:
-      case EPERM: {
-        std::string grp = owning_group(path_);
-        if (grp.empty()) grp = "dialout";
-        return path_ + ": permission denied. The device belongs to the group " + grp +
-               "; your user may need to be in it (sudo usermod -aG " + grp +
-               " $USER, then log in again).";
-      }
+      case EPERM:
+        return permission_denied();
       case EBUSY:
         return path_ + " is already in use by another program. Close that program and try again.";
       case ENOTTY:

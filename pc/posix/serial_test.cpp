@@ -270,6 +270,36 @@ TEST_F(Serial, PermissionDeniedNamesTheGroup) {
   }
 }
 
+// A device of group root, or one whose group may not use it: joining the
+// group would not help (or is not to be done), so a udev rule is advised.
+TEST_F(Serial, PermissionDeniedWithoutAGroupToJoin) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes a device of group root";
+  group* dialout = getgrnam("dialout");
+  struct Case {
+    gid_t gid;
+    mode_t mode;
+    const char* says;
+  } cases[] = {
+      {0, 0660, "It belongs to the group root, not one to join"},
+      {dialout ? dialout->gr_gid : 0, 0600, "may not read and write it"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string dev = dir / "ttyFAKE";
+    ports_testing::spit(dev, "");
+    ASSERT_EQ(chown(dev.c_str(), 0, c.gid), 0);
+    chmod(dev.c_str(), c.mode);
+    auto text = ports_testing::as_unprivileged([&] {
+      auto port = make_serial_device(dev);
+      return port->open(2400) ? std::string("opened") : port->error();
+    });
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find(c.says), std::string::npos) << *text;
+    EXPECT_NE(text->find("udev rule"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("usermod -aG root"), std::string::npos) << *text;
+  }
+}
+
 TEST_F(Serial, MappingOfComPorts) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(com_device(i), "/dev/ttyS" + std::to_string(i));
   EXPECT_EQ(com_device(4), "none");
