@@ -191,6 +191,16 @@ bool command_exited(Port& p) {
   return false;
 }
 
+// Waits at most ms for the job's command to end, and collects it.
+void await_exit(Port& p, int ms) {
+  if (p.pid <= 0) return;
+  int pfd = static_cast<int>(syscall(SYS_pidfd_open, p.pid, 0));
+  if (pfd < 0) return;
+  poll_for(pfd, POLLIN, deadline_in(ms));
+  close(pfd);
+  command_exited(p);
+}
+
 bool spawn_command(Port& p) {
   if (p.target.empty()) {
     fail(p, kPrnIoError, "no command given after \"|\"");
@@ -291,7 +301,9 @@ uint8_t write_byte(Port& p, uint8_t ch) {
       guard.swallow();
       if (p.kind == Kind::Command) {
         p.command_gone = true;
-        command_exited(p);
+        // The command closed its input: it is ending. Its exit (and what it
+        // said) makes the message, so give it a moment to finish.
+        if (!command_exited(p)) await_exit(p, 1000);
         return fail_exited(p);
       }
       return fail(p, kPrnIoError, std::strerror(EPIPE));
