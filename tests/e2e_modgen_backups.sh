@@ -110,7 +110,7 @@ tmux_wait_for "Mode # to write:" || fail "no folder: no prompt"
 tmux_type 5
 tmux_send Enter
 tmux_wait_for "Backup not saved: Not a directory" 20 || fail "no folder: the failure is not said"
-tmux_capture | grep -qF "(iUP-200A) OK, COMPLETED." || fail "no folder: the write did not go on"
+tmux_wait_for "(iUP-200A) OK, COMPLETED." || fail "no folder: the write did not go on"
 over "no folder"
 iupsim_stop
 cmp -s <(head -c 80 "$work/written.bin" | tail -c 16) <(head -c 80 mine.bin | tail -c 16) ||

@@ -118,7 +118,7 @@ ask="Modes changed since last saved. Quit anyway? (Y/N)"
 for way in "End Enter:n" "Escape:Escape" "End Enter:Down"; do
   tmux_send ${way%%:*}
   tmux_wait_for "$ask" || { fail "$way: no question"; continue; }
-  tmux_capture | grep -qF "READ THIS" || fail "$way: not in the warning window"
+  tmux_wait_for "READ THIS" || fail "$way: not in the warning window"
   tmux_send ${way#*:}
   tmux_wait_gone "$ask" || fail "$way: the question stayed"
   tmux_wait_for "NUMBER OF MODES" || fail "$way: not back in the menu"
