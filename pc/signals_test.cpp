@@ -303,9 +303,16 @@ TEST(Signals, CrashRestoresFirstAndShowsWhatWentToStderr) {
 TEST(Signals, ThirdUnservicedCtrlCEndsAStuckProgram) {
   PtyChild child([] {
     install_signal_handlers();
+    // SIGINT stays blocked outside sigsuspend: with pause(), a Ctrl-C that
+    // came between the write and the pause would be handled unseen.
+    sigset_t block, waiting;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &waiting);
+    sigdelset(&waiting, SIGINT);
     ssize_t r = write(1, "ready\n", 6);
     for (;;) {  // never services the break; says when a signal was handled
-      pause();
+      sigsuspend(&waiting);
       r = write(1, "handled\n", 8);
     }
     (void)r;
