@@ -171,9 +171,13 @@ std::optional<Tone> parse_tone(const std::string& v) {
 std::string apply_comment(const std::string& comment, Mode& m) {
   std::string rest;
   size_t i = 0;
+  // Words are split at any white space, so that no text kept as the comment
+  // reads as a setting once it is written back.
+  static constexpr const char* kSpace = " \t\r\n\v\f";
   while (i < comment.size()) {
-    while (i < comment.size() && comment[i] == ' ') ++i;
-    size_t j = comment.find(' ', i);
+    i = comment.find_first_not_of(kSpace, i);
+    if (i == std::string::npos) break;
+    size_t j = comment.find_first_of(kSpace, i);
     if (j == std::string::npos) j = comment.size();
     const std::string word = comment.substr(i, j - i);
     i = j;
@@ -415,7 +419,14 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
     good.resize(kModes);
   }
   out = Plug{};
-  for (size_t k = 0; k < good.size(); ++k) out.modes[k] = std::move(good[k].mode);
+  // Locations 1 to 32 are the modes themselves, so that gaps stay where they
+  // are (scan lists and priorities name modes by number); any other
+  // numbering (CHIRP often counts from 0) is taken in order.
+  const bool by_number = std::all_of(good.begin(), good.end(), [](const Good& g) {
+    return g.location >= 1 && g.location <= kModes;
+  });
+  for (size_t k = 0; k < good.size(); ++k)
+    out.modes[by_number ? static_cast<size_t>(good[k].location - 1) : k] = std::move(good[k].mode);
   out.records = static_cast<int>(good.size());
   r.ok = true;
   return r;

@@ -21,7 +21,9 @@ struct CsvRead {
   std::vector<std::string> skipped;  // with skip_bad: one line per row left out
 };
 
-// Rows become modes 1 to 32 in the order of their Location. A row the radio
+// Rows become modes 1 to 32 in the order of their Location: when every
+// Location is 1 to 32, row n is mode n (unused modes between stay unused),
+// else the rows are numbered 1, 2, ... in that order. A row the radio
 // cannot do is an error naming the row; with skip_bad it is left out and
 // listed instead. Rows with an empty Frequency are passed over.
 CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out);

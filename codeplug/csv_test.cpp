@@ -74,14 +74,15 @@ TEST(CsvIn, SkipBadLeavesOutTheBadRowsAndKeepsTheOthers) {
   ASSERT_EQ(r.skipped.size(), 2u);
   EXPECT_EQ(r.skipped[0], "row 3: 430.1000 MHz is outside 140-190 MHz");
   EXPECT_EQ(r.skipped[1], "row 4: 2 fields, the header has 14");
-  EXPECT_EQ(p.modes[1].rx_hz, 147000000);
+  EXPECT_EQ(p.modes[3].rx_hz, 147000000);
+  EXPECT_FALSE(p.modes[1].used);
 }
 
 TEST(CsvIn, ByteOrderMarkLineEndsQuotesAndOrder) {
   Plug p;
-  const std::string text = "\xEF\xBB\xBF" + kHeader + row(9, "147.0") + "\r\n" +
+  const std::string text = "\xEF\xBB\xBF" + kHeader + row(90, "147.0") + "\r\n" +
                            "5,\"A, \"\"B\"\"\",146.52,,0,,88.5,88.5,023,NN,FM,5.00,,\"x, y\"\n" +
-                           row(7, "") + "2,C,146.94,-,0.6,Tone,100,88.5,023,NN,NFM,5.00,,\r";
+                           row(7, "") + "0,C,146.94,-,0.6,Tone,100,88.5,023,NN,NFM,5.00,,\r";
   CsvRead r = read(text, p);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(modes_in_use(p), 3) << "the empty Frequency row is passed over";
@@ -91,6 +92,17 @@ TEST(CsvIn, ByteOrderMarkLineEndsQuotesAndOrder) {
   EXPECT_EQ(p.modes[1].name, "A, \"B\"");
   EXPECT_EQ(p.modes[1].comment, "x, y");
   EXPECT_EQ(p.modes[2].rx_hz, 147000000);
+}
+
+TEST(CsvIn, LocationsOneToThirtyTwoAreTheModeNumbers) {
+  Plug p;
+  ASSERT_TRUE(read(kHeader + row(9, "147.0") + row(2, "146.52"), p).ok);
+  EXPECT_EQ(modes_in_use(p), 9);
+  EXPECT_TRUE(p.modes[1].used && p.modes[8].used);
+  EXPECT_FALSE(p.modes[0].used || p.modes[2].used);
+  ASSERT_TRUE(read(kHeader + row(9, "147.0") + row(0, "146.52"), p).ok);
+  EXPECT_EQ(modes_in_use(p), 2) << "counted from 0: taken in order";
+  EXPECT_EQ(p.modes[1].rx_hz, 147000000);
 }
 
 TEST(CsvIn, ToneModesAndDuplex) {

@@ -312,6 +312,13 @@ Outcome encode_plug(const Plug& p, Format f, int modes, const std::string& path,
       if (std::string why = plug_to_2bi(p, bytes); !why.empty()) return failed(path + ": " + why);
       break;
     case Format::Csv: {
+      // Only what the radio can do, as a CSV file is read: a mode that could
+      // not be read back is not written.
+      for (int i = 0; i < kModes; ++i) {
+        uint8_t rec[kRecordBytes];
+        if (std::string why = mode_to_modgen(p.modes[static_cast<size_t>(i)], rec); !why.empty())
+          return failed(path + ": mode " + std::to_string(i + 1) + ": " + why);
+      }
       std::vector<std::string> moved;
       const std::string text = plug_to_csv(p, &moved);
       bytes.assign(text.begin(), text.end());
@@ -325,6 +332,14 @@ Outcome encode_plug(const Plug& p, Format f, int modes, const std::string& path,
     }
   }
   report_losses(p, decoded_back(f, bytes, image), f, path, modes, o.notes);
+  if (f == Format::Raw || f == Format::Hex) {
+    std::vector<int> gaps;
+    for (int i = 0; i < modes; ++i)
+      if (!kept.modes[static_cast<size_t>(i)].used) gaps.push_back(i + 1);
+    if (!gaps.empty())
+      o.notes.push_back(path + ": mode" + (gaps.size() > 1 ? "s " : " ") + mode_list(gaps) +
+                        " unused (all FFh) among the modes written; modgen loads them as modes");
+  }
   return o;
 }
 

@@ -206,6 +206,19 @@ TEST(SameBytes, SixPointTwoFiveKilohertzChannelsGetPlugeditsReferenceBits) {
   EXPECT_EQ(t[1].RcvFreq, plugedit::Fixed4{1465125});
   EXPECT_EQ(t[1].XmtFreq, plugedit::Fixed4{1471125});
   EXPECT_EQ(t[1].Ref, 6250);
+
+  // One side at 6.25 kHz, the other at 5 kHz: each side keeps its own.
+  for (const char* row : {"1,A,146.512500,split,146.520000,,88.5,88.5,023,NN,FM,6.25,,\r\n",
+                          "1,A,146.520000,split,146.512500,,88.5,88.5,023,NN,FM,6.25,,\r\n"}) {
+    const Plug q = from_csv(row);
+    ASSERT_TRUE(encode_plug(q, Format::Bi2, 0, "x.2bi", bytes).ok);
+    for (int i = 0; i < 512; ++i) img.set_byte(i + 1, bytes[static_cast<size_t>(i)]);
+    plugedit::ChannelTable u;
+    plugedit::decode(img, u);
+    EXPECT_EQ(u[1].RcvFreq.units * 100, q.modes[0].rx_hz) << row;
+    EXPECT_EQ(u[1].XmtFreq.units * 100, q.modes[0].tx_hz) << row;
+    EXPECT_EQ(diff_text(compare(q, plug_from_2bi(bytes.data(), bytes.size()), fields_of_2bi())), "");
+  }
 }
 
 TEST(Modgen, RecordsOfBothProgramsDecodeToTheSameValues) {
@@ -276,8 +289,9 @@ TEST(Read, ModesInUseEndAtTheLastRecordThatIsNotAllFFh) {
   EXPECT_EQ(std::string(out.begin(), out.end()), raw.substr(0, 48));
   Outcome o = encode_plug(p, Format::Raw, 2, "o.raw", out);
   EXPECT_EQ(out.size(), 32u);
-  ASSERT_EQ(o.notes.size(), 1u);
-  EXPECT_EQ(o.notes[0], "o.raw: mode 3 not written (2 modes)");
+  EXPECT_EQ(o.notes, (std::vector<std::string>{
+                         "o.raw: mode 3 not written (2 modes)",
+                         "o.raw: mode 2 unused (all FFh) among the modes written; modgen loads them as modes"}));
   ASSERT_TRUE(encode_plug(p, Format::Raw, 5, "o.raw", out).ok);
   EXPECT_EQ(std::string(out.begin(), out.end()), raw.substr(0, 48) + std::string(32, '\xFF'));
 }

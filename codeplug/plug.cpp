@@ -353,7 +353,9 @@ Plug plug_from_2bi(const uint8_t* bytes, size_t n) {
     if (ch.RcvFreq.units <= 0) continue;
     auto byte = [&](int b) { return img.byte(plugedit::cell_index(c, b)).value_or(0xFF); };
     const uint8_t timer = byte(8);
-    const bool rx6 = !(timer & 2), tx6 = !(timer & 1);  // plugedit's reference bits
+    // plugedit's reference bits, as its decoder reads them: bit 0 clear is
+    // the receive side at 6.25 kHz, bit 1 clear the transmit side.
+    const bool rx6 = !(timer & 1), tx6 = !(timer & 2);
     m.used = true;
     m.step = (rx6 || tx6) ? modgen::kStep6k25 : modgen::kStep5k;
     m.rx_hz = snap(ch.RcvFreq.units * 100, rx6 ? modgen::kStep6k25 : modgen::kStep5k);
@@ -412,7 +414,7 @@ void put_6k25(plugedit::Image& img, int c, bool transmit, int64_t hz) {
   put(11, range * 4 + code);
   for (int d = 0; d < 4; ++d) put(12 + d, (pa >> (12 - 4 * d)) & 0xF);
   const int t = plugedit::cell_index(c, 8);
-  img.set_byte(t, static_cast<uint8_t>(img.byte(t).value_or(0xFF) & ~(transmit ? 1 : 2)));
+  img.set_byte(t, static_cast<uint8_t>(img.byte(t).value_or(0xFF) & ~(transmit ? 2 : 1)));
 }
 
 }  // namespace
