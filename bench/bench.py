@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Benchmarks of modgen, plugedit and iupsim: one table on standard output.
+"""Benchmarks of modgen, plugedit, codeplug and iupsim: one table on standard output.
 
     python3 bench/bench.py [--bin-dir build/release] [--idle 10] [--markdown FILE]
 
@@ -22,7 +22,11 @@ a terminal sends for its keys:
   rate); the time from the host's first byte to the device's last, against
   the bytes exchanged at 240 bytes a second. Unpaced: iupsim straight on its
   pseudo-terminal; the time between the first and the last command as iupsim
-  logged them (its --log on a FIFO), per exchange.
+  logged them (its --log on a FIFO), per exchange;
+- codeplug: conversions per second of a 32-mode raw file to every format and
+  back (each a whole run of the program: start, read, write through a
+  temporary file and a rename), and the start-up time of `codeplug show`
+  (from spawn to exit, standard output to /dev/null), median of many runs.
 
 Goals are measured, not asserted: the exit status is 0 when every figure
 could be taken, whatever it is, and 1 when a run failed.
@@ -214,7 +218,8 @@ class Bench:
         self.modgen = os.path.join(bin_dir, "modgen", "modgen")
         self.plugedit = os.path.join(bin_dir, "plugedit", "plugedit")
         self.iupsim = os.path.join(bin_dir, "tools", "iupsim", "iupsim")
-        for p in (self.modgen, self.plugedit, self.iupsim):
+        self.codeplug = os.path.join(bin_dir, "codeplug", "codeplug")
+        for p in (self.modgen, self.plugedit, self.iupsim, self.codeplug):
             if not os.access(p, os.X_OK):
                 raise BenchError(f"missing {p} (build it first: make release)")
         self.idle_s = idle_s
@@ -520,6 +525,63 @@ class Bench:
         except (BenchError, OSError) as e:
             self.failed("programmer link unpaced", "modgen + iupsim", str(e))
 
+    # --- codeplug: conversions and start-up ----------------------------------------
+    def run_codeplug(self, *args):
+        """One run of codeplug; its wall time in ns. Fails on a non-zero exit."""
+        with open(os.devnull, "wb") as null:
+            t0 = time.perf_counter_ns()
+            pid = os.posix_spawn(self.codeplug, [self.codeplug, *args], os.environ,
+                                 file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                               (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+            _, status = os.waitpid(pid, 0)
+            t1 = time.perf_counter_ns()
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise BenchError(f"codeplug {' '.join(args)}: exit status {os.waitstatus_to_exitcode(status)}")
+        return t1 - t0
+
+    def codeplug_part(self, runs=100):
+        where = "codeplug, 32 modes"
+        csv = os.path.join(self.work, "modes.csv")
+        raw = os.path.join(self.work, "modes.raw")
+        with open(csv, "w") as f:
+            f.write("Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+                    "DtcsPolarity,Mode,TStep,Skip,Comment\r\n")
+            for i in range(1, 33):
+                f.write(f"{i},R{i},{146.01 + 0.03 * i:.6f},{'+-'[i % 2]},0.600000,TSQL,"
+                        f"{(67.0, 100.0, 123.0)[i % 3]},{(67.0, 100.0, 123.0)[i % 3]},023,NN,FM,5.00,,"
+                        f"\"tot={i % 32} scan=1-{i} type=nonprio\"\r\n")
+        try:
+            self.run_codeplug("convert", csv, raw)
+        except BenchError as e:
+            self.failed("conversions per second", where, str(e))
+            return
+        exts = {"raw": ".raw", "hex": ".hex", "image": ".bin", "image-hex": ".ihx",
+                "2bi": ".2bi", "csv": ".csv"}
+        per_run = []
+        for fmt, ext in exts.items():
+            out = os.path.join(self.work, "out" + ext)
+            back = os.path.join(self.work, "back.raw")
+            try:
+                times = []
+                for _ in range(runs // 2):
+                    times.append(self.run_codeplug("convert", raw, out, "--to", fmt))
+                    times.append(self.run_codeplug("convert", out, back, "--from", fmt))
+            except BenchError as e:
+                self.failed("conversions per second", f"{where}: raw -> {fmt} -> raw", str(e))
+                continue
+            per_run += times
+            rate = len(times) / (sum(times) / 1e9)
+            self.row("conversions per second (whole runs)", f"{where}: raw -> {fmt} -> raw",
+                     f"{rate:.0f} /s (median {statistics.median(times) / 1e6:.2f} ms)")
+        try:
+            shows = [self.run_codeplug("show", raw) for _ in range(runs)]
+        except BenchError as e:
+            self.failed("start-up of codeplug show", where, str(e))
+            return
+        ms = statistics.median(shows) / 1e6
+        self.row("start-up of codeplug show, spawn to exit", f"{where} (median of {runs})",
+                 f"{ms:.2f} ms (max {max(shows) / 1e6:.2f})", "< 5 ms", ms < 5)
+
     def memory(self):
         for name in ("modgen", "plugedit", "iupsim"):
             if name in self.hwm:
@@ -577,7 +639,7 @@ def main():
     ap.add_argument("--idle", type=float, default=10.0, help="seconds of idling (default 10)")
     ap.add_argument("--markdown", help="also write the table to this file")
     ap.add_argument("--keep", action="store_true", help="keep the work folder (logs, line record)")
-    ap.add_argument("--only", action="append", choices=("startup", "screens", "link"),
+    ap.add_argument("--only", action="append", choices=("startup", "screens", "link", "codeplug"),
                     help="run only these parts (may be given more than once)")
     a = ap.parse_args()
 
@@ -586,9 +648,9 @@ def main():
     try:
         b = Bench(os.path.abspath(a.bin_dir), a.idle, work)
         try:
-            for part in ("startup", "screens", "link"):
+            for part in ("startup", "screens", "link", "codeplug"):
                 if not a.only or part in a.only:
-                    getattr(b, part)()
+                    getattr(b, "codeplug_part" if part == "codeplug" else part)()
             b.memory()
         finally:
             b.close()
