@@ -161,7 +161,7 @@ std::optional<Tone> parse_tone(const std::string& v) {
   Tone t;
   if (v == "off") return t;
   auto c = decimal(v, 2);
-  if (!c || *c <= 0 || *c > 65535) return std::nullopt;
+  if (!c || *c > 65535) return std::nullopt;  // modgen's entry takes 0.00 Hz too
   t.on = true;
   t.centi = static_cast<uint16_t>(*c);
   return t;
@@ -343,7 +343,6 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
 
   if (std::string w = apply_comment(col("Comment"), m); !w.empty()) return w;
   m.name = col("Name");
-  if (m.name == "MODE " + std::to_string(location)) m.name.clear();
   if (std::string w = tone_check(m.rx_tone, modgen::kRxTone); !w.empty()) return "receive " + w;
   if (std::string w = tone_check(m.tx_tone, modgen::kTxTone); !w.empty()) return "transmit " + w;
   return {};
@@ -419,14 +418,48 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
     good.resize(kModes);
   }
   out = Plug{};
-  // Locations 1 to 32 are the modes themselves, so that gaps stay where they
-  // are (scan lists and priorities name modes by number); any other
-  // numbering (CHIRP often counts from 0) is taken in order.
-  const bool by_number = std::all_of(good.begin(), good.end(), [](const Good& g) {
-    return g.location >= 1 && g.location <= kModes;
-  });
-  for (size_t k = 0; k < good.size(); ++k)
-    out.modes[by_number ? static_cast<size_t>(good[k].location - 1) : k] = std::move(good[k].mode);
+  // Scan lists and priorities in Comment name Locations; they follow their
+  // rows to the modes these become. A Location without a row is left out.
+  std::map<int64_t, int> mode_of;
+  for (size_t k = 0; k < good.size(); ++k) mode_of[good[k].location] = static_cast<int>(k) + 1;
+  for (size_t k = 0; k < good.size(); ++k) {
+    Mode& m = good[k].mode;
+    const std::string at = "row " + std::to_string(good[k].row) + ": ";
+    uint32_t scan = 0;
+    std::vector<int> missing;
+    for (int n = 1; n <= kModes; ++n) {
+      if (!(m.scan & (1u << (n - 1)))) continue;
+      auto it = mode_of.find(n);
+      if (it == mode_of.end()) missing.push_back(n);
+      else scan |= 1u << (it->second - 1);
+    }
+    if (!missing.empty())
+      r.notes.push_back(at + "scan list: no row has Location " + scan_list_text([&] {
+                          uint32_t b = 0;
+                          for (int n : missing) b |= 1u << (n - 1);
+                          return b;
+                        }()) + "; left out");
+    m.scan = scan;
+    const bool p1_used = m.scan_type == kSinglePriority || m.scan_type == kDualPriority;
+    for (int* prio : {&m.prio1, &m.prio2}) {
+      const bool used = prio == &m.prio1 ? p1_used : m.scan_type == kDualPriority;
+      auto it = mode_of.find(*prio);
+      if (it != mode_of.end()) {
+        *prio = it->second;
+      } else {
+        if (used)
+          r.notes.push_back(at + (prio == &m.prio1 ? "p1" : "p2") + ": no row has Location " +
+                            std::to_string(*prio) + "; mode 1 instead");
+        *prio = 1;
+      }
+    }
+    if (good[k].location != static_cast<int64_t>(k) + 1 && r.renumbered.empty())
+      r.renumbered = at + "Location " + std::to_string(good[k].location) + " becomes mode " +
+                     std::to_string(k + 1);
+    // The name codeplug writes for a mode without one is no name.
+    if (m.name == "MODE " + std::to_string(k + 1)) m.name.clear();
+    out.modes[k] = std::move(m);
+  }
   out.records = static_cast<int>(good.size());
   r.ok = true;
   return r;

@@ -19,11 +19,13 @@ struct CsvRead {
   bool ok = false;
   std::string error;                 // "row 7: 430.1000 MHz is outside 140-190 MHz"
   std::vector<std::string> skipped;  // with skip_bad: one line per row left out
+  std::vector<std::string> notes;    // references to Locations without a row
+  std::string renumbered;            // the first row whose mode is not its Location
 };
 
-// Rows become modes 1 to 32 in the order of their Location: when every
-// Location is 1 to 32, row n is mode n (unused modes between stay unused),
-// else the rows are numbered 1, 2, ... in that order. A row the radio
+// Rows become modes 1 to 32 in the order of their Location, numbered 1, 2,
+// ... whatever their Locations; scan lists and priority modes in Comment
+// name Locations and follow their rows. A row the radio
 // cannot do is an error naming the row; with skip_bad it is left out and
 // listed instead. Rows with an empty Frequency are passed over.
 CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out);

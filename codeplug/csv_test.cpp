@@ -74,8 +74,7 @@ TEST(CsvIn, SkipBadLeavesOutTheBadRowsAndKeepsTheOthers) {
   ASSERT_EQ(r.skipped.size(), 2u);
   EXPECT_EQ(r.skipped[0], "row 3: 430.1000 MHz is outside 140-190 MHz");
   EXPECT_EQ(r.skipped[1], "row 4: 2 fields, the header has 14");
-  EXPECT_EQ(p.modes[3].rx_hz, 147000000);
-  EXPECT_FALSE(p.modes[1].used);
+  EXPECT_EQ(p.modes[1].rx_hz, 147000000);
 }
 
 TEST(CsvIn, ByteOrderMarkLineEndsQuotesAndOrder) {
@@ -94,15 +93,23 @@ TEST(CsvIn, ByteOrderMarkLineEndsQuotesAndOrder) {
   EXPECT_EQ(p.modes[2].rx_hz, 147000000);
 }
 
-TEST(CsvIn, LocationsOneToThirtyTwoAreTheModeNumbers) {
+TEST(CsvIn, RowsAreNumberedInLocationOrderAndReferencesFollowThem) {
   Plug p;
-  ASSERT_TRUE(read(kHeader + row(9, "147.0") + row(2, "146.52"), p).ok);
-  EXPECT_EQ(modes_in_use(p), 9);
-  EXPECT_TRUE(p.modes[1].used && p.modes[8].used);
-  EXPECT_FALSE(p.modes[0].used || p.modes[2].used);
-  ASSERT_TRUE(read(kHeader + row(9, "147.0") + row(0, "146.52"), p).ok);
-  EXPECT_EQ(modes_in_use(p), 2) << "counted from 0: taken in order";
-  EXPECT_EQ(p.modes[1].rx_hz, 147000000);
+  CsvRead r = read(kHeader + row(9, "147.0", ",0,,88.5,88.5,023,NN,FM,5.00,,\"scan=2,9,4 type=dual p1=9 p2=2\"") +
+                       row(2, "146.52") + row(0, "146.94", ",0,,88.5,88.5,023,NN,FM,5.00,,type=single p1=7"),
+                   p);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(modes_in_use(p), 3);
+  EXPECT_EQ(p.modes[0].rx_hz, 146940000);  // Location 0
+  EXPECT_EQ(p.modes[1].rx_hz, 146520000);  // Location 2
+  const Mode& m = p.modes[2];              // Location 9
+  EXPECT_EQ(m.scan, 0b110u) << "Locations 2 and 9 are modes 2 and 3; Location 4 has no row";
+  EXPECT_EQ(m.prio1, 3);
+  EXPECT_EQ(m.prio2, 2);
+  EXPECT_EQ(p.modes[0].prio1, 1);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"row 4: p1: no row has Location 7; mode 1 instead",
+                                               "row 2: scan list: no row has Location 4; left out"}));
+  EXPECT_EQ(r.renumbered, "row 4: Location 0 becomes mode 1");
 }
 
 TEST(CsvIn, ToneModesAndDuplex) {

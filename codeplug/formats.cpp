@@ -232,6 +232,9 @@ Outcome read_plug_bytes(const std::string& path, const std::vector<uint8_t>& dat
       CsvRead r = plug_from_csv(text, opt.skip_bad, out);
       if (!r.ok) return failed(path + ": " + r.error);
       for (const auto& s : r.skipped) o.notes.push_back(path + ": skipped " + s);
+      for (const auto& s : r.notes) o.notes.push_back(path + ": " + s);
+      if (!r.renumbered.empty())
+        o.notes.push_back(path + ": rows become modes in the order of Location (" + r.renumbered + ")");
       break;
     }
   }
@@ -331,7 +334,16 @@ Outcome encode_plug(const Plug& p, Format f, int modes, const std::string& path,
       break;
     }
   }
-  report_losses(p, decoded_back(f, bytes, image), f, path, modes, o.notes);
+  std::vector<int> csv_gaps;
+  if (f == Format::Csv)
+    for (int i = 0; i < modes_in_use(p); ++i)
+      if (!p.modes[static_cast<size_t>(i)].used) csv_gaps.push_back(i + 1);
+  if (csv_gaps.empty()) {
+    report_losses(p, decoded_back(f, bytes, image), f, path, modes, o.notes);
+  } else {
+    o.notes.push_back(path + ": mode" + (csv_gaps.size() > 1 ? "s " : " ") + mode_list(csv_gaps) +
+                      " unused; read back, the rows after them become the modes before");
+  }
   if (f == Format::Raw || f == Format::Hex) {
     std::vector<int> gaps;
     for (int i = 0; i < modes; ++i)

@@ -29,7 +29,7 @@ const char* const kCommon =
     "3,MODE 3,147.015000,+,0.600000,Cross,88.5,123.0,023,NN,FM,5.00,,\"tot=31 scan=2-3,7 type=dual p1=2 p2=3\"\r\n"
     "4,MODE 4,146.512500,,0.000000,,88.5,88.5,023,NN,FM,6.25,,tot=20\r\n"
     "5,MODE 5,155.340000,split,150.000000,Tone,254.1,88.5,023,NN,FM,5.00,,tot=4\r\n"
-    "6,MODE 6,189.995000,,0.000000,TSQL,203.5,203.5,023,NN,FM,5.00,,tot=12 scan=32 type=nonprio\r\n"
+    "6,MODE 6,189.995000,,0.000000,TSQL,203.5,203.5,023,NN,FM,5.00,,tot=12 scan=6-7 type=nonprio\r\n"
     "7,MODE 7,146.830000,+,0.600000,,88.5,88.5,023,NN,FM,5.00,,tot=20\r\n";
 
 // What only modgen's records and CSV hold: custom tones, the 4.17 kHz step,
@@ -223,7 +223,8 @@ TEST(SameBytes, SixPointTwoFiveKilohertzChannelsGetPlugeditsReferenceBits) {
 
 TEST(Modgen, RecordsOfBothProgramsDecodeToTheSameValues) {
   // The scan list is stored in opposite byte orders; values meet anyway.
-  const Plug p = from_csv("1,A,146.520000,,0,TSQL,67.0,67.0,023,NN,FM,5.00,,\"scan=1,9 type=nonprio\"\r\n");
+  Plug p = from_csv("1,A,146.520000,,0,TSQL,67.0,67.0,023,NN,FM,5.00,,type=nonprio\r\n");
+  p.modes[0].scan = 0x101;  // modes 1 and 9
   std::vector<uint8_t> raw, bi;
   ASSERT_TRUE(encode_plug(p, Format::Raw, 0, "x.raw", raw).ok);
   ASSERT_TRUE(encode_plug(p, Format::Bi2, 0, "x.2bi", bi).ok);

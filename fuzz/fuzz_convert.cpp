@@ -53,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       codeplug::Plug q2;
       FUZZ_CHECK(codeplug::read_plug_bytes(out, second, again, q2).ok);
       FUZZ_CHECK_MSG(codeplug::compare(q, q2).empty(), "2bi values not stable");
+    } else if (to == Format::Csv && first != second) {
+      // Unused modes between others close up when a CSV file is read: from
+      // then on the file stays as it is.
+      fuzz::put_file(out, second.data(), second.size());
+      codeplug::Plug q2;
+      FUZZ_CHECK(codeplug::read_plug_bytes(out, second, again, q2).ok);
+      std::vector<uint8_t> third;
+      FUZZ_CHECK(codeplug::encode_plug(q2, to, modes, out, third).ok);
+      FUZZ_CHECK_MSG(second == third, "csv not stable");
     } else {
       FUZZ_CHECK_MSG(first == second, std::string("not stable: ") + codeplug::format_name(to));
     }
