@@ -161,8 +161,10 @@ int cmd_show(const Args& a, std::FILE* out, std::FILE* err) {
   Plug p;
   if (!load(a.words[0], a, p, err)) return kExitBad;
   std::fprintf(out, "%s\n", show_header().c_str());
-  for (int i = 0; i < kModes; ++i)
-    if (a.all || p.modes[static_cast<size_t>(i)].used) std::fprintf(out, "%s\n", show_line(p, i).c_str());
+  // The modes in use end at the last one that is used; unused ones before
+  // it are listed as unused.
+  const int last = a.all ? kModes : modes_in_use(p);
+  for (int i = 0; i < last; ++i) std::fprintf(out, "%s\n", show_line(p, i).c_str());
   return kExitOk;
 }
 

@@ -89,7 +89,7 @@ TEST_F(Cli, ShowListsTheModesInUseAsModgenShowsThem) {
   const std::string line =
       "   1  144.0000  144.0000  Disabled, Auto-Select        Disabled, Auto-Select        5.00 min       "
       "Carrier and RCS  No Scan          --------------------------------  5.00\n";
-  EXPECT_EQ(r.out, show_header() + "\n" + line + "   3" + line.substr(4));
+  EXPECT_EQ(r.out, show_header() + "\n" + line + "   2  unused\n" + "   3" + line.substr(4));
   r = run_cli({"show", "--all", p("m.raw")});
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 33);
   EXPECT_NE(r.out.find("\n   2  unused\n"), std::string::npos);
