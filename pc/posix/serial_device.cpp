@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 #include "pc/clock.h"
 #include "pc/com_ports.h"
@@ -96,11 +99,13 @@ class PosixSerial : public SerialPort {
     fd_ = fd;
     baud_ = baud;
     orig_ = orig;
+    set_low_latency();
     return true;
   }
 
   void close() override {
     if (fd_ < 0) return;
+    restore_latency();
     tcsetattr(fd_, TCSANOW, &orig_);
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
@@ -212,6 +217,31 @@ class PosixSerial : public SerialPort {
     return false;
   }
   std::string set_hint() const { return com_device_hint(port_); }
+  // USB serial adapters hold received bytes for their latency timer (16 ms
+  // on FTDI chips) before they hand them on; in low-latency mode they do so
+  // within a millisecond. The programmer's answers are short and each is
+  // waited for, so the port asks for it while it is open, where the driver
+  // offers it (a pseudo-terminal or a plain UART does not: nothing changes).
+  void set_low_latency() {
+#ifdef __linux__
+    serial_struct ss {};
+    latency_changed_ = false;
+    if (ioctl(fd_, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY)) return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    latency_changed_ = ioctl(fd_, TIOCSSERIAL, &ss) == 0;
+#endif
+  }
+  void restore_latency() {
+#ifdef __linux__
+    serial_struct ss {};
+    if (latency_changed_ && ioctl(fd_, TIOCGSERIAL, &ss) == 0) {
+      ss.flags &= ~ASYNC_LOW_LATENCY;
+      ioctl(fd_, TIOCSSERIAL, &ss);
+    }
+    latency_changed_ = false;
+#endif
+  }
+
   // What to do about a device we may not open. Joining the device's group
   // helps only when the group may read and write it and is one that users
   // join: root is not (joining it makes a user root in all but name).
@@ -264,6 +294,7 @@ class PosixSerial : public SerialPort {
   int baud_ = 0;
   bool gone_ = false;
   termios orig_{};
+  bool latency_changed_ = false;  // low-latency mode was set by us, to be undone
   std::string error_;
 };
 
