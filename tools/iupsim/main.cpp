@@ -199,6 +199,8 @@ struct Sim {
   void collect() {
     write_log(dev.take_log());
     std::vector<uint8_t> o = dev.take_output();
+    // A new burst after a quiet line starts its cadence now.
+    if (opt.pace && !pending() && !o.empty()) next_byte_ns = std::max(next_byte_ns, now_ns());
     size_t room = kPendingLimit - std::min(kPendingLimit, out.size() - out_pos);
     out.insert(out.end(), o.begin(), o.begin() + static_cast<long>(std::min(room, o.size())));
     if (!opt.save.empty() && dev.finishes() != saved_finishes) {
@@ -215,7 +217,10 @@ struct Sim {
       size_t n = out.size() - out_pos;
       if (opt.pace) {
         if (now < next_byte_ns) return true;
-        n = 1;
+        // Every byte whose time has come goes now, as a UART would have sent
+        // them back to back: waking late must not open a gap inside an
+        // answer that a real line would never show.
+        n = std::min<size_t>(n, 1 + static_cast<size_t>((now - next_byte_ns) / kByteNs));
       }
       ssize_t w = write(master, out.data() + out_pos, n);
       if (w < 0) {
@@ -225,8 +230,8 @@ struct Sim {
         return false;
       }
       out_pos += static_cast<size_t>(w);
-      // Keep the cadence when a little late; after a pause start afresh.
-      if (opt.pace) next_byte_ns = (now - next_byte_ns > kByteNs ? now : next_byte_ns) + kByteNs;
+      // The next byte's time follows on the ideal schedule.
+      if (opt.pace) next_byte_ns += static_cast<int64_t>(w) * kByteNs;
     }
     out.clear();
     out_pos = 0;
