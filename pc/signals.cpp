@@ -11,8 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/posix/break_wake.h"
+#include "pc/posix/tty.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -42,22 +44,6 @@ int g_event[2] = {-1, -1};
 constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 struct sigaction g_old_fatal[sizeof kFatal / sizeof kFatal[0]];
 
-void write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-long mono_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // How long a handler waits for a terminal that does not take its output (a
 // stalled ssh link, output stopped): long enough for a slow serial console to
 // take a leave sequence, short enough that SIGTERM still ends the program.
@@ -71,7 +57,7 @@ void write_bounded(int fd, const char* p, size_t n, int ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const long end = mono_ms() + ms;
+  const long end = static_cast<long>(real_ms()) + ms;
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -81,7 +67,7 @@ void write_bounded(int fd, const char* p, size_t n, int ms) {
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN) break;
-    const long left = end - mono_ms();
+    const long left = end - static_cast<long>(real_ms());
     if (left <= 0) break;
     pollfd pf{fd, POLLOUT, 0};
     if (poll(&pf, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;

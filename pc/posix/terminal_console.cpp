@@ -32,16 +32,6 @@
 namespace pc {
 namespace {
 
-void write_all(int fd, const std::string& s) {
-  size_t off = 0;
-  while (off < s.size()) {
-    ssize_t w = write(fd, s.data() + off, s.size() - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    off += static_cast<size_t>(w);
-  }
-}
-
 bool locale_can_encode(char32_t u) {
   char mb[MB_LEN_MAX];
   std::mbstate_t st{};
@@ -397,7 +387,7 @@ void TerminalConsole::bell() {
   if (started_) {
     beep();
   } else if (isatty(opt_.out_fd)) {
-    write_all(opt_.out_fd, "\a");
+    write_all(opt_.out_fd, "\a", 1);
   }
 }
 
@@ -441,7 +431,7 @@ void TerminalConsole::shutdown() {
     const std::string kept = kept_text();
     endwin();
     release_terminal(false);
-    write_all(opt_.out_fd, kept);
+    write_all(opt_.out_fd, kept.data(), kept.size());
     delscreen(scr_);
     scr_ = nullptr;
     std::fclose(out_);
@@ -461,7 +451,7 @@ void TerminalConsole::shutdown() {
   }
   // Text for the DOS console comes after the full screen, so it stays readable.
   if (opt_.out_fd == STDOUT_FILENO) std::fflush(stdout);
-  write_all(opt_.out_fd, dos_output());
+  write_all(opt_.out_fd, dos_output().data(), dos_output().size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pc/posix/tty.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -8,6 +9,17 @@
 #include <unistd.h>
 
 namespace pc {
+
+void write_all(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
 
 bool same_tty(int a, int b) {
   struct stat sa{}, sb{};

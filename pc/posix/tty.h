@@ -1,8 +1,13 @@
 // The terminal device's settings (termios) and the locale's character set.
 #pragma once
+#include <cstddef>
 #include <termios.h>
 
 namespace pc {
+
+// Writes all n bytes, resuming after EINTR; stops at an error.
+// Async-signal-safe.
+void write_all(int fd, const void* data, size_t n);
 
 // Whether a and b are the same terminal device.
 bool same_tty(int a, int b);
