@@ -328,7 +328,13 @@ int esc_delay_ms() {
     long ms = std::strtol(v, &end, 10);
     if (end && *end == '\0' && ms >= 0 && ms <= 10000) return static_cast<int>(ms);
   }
-  return 25;
+  // Every press of the Escape key waits this long before it acts, so it is
+  // the cost of the rule; too short, and a key whose bytes a remote link
+  // splits (ssh, a serial console: one packet gap, tens of milliseconds)
+  // becomes an Escape, which quits modgen's main menu. 100 ms covers those
+  // gaps and is about where a delay starts to be noticed; vim's ttimeoutlen
+  // is the same.
+  return 100;
 }
 
 }  // namespace pc

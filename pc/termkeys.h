@@ -33,7 +33,7 @@ struct KeyParse {
 KeyParse parse_key(std::string_view in, bool final = false);
 
 // How long a lone ESC waits for the rest of a sequence: PC_ESCDELAY in
-// milliseconds (0-10000), else 25.
+// milliseconds (0-10000), else 100.
 int esc_delay_ms();
 
 }  // namespace pc

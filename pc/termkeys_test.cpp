@@ -173,13 +173,13 @@ TEST(TermKeys, AnyBytesAlwaysMakeProgress) {
 
 TEST(TermKeys, EscapeDelayFromEnvironment) {
   unsetenv("PC_ESCDELAY");
-  EXPECT_EQ(esc_delay_ms(), 25);
-  setenv("PC_ESCDELAY", "100", 1);
   EXPECT_EQ(esc_delay_ms(), 100);
+  setenv("PC_ESCDELAY", "25", 1);
+  EXPECT_EQ(esc_delay_ms(), 25);
   setenv("PC_ESCDELAY", "junk", 1);
-  EXPECT_EQ(esc_delay_ms(), 25);
+  EXPECT_EQ(esc_delay_ms(), 100);
   setenv("PC_ESCDELAY", "-5", 1);
-  EXPECT_EQ(esc_delay_ms(), 25);
+  EXPECT_EQ(esc_delay_ms(), 100);
   unsetenv("PC_ESCDELAY");
 }
 

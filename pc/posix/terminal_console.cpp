@@ -93,6 +93,7 @@ void TerminalConsole::probe() {
   if (probed_) return;
   probed_ = true;
   caps_ = probe_terminal(opt_.term, opt_.out_fd);
+  input_.set_terminal_keys(caps_.keys);
 }
 
 int TerminalConsole::video_mode() {

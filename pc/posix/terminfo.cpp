@@ -17,7 +17,34 @@ const char* program_name() {
   return program_invocation_short_name ? program_invocation_short_name : "program";
 }
 
+// The PC keys a terminal description may name, by capability.
+struct KeyCap {
+  const char* cap;
+  BaseKey key;
+  unsigned mods;
+};
+constexpr KeyCap kKeyCaps[] = {
+    {"kf1", BaseKey::F1, 0},     {"kf2", BaseKey::F2, 0},     {"kf3", BaseKey::F3, 0},
+    {"kf4", BaseKey::F4, 0},     {"kf5", BaseKey::F5, 0},     {"kf6", BaseKey::F6, 0},
+    {"kf7", BaseKey::F7, 0},     {"kf8", BaseKey::F8, 0},     {"kf9", BaseKey::F9, 0},
+    {"kf10", BaseKey::F10, 0},   {"kf11", BaseKey::F11, 0},   {"kf12", BaseKey::F12, 0},
+    {"kcuu1", BaseKey::Up, 0},   {"kcud1", BaseKey::Down, 0}, {"kcub1", BaseKey::Left, 0},
+    {"kcuf1", BaseKey::Right, 0}, {"khome", BaseKey::Home, 0}, {"kend", BaseKey::End, 0},
+    {"kpp", BaseKey::PgUp, 0},   {"knp", BaseKey::PgDn, 0},   {"kich1", BaseKey::Ins, 0},
+    {"kdch1", BaseKey::Del, 0},  {"kcbt", BaseKey::Tab, kShift},
+};
+
 }  // namespace
+
+std::vector<TerminalKey> terminfo_keys() {
+  std::vector<TerminalKey> out;
+  for (const KeyCap& k : kKeyCaps) {
+    std::string s = terminfo_string(k.cap);
+    // Only escape sequences: a single byte (kbs ^H) is the built-in table's.
+    if (s.size() >= 2 && s[0] == '\x1b') out.push_back({std::move(s), bios_key(k.key, k.mods)});
+  }
+  return out;
+}
 
 std::string terminfo_string(const char* name) {
   const char* s = tigetstr(name);
@@ -55,6 +82,7 @@ TerminalCaps probe_terminal(const std::string& term, int out_fd) {
       caps.leave = terminfo_string("sgr0") + (caps.colours > 0 ? terminfo_string("op") : "") +
                    terminfo_string("cnorm") + rmcup;
       if (rmcup.empty()) caps.leave += "\r\n";
+      caps.keys = terminfo_keys();
     }
     TERMINAL* t = cur_term;
     set_curterm(before);

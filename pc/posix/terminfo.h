@@ -1,6 +1,9 @@
 // What the terminal can do, from its terminfo description.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "pc/key_input.h"
 
 namespace pc {
 
@@ -11,6 +14,7 @@ struct TerminalCaps {
   int pairs = 0;
   bool blinks = false;
   std::string leave;    // bytes that leave the full screen (sgr0, op, cnorm, rmcup)
+  std::vector<TerminalKey> keys;  // the keys the description names (kf1, kcuu1, ...)
 };
 
 // Looks up `wanted` (empty: $TERM), falling back to "xterm", then "vt100".
@@ -19,5 +23,8 @@ TerminalCaps probe_terminal(const std::string& wanted, int out_fd);
 
 // A string capability of the current terminal without its padding ($<5>), or "".
 std::string terminfo_string(const char* name);
+
+// The key strings of the current terminal for the PC's keys.
+std::vector<TerminalKey> terminfo_keys();
 
 }  // namespace pc

@@ -1,0 +1,89 @@
+#!/bin/bash
+# Keys as terminals and links deliver them, in a real terminal (tmux):
+# - an arrow key whose bytes a slow link splits is the arrow, not an Escape
+#   (which would quit modgen's main menu); PC_ESCDELAY still sets the wait
+#   for a lone Escape;
+# - the function keys of a vt100 (its terminfo's keypad forms, ESC O t ..
+#   ESC O x) work in both programs.
+set -u
+. "${SOURCE_DIR:?}/tests/lib/tmux.sh"
+. "$SOURCE_DIR/tests/lib/e2e.sh"
+e2e_need "$MODGEN" "$PLUGEDIT"
+e2e_need_tmux
+e2e_ncurses_leaks_ok
+e2e_workdir keys
+
+# Bytes typed in two parts with a pause between them (seconds).
+split_key() {
+  tmux_type "$1"
+  sleep "$2"
+  tmux_type "$3"
+}
+
+# --- Split arrow keys at modgen's main menu: Down twice, then Enter --------
+# first part | pause | rest; PC_ESCDELAY ("" = the default)
+while IFS='|' read -r first pause rest delay; do
+  what="ESC${first#\\033} / $pause s / $rest${delay:+ (PC_ESCDELAY=$delay)}"
+  first=$(printf '%b' "$first")
+  start -- env ${delay:+PC_ESCDELAY=$delay} "$MODGEN"
+  mg_to_main_menu || continue
+  split_key "$first" "$pause" "$rest"
+  split_key "$first" "$pause" "$rest"
+  tmux_send Enter
+  tmux_wait_for "Number of modes:" 5 || { fail "$what: not taken as Down"; continue; }
+  tmux_running || fail "$what: the program ended"
+  tmux_send Escape
+  tmux_wait_gone "Number of modes:" || fail "$what: the entry stayed"
+  tmux_send End Enter
+  expect_end 0 "$what"
+done <<'CASES'
+\033|0.04|[B|
+\033[|0.3|B|
+\033O|0.3|B|
+\033|0.04|[B|200
+CASES
+
+# A lone Escape is still the Escape key, after PC_ESCDELAY.
+start -- env PC_ESCDELAY=5 "$MODGEN"
+mg_to_main_menu
+split_key $'\033' 0.2 "[B"
+expect_end 0 "ESC, then [B after PC_ESCDELAY: Escape quits" "NUMBER OF MODES"
+start -- "$MODGEN"
+mg_to_main_menu
+tmux_send Escape
+expect_end 0 "a lone Escape quits" "NUMBER OF MODES"
+
+# --- A vt100's function keys ---------------------------------------------------
+export PC_LPT1="$work/lpt1.txt"
+start -- env TERM=vt100 "$PLUGEDIT"
+pe_to_main
+while IFS='|' read -r name bytes shows; do
+  tmux_type "$(printf '%b' "$bytes")"
+  tmux_wait_for "$shows" || { fail "vt100 $name: no \"$shows\""; continue; }
+  tmux_send Escape
+  tmux_wait_gone "$shows" || fail "vt100 $name: the window stayed"
+done <<'CASES'
+F5|\033Ot|Entry Keys
+F6|\033Ou|Reference is FIXED at 5 kHz
+F9|\033Ow|Zero Memory Bits?
+F10|\033Ox|Quit Program?
+CASES
+tmux_type $'\033Ol'
+wait_size_nonzero() { local n=100; while [ ! -s "$1" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done; [ -s "$1" ]; }
+wait_size_nonzero "$PC_LPT1" || fail "vt100 F8: plugedit printed nothing"
+tmux_type $'\033Ox'
+tmux_wait_for "Quit Program?" || fail "vt100 F10: no quit question"
+tmux_send Enter
+# (A vt100 has no alternate screen: the last screen stays, as it may.)
+expect_end 0 "plugedit on a vt100"
+
+rm -f "$PC_LPT1"
+start -- env TERM=vt100 "$MODGEN"
+mg_to_main_menu
+tmux_type $'\033Ol'
+wait_size_nonzero "$PC_LPT1" || fail "vt100 F8: modgen printed no quick listing"
+grep -qF "Mode  1: RX Freq:" "$PC_LPT1" || fail "vt100 F8: not the quick listing"
+tmux_send End Enter
+expect_end 0 "modgen on a vt100"
+
+e2e_finish "key checks passed"
