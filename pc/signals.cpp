@@ -14,6 +14,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/posix/break_wake.h"
+#include "pc/posix/poll.h"
 #include "pc/posix/tty.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,7 +58,7 @@ void write_bounded(int fd, const char* p, size_t n, int ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const long end = static_cast<long>(real_ms()) + ms;
+  const uint64_t end = deadline_in(ms);
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -67,10 +68,9 @@ void write_bounded(int fd, const char* p, size_t n, int ms) {
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN) break;
-    const long left = end - static_cast<long>(real_ms());
-    if (left <= 0) break;
-    pollfd pf{fd, POLLOUT, 0};
-    if (poll(&pf, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    if (real_ms() >= end) break;
+    // No break watched here: this runs in a signal handler.
+    if (poll_for(fd, POLLOUT, end, {.watch_break = false}).status == Polled::Failed) break;
   }
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
