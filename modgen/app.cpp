@@ -109,6 +109,8 @@ std::string usage_text() {
          "  PC_LPT1..PC_LPT3  printer: a file, a device, |command, or none\n"
          "                    (default LPT1.TXT in the current folder; LPT2, LPT3 none)\n"
          "  PC_ESCDELAY       milliseconds a lone Escape waits for the rest of a key\n"
+         "  MODGEN_BACKUPS    none: no backups of EPROM reads and writes (default: kept in\n"
+         "                    $XDG_STATE_HOME/modgen/backups, ~/.local/state/modgen/backups)\n"
          "\n"
          "Exit status: 0 after QUIT, 1 after INFO, Ctrl-C or an error, 2 for an unknown\n"
          "option, 128+N when signal N ended it.\n"
