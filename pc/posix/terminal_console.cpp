@@ -427,22 +427,13 @@ std::string TerminalConsole::kept_text() const {
 void TerminalConsole::shutdown() {
   if (ended_) return;
   ended_ = true;
-  if (started_ && keep_w_ > 0 && keep_h_ > 0 && !too_small_) {
-    // Written after the full screen has been left, below the shell's lines.
-    const std::string kept = kept_text();
-    endwin();
-    release_terminal(false);
-    write_all(opt_.out_fd, kept.data(), kept.size());
-    delscreen(scr_);
-    scr_ = nullptr;
-    std::fclose(out_);
-    std::fclose(in_);
-    out_ = in_ = nullptr;
-    started_ = false;
-  }
   if (started_) {
+    // A window kept on the screen is written after the full screen has been
+    // left, below the shell's lines.
+    const std::string kept = keep_w_ > 0 && keep_h_ > 0 && !too_small_ ? kept_text() : "";
     endwin();
     release_terminal(false);  // the user's settings exactly, and stderr back
+    write_all(opt_.out_fd, kept.data(), kept.size());
     delscreen(scr_);
     scr_ = nullptr;
     std::fclose(out_);
