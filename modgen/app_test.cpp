@@ -303,6 +303,7 @@ TEST_F(App, OnlyTheFirstWordSelectsTheColourSet) {
     EXPECT_EQ(run_modgen("xx", c.words), pc::kScriptEndedStatus);
     EXPECT_EQ(ui::state().lcdscreen, c.lcd);
     EXPECT_EQ(ui::state().monoscreen, c.mono);
+    EXPECT_EQ(con->monochrome(), c.mono == 1) << "MONO asks the display for monochrome";
     // The main window's normal text: 0Fh in both sets; its header shows the set.
     EXPECT_EQ(pc::screen().attr(36, 0), c.lcd || c.mono ? 0x1F : 0x09);
   }

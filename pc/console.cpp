@@ -33,6 +33,8 @@ bool has_console() { return static_cast<bool>(console_slot()); }
 
 void present() { console().present(screen()); }
 
+void set_monochrome(bool on) { console().set_monochrome(on); }
+
 void keep_after_exit(int x, int y, int w, int h) {
   present();
   console().keep_after_exit(x, y, w, h);

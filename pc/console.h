@@ -35,6 +35,9 @@ class Console {
   // shutdown, as a PC's screen stayed when a program ended. A display whose
   // screen stays anyway, or that has none, need not do anything.
   virtual void keep_after_exit(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+  // Shows the screen as a monochrome display would (the MDA's reverse,
+  // underline and bold), also on a display that has colours.
+  virtual void set_monochrome(bool on) { (void)on; }
 };
 
 void set_console(std::unique_ptr<Console> c);
@@ -56,6 +59,10 @@ void present();
 // Shows the screen now and asks the console to leave the w x h cells at
 // (x, y) on the user's screen after the program has ended (Console::keep_after_exit).
 void keep_after_exit(int x, int y, int w, int h);
+
+// The program chose its monochrome screen: draw it as a monochrome display
+// would, whatever colours the display has (Console::set_monochrome).
+void set_monochrome(bool on);
 
 // --- Ctrl-Break -------------------------------------------------------------
 // The handler runs from the next wait (never from a signal handler).

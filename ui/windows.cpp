@@ -159,6 +159,8 @@ void videoinit() {
   if (mode != 2 && mode != 3 && mode != 7) fail(7);
   s.vid_mem = pc::screen().mem;
   s.mono_buffer = (mode == 7 || s.monoscreen == 1);
+  // MONO on a colour display: shown as the monochrome display it is meant for.
+  if (s.monoscreen == 1) pc::set_monochrome(true);
   if (s.mono_buffer) apply_mono_colours();
   if (mode != 7 && s.lcdscreen == 1) apply_mono_colours();
 }

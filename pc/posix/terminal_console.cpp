@@ -50,6 +50,7 @@ class TerminalConsole : public Console {
   void bell() override;
   void shutdown() override;
   void keep_after_exit(int x, int y, int w, int h) override;
+  void set_monochrome(bool on) override;
 
  private:
   bool interactive() const { return isatty(opt_.in_fd) && isatty(opt_.out_fd); }
@@ -77,6 +78,8 @@ class TerminalConsole : public Console {
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
+  ColourDepth display_depth_ = ColourDepth::Mono;  // what the terminal has
+  bool monochrome_ = false;                        // the program asked for monochrome
   short pair_of_[256] = {};  // colour pair of each (background, foreground)
   bool pair_ready_[256] = {};
   std::array<Glyph, 256> glyphs_{};
@@ -154,8 +157,10 @@ bool TerminalConsole::start() {
     if (COLORS >= 16 && COLOR_PAIRS >= 256) depth_ = ColourDepth::Sixteen;
     else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth_ = ColourDepth::Eight;
   }
-  if (depth_ != ColourDepth::Mono) {
-    const int n = static_cast<int>(depth_);
+  display_depth_ = depth_;
+  if (monochrome_) depth_ = ColourDepth::Mono;
+  if (display_depth_ != ColourDepth::Mono) {
+    const int n = static_cast<int>(display_depth_);
     const int combos = n * n;
     for (int i = 0; i < combos; ++i) pair_of_[i] = static_cast<short>(i + 1);
     if (COLOR_PAIRS > combos) {
@@ -389,6 +394,16 @@ void TerminalConsole::bell() {
     beep();
   } else if (isatty(opt_.out_fd)) {
     write_all(opt_.out_fd, "\a", 1);
+  }
+}
+
+void TerminalConsole::set_monochrome(bool on) {
+  monochrome_ = on;
+  if (!started_) return;
+  const ColourDepth d = on ? ColourDepth::Mono : display_depth_;
+  if (d != depth_) {
+    depth_ = d;
+    front_valid_ = false;  // every cell again, in the new rendering
   }
 }
 

@@ -20,6 +20,8 @@ class HeadlessConsole : public Console {
   void bell() override { ++bells_; }
   void shutdown() override { shut_down_ = true; }
   void keep_after_exit(int x, int y, int w, int h) override { kept_ = {x, y, w, h}; }
+  void set_monochrome(bool on) override { monochrome_ = on; }
+  bool monochrome() const { return monochrome_; }
 
   // Appends keys in the script syntax of keys.h. Throws std::invalid_argument
   // on a name it does not know, so a typo in a test fails loudly.
@@ -42,6 +44,7 @@ class HeadlessConsole : public Console {
   int presents_ = 0;
   bool shut_down_ = false;
   Area kept_;
+  bool monochrome_ = false;
 };
 
 // Parses a key script (see key_from_name); throws std::invalid_argument.
