@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
@@ -47,11 +48,18 @@ bool utf8_locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+bool hardware_terminal(const char* term) {
+  if (term == nullptr) return false;
+  const std::string t = term;
+  // vt52, vt100, vt102, vt220, vt320, vt420, vt520 and their variants.
+  return t.size() > 2 && t.compare(0, 2, "vt") == 0 && t[2] >= '0' && t[2] <= '9';
+}
+
 void choose_ctype_locale() {
   const char* loc = std::setlocale(LC_CTYPE, "");
   if (!utf8_locale()) {
     std::string name = loc ? loc : "C";
-    if (name == "C" || name == "POSIX") {
+    if ((name == "C" || name == "POSIX") && !hardware_terminal(std::getenv("TERM"))) {
       if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
     }
   }

@@ -23,7 +23,12 @@ bool utf8_locale();
 
 // Takes the character type of the user's locale (only that: numbers keep
 // printing with a '.'). A plain "C" locale is taken for a UTF-8 terminal, as
-// nearly every terminal is; a real non-UTF-8 locale is honoured.
+// nearly every terminal emulator is, unless TERM names a hardware terminal
+// (hardware_terminal); a real non-UTF-8 locale is honoured.
 void choose_ctype_locale();
+
+// Whether the terminal type is one of the real terminals (VT100, VT220, ...)
+// that show no UTF-8, only their own character sets.
+bool hardware_terminal(const char* term);
 
 }  // namespace pc

@@ -29,6 +29,7 @@
 #   tmux_resize W H             resize the pane's window
 #   tmux_pid                    pid of the command (for kill -TERM and the like)
 #   tmux_tty                    the pane's terminal device
+#   tmux_record FILE            append what the command writes from now on to FILE
 #   tmux_bell_rung              true once the command has rung the terminal bell
 #   tmux_running                true while the command has not ended
 #   tmux_wait_exit [SECS]       wait until the command ends; TMUX_STATUS = its status
@@ -167,6 +168,8 @@ tmux_pid() {
   while [ ! -s "$TMUX_TEST_DIR/pid" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done
   cat "$TMUX_TEST_DIR/pid" 2>/dev/null
 }
+
+tmux_record() { _tmux pipe-pane -t test -o "cat >>'$1'"; }
 
 tmux_tty() { _tmux display-message -p -t test '#{pane_tty}'; }
 
