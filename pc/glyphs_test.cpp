@@ -56,10 +56,14 @@ TEST(Glyphs, KnownCodesShowTheirGlyphOrTheirLineDrawingStandIn) {
 TEST(SizeNotice, WrapsIntoTheRoomThereIsKeepingSizesWhole) {
   EXPECT_EQ(size_notice(79, 25),
             (std::vector<std::string>{"Please make the terminal at least 80 x 25 characters.",
-                                      "This terminal is 79 x 25."}));
+                                      "This terminal is 79 x 25.",
+                                      "For 25 rows: resize -s 25 80, or in tmux turn the status line off",
+                                      "(tmux set status off)."}));
   EXPECT_EQ(size_notice(20, 10),
             (std::vector<std::string>{"Please make the", "terminal at least", "80 x 25 characters.",
-                                      "This terminal is", "20 x 10."}));
+                                      "This terminal is", "20 x 10.", "For 25 rows:",
+                                      "resize -s 25 80, or", "in tmux turn the", "status line off",
+                                      "(tmux set status off"}));
   EXPECT_EQ(size_notice(20, 2), (std::vector<std::string>{"Please make the", "terminal at least"}));
   // Narrower than a word: the word is cut.
   EXPECT_EQ(word_wrap("characters.", 4), (std::vector<std::string>{"char", "acte", "rs."}));

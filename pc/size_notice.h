@@ -1,5 +1,6 @@
 // What a display too small for the 80x25 screen shows instead of it: the size
-// it needs and the size it has, word-wrapped into the room there is.
+// it needs, the size it has and how to get 25 rows, word-wrapped into the
+// room there is.
 #pragma once
 #include <string>
 #include <vector>

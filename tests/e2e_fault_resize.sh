@@ -2,7 +2,7 @@
 # The terminal shrinks below 80 x 25 while a window is open: both programs
 # show the size notice, take no key while it is up, and when the terminal
 # grows back show the same screen (colours and cursor included) and go on
-# with the next key.
+# with the next key. Started at 80 x 24, the notice says how to get 25 rows.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -78,5 +78,23 @@ shrink_and_grow 80 24 "plugedit help"
 tmux_send F6
 tmux_wait_for "Reference is FIXED at 5 kHz" || fail "plugedit: F6 after the resize"
 pe_quit "plugedit after the resizes"
+
+# --- 80 x 24 from the start, as a new terminal window is ---------------------
+# tmux does not take the request to resize, so the notice comes, with how to
+# get 25 rows; once there are 25, the program starts.
+for prog in "$MODGEN" "$PLUGEDIT"; do
+  name=$(basename "$prog")
+  start --size 80x24 -- "$prog"
+  tmux_wait_for "This terminal is 80 x 24." || { fail "$name 80 x 24: no notice"; continue; }
+  tmux_capture | grep -qF "resize -s 25 80" || fail "$name 80 x 24: the notice does not say how"
+  tmux_capture | grep -qF "tmux set status off" || fail "$name 80 x 24: nothing for tmux"
+  tmux_resize 80 25
+  tmux_wait_gone "This terminal is" || { fail "$name: the notice stayed"; continue; }
+  if [ "$name" = modgen ]; then
+    mg_to_main_menu && { mg_item $MG_QUIT; expect_end 0 "$name from 80 x 24" "NUMBER OF MODES"; }
+  else
+    pe_to_main && pe_quit "$name from 80 x 24"
+  fi
+done
 
 e2e_finish "all resize checks passed"

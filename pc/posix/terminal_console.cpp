@@ -38,6 +38,11 @@ bool locale_can_encode(char32_t u) {
   return std::wcrtomb(mb, static_cast<wchar_t>(u), &st) != static_cast<size_t>(-1);
 }
 
+// How long a terminal that was asked for 80 x 25 has to answer with a resize:
+// an emulator does it within a frame or two; one that ignores the request
+// costs the user this moment before the notice.
+constexpr int kResizeWaitMs = 300;
+
 class TerminalConsole : public Console {
  public:
   explicit TerminalConsole(const TerminalOptions& o) : opt_(o) {}
@@ -60,6 +65,7 @@ class TerminalConsole : public Console {
   void handle_events();
   void quiet_endwin();
   void relayout();
+  bool ask_for_size();
   void show_notice();
   bool draw_changes(const Screen& s);
   void place_cursor(const Screen& s, bool& changed);
@@ -87,6 +93,7 @@ class TerminalConsole : public Console {
   Screen front_;            // what the terminal shows (valid when front_valid_)
   bool front_valid_ = false;
   bool too_small_ = false;
+  bool size_asked_ = false;  // the terminal was asked once to become 80 x 25
   int cursor_vis_ = -1;     // curs_set value in force
   int keep_x_ = 0, keep_y_ = 0, keep_w_ = 0, keep_h_ = 0;  // left on the screen at the end
   KeyInput input_;
@@ -274,9 +281,29 @@ void TerminalConsole::show_notice() {
   cursor_vis_ = 0;
 }
 
+// Too small: asks the terminal to become large enough (xterm's window
+// operation, which most emulators honour and the others ignore) and waits a
+// moment for the resize. True when it came and the screen is drawn anew.
+bool TerminalConsole::ask_for_size() {
+  size_asked_ = true;
+  char request[32];
+  std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", std::max(LINES, kRows), std::max(COLS, kCols));
+  write_all(opt_.out_fd, request, std::strlen(request));
+  const int ev = terminal_event_fd();
+  if (ev < 0) return false;
+  pollfd p{ev, POLLIN, 0};
+  int r;
+  while ((r = poll(&p, 1, kResizeWaitMs)) < 0 && errno == EINTR) {
+  }
+  if (r <= 0) return false;
+  handle_events();  // the new size, drawn (or the notice, when it is still too small)
+  return true;
+}
+
 // Draws everything again: after a resize, a stop, or at the start.
 void TerminalConsole::relayout() {
   too_small_ = LINES < kRows || COLS < kCols;
+  if (too_small_ && !size_asked_ && ask_for_size()) return;
   attrset(A_NORMAL);
   erase();
   clearok(curscr, TRUE);

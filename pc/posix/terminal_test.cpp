@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "pc/signals.h"
@@ -244,6 +245,48 @@ TEST_F(Terminal, SmallTerminalShowsTheNoticeAndGrowingRedraws) {
   EXPECT_NE(redraw.find("HELLO"), std::string::npos) << "full redraw";
   EXPECT_NE(redraw.find('!'), std::string::npos) << "with what was drawn meanwhile";
   con->shutdown();
+}
+
+// 80 x 24 at the start: the terminal is asked for 25 rows first; one that
+// answers with a resize gets the screen at once, one that does not, after a
+// moment, the notice with how to get 25 rows.
+TEST_F(Terminal, TooSmallAtTheStartAsksTheTerminalToResize) {
+  const std::string request = "\x1b[8;25;80t";
+  for (const bool answers : {true, false}) {
+    Pty pty(80, 24);
+    auto con = console_on(pty);
+    std::string seen;
+    std::thread terminal([&] {
+      // The terminal: reads what comes; an xterm resizes on the request.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (seen.find(request) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{pty.master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(pty.master, buf, sizeof buf);
+        if (n > 0) seen.append(buf, static_cast<size_t>(n));
+      }
+      if (answers) pty.resize(80, 25);
+    });
+    Screen s = known_screen();
+    con->present(s);
+    terminal.join();
+    EXPECT_NE(seen.find(request), std::string::npos) << answers;
+    const std::string shown = seen + pty.drain();
+    if (answers) {
+      EXPECT_NE(shown.find("HELLO"), std::string::npos) << "the screen at the new size";
+      EXPECT_EQ(shown.rfind("resize -s 25 80"), std::string::npos);
+    } else {
+      EXPECT_EQ(shown.find("HELLO"), std::string::npos);
+      EXPECT_NE(shown.find("This terminal is 80 x 24."), std::string::npos) << shown;
+      EXPECT_NE(shown.find("resize -s 25 80"), std::string::npos) << shown;
+    }
+    // Asked once: shrinking later shows the notice without asking again.
+    pty.resize(80, 20);
+    EXPECT_FALSE(con->wait_key(0).has_value());
+    EXPECT_EQ(pty.drain().find(request), std::string::npos) << answers;
+    con->shutdown();
+  }
 }
 
 TEST_F(Terminal, VideoModeFollowsTheTerminal) {
