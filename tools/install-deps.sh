@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (see README.md).
 set -euo pipefail
-PKGS=(g++ make cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux binutils clang libclang-rt-14-dev srecord python3-intelhex chirp)
+PKGS=(g++ make cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux binutils clang libclang-rt-14-dev srecord python3 python3-intelhex chirp)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
