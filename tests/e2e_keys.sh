@@ -3,6 +3,7 @@
 # - an arrow key whose bytes a slow link splits is the arrow, not an Escape
 #   (which would quit modgen's main menu); PC_ESCDELAY still sets the wait
 #   for a lone Escape;
+# - Ctrl-\ reaches an entry field as the character 1Ch;
 # - the function keys of a vt100 (its terminfo's keypad forms, ESC O t ..
 #   ESC O x) work in both programs.
 set -u
@@ -52,6 +53,22 @@ start -- "$MODGEN"
 mg_to_main_menu
 tmux_send Escape
 expect_end 0 "a lone Escape quits" "NUMBER OF MODES"
+
+# --- Ctrl-\ in an entry field is the character 1Ch, as on the PC -------------
+start -- "$MODGEN"
+mg_to_main_menu
+mg_item $MG_WRITE
+tmux_wait_for "SELECT OUTPUT" || fail "no output menu"
+tmux_send Enter
+tmux_wait_for "CHARACTER ENTRY" || fail "no name prompt"
+tmux_type "A"
+tmux_send 'C-\'
+tmux_type "B"
+tmux_wait_for "Datafile to write:  A∟B" || fail "Ctrl-\ is not passed to the entry field"
+tmux_send Escape
+mg_in_menu "Ctrl-\ in the name"
+tmux_send End Enter
+expect_end 0 "after Ctrl-\ in an entry field" "NUMBER OF MODES"
 
 # --- A vt100's function keys ---------------------------------------------------
 export PC_LPT1="$work/lpt1.txt"
