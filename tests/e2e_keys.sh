@@ -14,34 +14,53 @@ e2e_need_tmux
 e2e_ncurses_leaks_ok
 e2e_workdir keys
 
-# Bytes typed in two parts with a pause between them (seconds).
+# Bytes typed in two parts with a pause between them (seconds). A busy
+# machine may stretch the pause: SPLIT_GAP_MAX keeps the longest gap seen
+# between the two parts leaving here, in microseconds.
+SPLIT_GAP_MAX=0
 split_key() {
   tmux_type "$1"
+  local t0=${EPOCHREALTIME/./}
   sleep "$2"
   tmux_type "$3"
+  local gap=$(( ${EPOCHREALTIME/./} - t0 ))
+  [ "$gap" -le "$SPLIT_GAP_MAX" ] || SPLIT_GAP_MAX=$gap
 }
 
 # --- Split arrow keys at modgen's main menu: Down twice, then Enter --------
-# first part | pause | rest; PC_ESCDELAY ("" = the default)
-while IFS='|' read -r first pause rest delay; do
+# first part | pause | rest | PC_ESCDELAY ("" = the default) | the program's
+# wait for the rest (ms). A case whose pause the machine stretched near that
+# wait proves nothing: it is tried again (three times at most).
+while IFS='|' read -r first pause rest delay wait_ms; do
   what="ESC${first#\\033} / $pause s / $rest${delay:+ (PC_ESCDELAY=$delay)}"
   first=$(printf '%b' "$first")
-  start -- env ${delay:+PC_ESCDELAY=$delay} "$MODGEN"
-  mg_to_main_menu || continue
-  split_key "$first" "$pause" "$rest"
-  split_key "$first" "$pause" "$rest"
-  tmux_send Enter
-  tmux_wait_for "Number of modes:" 5 || { fail "$what: not taken as Down"; continue; }
-  tmux_running || fail "$what: the program ended"
-  tmux_send Escape
-  tmux_wait_gone "Number of modes:" || fail "$what: the entry stayed"
-  tmux_send End Enter
-  expect_end 0 "$what"
+  for attempt in 1 2 3; do
+    start -- env ${delay:+PC_ESCDELAY=$delay} "$MODGEN"
+    mg_to_main_menu || break
+    SPLIT_GAP_MAX=0
+    split_key "$first" "$pause" "$rest"
+    split_key "$first" "$pause" "$rest"
+    tmux_send Enter
+    if ! tmux_wait_for "Number of modes:" 5; then
+      if [ "$SPLIT_GAP_MAX" -ge $((wait_ms * 700)) ] && [ "$attempt" -lt 3 ]; then
+        echo "note: $what: the pause took $((SPLIT_GAP_MAX / 1000)) ms on this busy machine; again"
+        continue
+      fi
+      fail "$what: not taken as Down"
+      break
+    fi
+    tmux_running || fail "$what: the program ended"
+    tmux_send Escape
+    tmux_wait_gone "Number of modes:" || fail "$what: the entry stayed"
+    tmux_send End Enter
+    expect_end 0 "$what"
+    break
+  done
 done <<'CASES'
-\033|0.04|[B|
-\033[|0.3|B|
-\033O|0.3|B|
-\033|0.04|[B|200
+\033|0.04|[B||100
+\033[|0.3|B||500
+\033O|0.3|B||500
+\033|0.04|[B|200|200
 CASES
 
 # A lone Escape is still the Escape key, after PC_ESCDELAY.
