@@ -117,7 +117,7 @@ class MainMenu : public files_testing::ScreenTest {
  protected:
   void fresh_program() override {
     ScreenTest::fresh_program();
-    pc::set_printer_mapping(0, path("lpt1.prn"));
+    pc::set_printer_mapping(0, path("listing.prn"));
   }
   static int highlighted_main_item() {
     int found = -1;
@@ -145,7 +145,7 @@ TEST_F(MainMenu, WrapEndAndTheKeysThatDoNothing) {
     EXPECT_EQ(highlighted_main_item(), c.highlighted) << c.keys;
     EXPECT_EQ(windows_open(), 1) << c.keys;  // no screen opened
   }
-  EXPECT_FALSE(exists("lpt1.prn"));
+  EXPECT_FALSE(exists("listing.prn"));
 }
 
 TEST_F(MainMenu, EachItemRunsItsScreen) {
@@ -166,11 +166,11 @@ TEST_F(MainMenu, EachItemRunsItsScreen) {
 
 TEST_F(MainMenu, PrintDataAndF8PrintTheirListingsAndKeepTheHighlight) {
   EXPECT_EQ(run_modgen("xx{End}{Up}{Up}{Enter}"), pc::kScriptEndedStatus);
-  const std::string full = get("lpt1.prn");
+  const std::string full = get("listing.prn");
   EXPECT_NE(full.find("MODULE DATA CREATED"), std::string::npos);
   EXPECT_EQ(highlighted_main_item(), 6);
   EXPECT_EQ(run_modgen("xx{Down}{Enter}{F8}"), pc::kScriptEndedStatus);
-  const std::string both = get("lpt1.prn");
+  const std::string both = get("listing.prn");
   ASSERT_GT(both.size(), full.size());
   EXPECT_EQ(both.substr(full.size(), 28), "Mode  1: RX Freq: 144.0000\r\n");
   EXPECT_EQ(highlighted_main_item(), 1);  // F8 leaves the highlight where it was

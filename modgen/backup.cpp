@@ -1,7 +1,5 @@
 #include "modgen/backup.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "pc/clock.h"
 #include "pc/files.h"
+#include "pc/folders.h"
 
 namespace modgen {
 
@@ -19,41 +18,14 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// Makes the folder and those above it that are missing, for the user alone
-// (backups are the user's data). 0, or the errno of the step that failed.
-int make_dirs(const std::string& dir) {
-  for (size_t pos = 1; pos <= dir.size(); ++pos) {
-    if (pos != dir.size() && dir[pos] != '/') continue;
-    const std::string part = dir.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) == 0) continue;
-    const int e = errno;
-    struct stat st {};
-    if (e == EEXIST && ::stat(part.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-      continue;
-    }
-    return e;
-  }
-  return 0;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
+bool exists(const std::string& path) { return pc::file_exists(path); }
 
 }  // namespace
 
 std::string backup_dir() {
   if (env("MODGEN_BACKUPS") == "none") return "";
-  // A relative XDG_STATE_HOME is not one (the XDG rule): the default holds.
-  std::string base = env("XDG_STATE_HOME");
-  if (base.empty() || base[0] != '/') {
-    const std::string home = env("HOME");
-    if (home.empty() || home[0] != '/') return "";
-    base = home + "/.local/state";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string base = pc::state_folder();
+  if (base.empty()) return "";
   return base + "/modgen/backups";
 }
 
@@ -68,7 +40,7 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
     r.error = "no home folder (HOME is not set)";
     return r;
   }
-  if (int e = make_dirs(dir)) {
+  if (int e = pc::make_folders(dir)) {
     r.path = dir;
     r.error = std::strerror(e);
     return r;

@@ -26,7 +26,7 @@ class OptionsScreen : public ScreenTest {
     map_com_ports();
   }
   static void map_com_ports() {
-    pc::set_com_mapping(0, "ttyUSB0");
+    pc::set_com_mapping(0, "/dev/ttyUSB0");
     pc::set_com_mapping(1, "none");
     pc::set_com_mapping(2, "/dev/ttyS2");
     pc::set_com_mapping(3, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");

@@ -1,10 +1,10 @@
 #include "modgen/shell.h"
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "pc/heap.h"
 #include "pc/keys.h"
 #include "ui/keyboard.h"
 #include "ui/windows.h"
@@ -163,8 +163,7 @@ char io_prompt(const char* str) {
 }
 
 long free_memory_bytes() {
-  struct mallinfo2 mi = mallinfo2();
-  return static_cast<long>(mi.fordblks);
+  return pc::heap_free_bytes();
 }
 
 void showmem() {

@@ -56,6 +56,7 @@ class SaveFile {
 
  private:
   bool fail(int err, const std::string& what, const std::string& reason = {});
+  bool fail_win(const std::string& what);  // the last Windows error (win32/ only)
   bool flush();
   bool resolve_links();
   bool same_file_as_checked(int fd);

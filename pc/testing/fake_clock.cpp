@@ -1,5 +1,6 @@
 #include "pc/testing/fake_clock.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace pc {
@@ -13,8 +14,12 @@ std::string FakeClock::calendar_text() {
   std::time_t t = static_cast<std::time_t>(calendar_seconds() + offset_);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
+  // ctime()'s layout; the day is padded by hand, as not every C library's
+  // strftime knows %e.
+  char head[16], buf[64];
+  std::strftime(head, sizeof head, "%a %b", &tm);
+  std::snprintf(buf, sizeof buf, "%s %2d %02d:%02d:%02d %d\n", head, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                tm.tm_sec, tm.tm_year + 1900);
   return buf;
 }
 

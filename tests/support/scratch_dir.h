@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,14 +34,27 @@ class ScratchDir {
     fs::remove_all(dir, ignored);
   }
 
-  // A fresh folder from a mkdtemp() template ("/tmp/name.XXXXXX"); false
-  // when none could be made.
+  // A fresh folder, only the owner's, from a mkdtemp() template
+  // ("/tmp/name.XXXXXX"); where the template's folder does not exist (on
+  // Windows) the system's temporary folder takes its place. False when none
+  // could be made.
   bool make_dir(const std::string& tmpl) {
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) return false;
-    dir = name.data();
-    return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path t(tmpl);
+    fs::path parent = fs::is_directory(t.parent_path(), ec) ? t.parent_path() : fs::temp_directory_path(ec);
+    std::string stem = t.filename().string();
+    stem = stem.substr(0, stem.find("XXXXXX"));
+    std::random_device rd;
+    for (int i = 0; i < 100; ++i) {
+      fs::path p = parent / (stem + std::to_string(rd() % 1000000u));
+      if (fs::create_directory(p, ec)) {
+        fs::permissions(p, fs::perms::owner_all, ec);
+        dir = p.generic_string();
+        return true;
+      }
+    }
+    return false;
   }
   // Empties the folder, hidden files included; the folder stays.
   void clear_dir() const {
@@ -61,7 +75,7 @@ class ScratchDir {
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -1,0 +1,35 @@
+#!/bin/bash
+# The Windows build's tests under wine: the unit tests through ctest (wine is
+# the build's emulator, tools/wine-run.sh), then the programs end to end in
+# tmux (tests/windows/e2e_*.sh). Everything runs in a wine prefix of the
+# build's own, made here on first use: no display, no network, no stdin.
+#   tests/windows/run.sh BUILD_DIR [JOBS]
+set -u
+cd "$(dirname "$0")/../.." || exit 1
+SOURCE_DIR=$PWD
+BUILD=$(cd "$1" && pwd) || exit 1
+JOBS=${2:-2}
+export WINE_PREFIX_DIR="$BUILD/wineprefix"
+
+if ! command -v wine >/dev/null 2>&1; then
+  echo "wine is not installed (tools/install-deps.sh installs it)" >&2
+  exit 1
+fi
+t0=$(date +%s)
+sh tools/wine-run.sh "$WINE_PREFIX_DIR" cmd /c exit 0 </dev/null >/dev/null 2>&1
+echo "wine prefix ready in $(( $(date +%s) - t0 )) s: $WINE_PREFIX_DIR"
+
+status=0
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" </dev/null) || status=1
+
+export SOURCE_DIR BIN_DIR="$BUILD"
+export NATIVE_IUPSIM=${NATIVE_IUPSIM:-$SOURCE_DIR/build/release/tools/iupsim/iupsim}
+for script in tests/windows/e2e_*.sh; do
+  if bash "$script" </dev/null; then
+    echo "PASS $(basename "$script")"
+  else
+    rc=$?
+    if [ $rc -eq 77 ]; then echo "SKIP $(basename "$script")"; else echo "FAIL $(basename "$script")"; status=1; fi
+  fi
+done
+exit $status
