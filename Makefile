@@ -7,7 +7,8 @@ GEN     := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 FUZZ_SECONDS ?= 60
 FUZZ_CXX     ?= clang++
 
-.PHONY: all release debug asan run run-plugedit test test-debug test-asan fuzz bench install clean
+.PHONY: all release debug asan run run-plugedit test test-debug test-asan fuzz bench install clean \
+        windows test-windows dist-windows
 
 all: release
 
@@ -52,6 +53,23 @@ bench: release
 
 install: release
 	$(CMAKE) --install build/release --prefix $(PREFIX)
+
+# Native Windows programs, cross-built with MinGW-w64 into build/windows,
+# and their tests under wine in a private prefix (tests/windows/run.sh; the
+# end-to-end part drives the native iupsim of the release build).
+WINDOWS_CMAKE = $(CMAKE) -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DWERROR=ON $(GEN)
+windows:
+	$(WINDOWS_CMAKE) >/dev/null
+	$(CMAKE) --build build/windows -j $(JOBS) --target modgen plugedit codeplug
+
+test-windows: release
+	$(WINDOWS_CMAKE) >/dev/null
+	$(CMAKE) --build build/windows -j $(JOBS)
+	bash tests/windows/run.sh build/windows $(JOBS)
+
+dist-windows: windows
+	bash tools/dist-windows.sh build/windows
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 """Benchmarks of modgen, plugedit, codeplug and iupsim: one table on standard output.
 
     python3 bench/bench.py [--bin-dir build/release] [--idle 10] [--markdown FILE]
+                           [--windows-dir build/windows]
 
 Every figure comes from the real binaries, each run on a pseudo-terminal that
 this script owns (80 x 25, TERM=xterm-256color) and driven by the bytes that
@@ -85,6 +86,25 @@ def cpu_ns(pid):
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])  # utime, stime
     return ticks * 1_000_000_000 // os.sysconf("SC_CLK_TCK")
+
+
+def wineservers(prefix):
+    """The wineserver processes of a wine prefix."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if not f.read().startswith("wineserver"):
+                    continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            if f"WINEPREFIX={prefix}".encode() in env:
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
 
 
 def vm_hwm_kb(pid):
@@ -377,6 +397,41 @@ class Bench:
         for where, t in idle:
             self.note_hwm(where.split()[0], t)
 
+    # --- the Windows build under wine ----------------------------------------------
+    def windows(self, win_dir):
+        """modgen.exe idling at its main menu under wine, next to the native
+        figure: the run time of the wine process that is modgen.exe (all its
+        threads), and, as a note, what the prefix's wineserver used meanwhile."""
+        exe = os.path.join(os.path.abspath(win_dir), "modgen", "modgen.exe")
+        run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "wine-run.sh")
+        if not os.path.exists(exe) or not shutil.which("wine"):
+            self.failed(f"idle CPU over {self.idle_s:g} s", "modgen.exe main menu (wine)",
+                        "no wine or no " + exe + " (make windows)")
+            return
+        prefix = os.path.join(os.path.abspath(win_dir), "wineprefix")
+        t = Term(["sh", run, prefix, exe], self.work)
+        self.terms.append(t)
+        try:
+            t.wait_for("CREDITS", limit=60.0)
+            t.send("Space")
+            t.wait_for("DISCLAIMER", limit=10.0)
+            t.send("Space")
+            t.wait_for("NUMBER OF MODES", limit=10.0)
+        except BenchError as e:
+            self.failed(f"idle CPU over {self.idle_s:g} s", "modgen.exe main menu (wine)", str(e))
+            return
+        t.read_quiet(quiet=0.5)
+        servers = [pid for pid in wineservers(prefix)]
+        c0 = cpu_ns(t.pid)
+        s0 = sum(cpu_ns(p) for p in servers)
+        time.sleep(self.idle_s)
+        ms = (cpu_ns(t.pid) - c0) / 1e6
+        sms = (sum(cpu_ns(p) for p in servers) - s0) / 1e6
+        limit = 10.0 * self.idle_s / 10
+        self.row(f"idle CPU over {self.idle_s:g} s", "modgen.exe main menu (wine)", f"{ms:.2f} ms",
+                 f"<= {limit:g} ms", ms <= limit,
+                 note=f"modgen.exe under wine; the prefix's wineserver used {sms:.2f} ms meanwhile")
+
     # --- the programmer link -----------------------------------------------------
     def link_session(self, paced):
         """modgen writes all 32 modes to iupsim, then reads all 32; returns what
@@ -639,8 +694,11 @@ def main():
     ap.add_argument("--idle", type=float, default=10.0, help="seconds of idling (default 10)")
     ap.add_argument("--markdown", help="also write the table to this file")
     ap.add_argument("--keep", action="store_true", help="keep the work folder (logs, line record)")
-    ap.add_argument("--only", action="append", choices=("startup", "screens", "link", "codeplug"),
+    ap.add_argument("--only", action="append",
+                    choices=("startup", "screens", "link", "codeplug", "windows"),
                     help="run only these parts (may be given more than once)")
+    ap.add_argument("--windows-dir", default="build/windows",
+                    help="the Windows build, for modgen.exe's idle CPU under wine (part windows)")
     a = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="bench.")
@@ -651,6 +709,11 @@ def main():
             for part in ("startup", "screens", "link", "codeplug"):
                 if not a.only or part in a.only:
                     getattr(b, "codeplug_part" if part == "codeplug" else part)()
+            # Only where a Windows build and wine are there, or when asked for.
+            if (a.only and "windows" in a.only) or (
+                    not a.only and shutil.which("wine") and
+                    os.path.exists(os.path.join(a.windows_dir, "modgen", "modgen.exe"))):
+                b.windows(a.windows_dir)
             b.memory()
         finally:
             b.close()

@@ -2,13 +2,28 @@
 # Installs the Debian packages the build and the tests need (see README.md).
 set -euo pipefail
 PKGS=(g++ make cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux binutils clang libclang-rt-14-dev srecord python3 python3-intelhex chirp)
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update
+# The Windows build (make windows, test-windows, dist-windows): the MinGW-w64
+# cross compiler, GoogleTest's sources for it, wine to run the tests, zip for
+# the package. Optional: INSTALL_WINDOWS=0 leaves them out, and a failure to
+# install them only warns.
+WINDOWS_PKGS=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64 zip)
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+updated=0
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ $updated -eq 0 ]; then
+    $SUDO apt-get update
+    updated=1
+  fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+}
+install_missing "${PKGS[@]}"
+if [ "${INSTALL_WINDOWS:-1}" != 0 ]; then
+  install_missing "${WINDOWS_PKGS[@]}" ||
+    echo "install-deps: the Windows build's packages could not be installed; make windows will not work" >&2
 fi
