@@ -237,10 +237,11 @@ std::string apply_comment(const std::string& comment, Mode& m) {
 }
 
 bool on_chirp_list(const Tone& t) {
-  // CHIRP's tone list holds every tone of the radio's list; custom tones
-  // are not on it.
+  // CHIRP's tone list holds every tone of the radio's list, and a few more.
   for (int i = 0; i < modgen::kListTones; ++i)
     if (modgen::ctcss[i].tone == t.centi) return true;
+  for (uint16_t s : kOtherStandardTones)
+    if (s == t.centi) return true;
   return false;
 }
 

@@ -113,6 +113,36 @@ TEST(RoundTrip, ReceiveOnlyModesStayReceiveOnlyIn2biAndCsv) {
   EXPECT_EQ(o.notes[0], "x.raw: raw cannot hold the transmit of mode 1 (written as 162.5500)");
 }
 
+TEST(RoundTrip, ChirpTonesThatModgensListLacksStayChirpTones) {
+  // CHIRP's list has eight tones that modgen's lacks: modgen stores them as
+  // custom tones, whose words come back a few hundredths off. They must
+  // read back as those tones, so that CHIRP still sees a tone.
+  const char* const tones[] = {"159.8", "165.5", "171.3", "177.3", "183.5", "189.9", "196.6", "199.5"};
+  std::string rows;
+  int n = 0;
+  for (const char* t : tones) {
+    ++n;
+    rows += std::to_string(n) + ",MODE " + std::to_string(n) + ",146.5" + std::to_string(n) +
+            "0000,,0.000000,TSQL," + t + "," + t + ",023,NN,FM,5.00,,tot=20\r\n";
+  }
+  rows += "9,MODE 9,147.000000,+,0.600000,Cross,165.5,199.5,023,NN,FM,5.00,,tot=20\r\n";
+  const Plug p = from_csv(rows);
+  const std::string csv = plug_to_csv(p);
+  EXPECT_NE(csv.find(",TSQL,159.8,159.8,023,NN,FM,5.00,,tot=20,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Cross,165.5,199.5,023,NN,FM,5.00,,tot=20,"), std::string::npos) << csv;
+  for (Format f : {Format::Raw, Format::ImageHex}) {
+    SCOPED_TRACE(format_name(f));
+    testing::Scratch dir;
+    ASSERT_TRUE(dir.ok());
+    write_ok(dir.path("a"), p, f);
+    const Plug back = read_ok(dir.path("a"), f);
+    EXPECT_EQ(diff_text(compare(p, back, fields_of(f))), "");
+    EXPECT_EQ(plug_to_csv(back), csv);
+    write_ok(dir.path("b"), back, f);
+    EXPECT_EQ(dir.get("b"), dir.get("a")) << "the records change on the way back";
+  }
+}
+
 // ---- byte for byte as the editors save ----------------------------------------
 
 TEST(SameBytes, HexAndRawAreModgensOwnFiles) {

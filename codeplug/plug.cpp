@@ -73,7 +73,9 @@ int list_row(uint16_t centi) {
 }
 
 // A word's tone: list tones come back within 0.03 Hz and are taken as the
-// list value, as the editors' codes do.
+// list value, as the editors' codes do. So are the other standard tones,
+// where the word is the one their value gives: a custom tone the word cannot
+// tell from them.
 Tone tone_from_word(uint16_t w, uint8_t kind) {
   Tone t;
   t.autosel = (w & modgen::kToneAutoSel) != 0;
@@ -83,6 +85,9 @@ Tone tone_from_word(uint16_t w, uint8_t kind) {
   t.centi = c;
   for (int i = 0; i < modgen::kListTones; ++i)
     if (distance(c, modgen::ctcss[i].tone) <= 5) t.centi = modgen::ctcss[i].tone;
+  const uint16_t count = w & static_cast<uint16_t>(~(modgen::kToneAutoSel | modgen::kToneDisabled));
+  for (uint16_t s : kOtherStandardTones)
+    if (distance(c, s) <= 5 && modgen::calc_tone(s, kind) == count) t.centi = s;
   return t;
 }
 

@@ -31,6 +31,11 @@ struct Tone {
   friend bool operator==(const Tone&, const Tone&) = default;
 };
 
+// The standard tones on CHIRP's list that modgen's list lacks (0.01 Hz).
+// modgen stores them as custom tones.
+inline constexpr uint16_t kOtherStandardTones[] = {15980, 16550, 17130, 17730,
+                                                   18350, 18990, 19660, 19950};
+
 // Scan types, as modgen's gscantype rows.
 enum ScanType { kNoScan = 0, kNonPriority = 1, kSinglePriority = 2, kDualPriority = 3 };
 
