@@ -152,9 +152,14 @@ class Win32Console : public Console {
 bool Win32Console::start() {
   if (started_ || start_failed_ || !usable_) return started_;
   g_user.in = in_;
-  g_user.out = out_;
+  // The user's own screen buffer, by a handle of its own: a standard output
+  // handle may follow whichever buffer is active (wine's does), and switching
+  // back to it would then switch to nothing.
+  g_user.out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (g_user.out == INVALID_HANDLE_VALUE) g_user.out = out_;
   g_user.have_in_mode = GetConsoleMode(in_, &g_user.in_mode);
-  if (!GetConsoleCursorInfo(out_, &g_user.cursor)) g_user.cursor = CONSOLE_CURSOR_INFO{25, TRUE};
+  if (!GetConsoleCursorInfo(g_user.out, &g_user.cursor)) g_user.cursor = CONSOLE_CURSOR_INFO{25, TRUE};
   wchar_t title[1024];
   DWORD tn = GetConsoleTitleW(title, 1024);
   g_user.title.assign(title, tn);

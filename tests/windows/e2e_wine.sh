@@ -1,7 +1,8 @@
 #!/bin/bash
 # modgen.exe and plugedit.exe under wine, with wine's console in a real
 # terminal (tmux, 80 x 25): modgen from its title to the main menu, the
-# editor, a save and a reload, QUIT with status 0; plugedit from F1 to F10;
+# editor, a save and a reload, QUIT with status 0, Ctrl-C as its Ctrl-Break
+# (status 1); plugedit from F1 to F10;
 # and the programmer link: COM1 of the wine prefix mapped to iupsim's
 # pseudo-terminal, WRITE ALL MODES landing in the simulator's EPROM.
 set -u
@@ -64,9 +65,15 @@ data_item $MG_READ 0 seven.bin
 mg_in_menu "raw load"
 tmux_wait_for "NUMBER OF MODES:      7 " || fail "reload: the count is not 7"
 item $MG_QUIT
-# (wine's console on a terminal does not repaint the user's screen when the
-# program gives it back, so the last screen stays visible: not checked here.)
-expect_end 0 "modgen QUIT"
+expect_end 0 "modgen QUIT" "NUMBER OF MODES"
+
+# --- modgen: Ctrl-C is the program's Ctrl-Break (the console's control handler) ----
+start -- "${RUN[@]}" "$MODGEN_EXE"
+slow_wait "CREDITS" || fail "modgen (Ctrl-C): no title"
+mg_to_main_menu || exit 1
+tmux_send C-c
+expect_end 1 "modgen Ctrl-C"
+tmux_capture | grep -qF "control-break handler activated." || fail "Ctrl-C: no break message"
 
 # --- plugedit: F1 to F10 ---------------------------------------------------------
 start -- "${RUN[@]}" "$PLUGEDIT_EXE"

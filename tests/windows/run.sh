@@ -22,6 +22,23 @@ echo "wine prefix ready in $(( $(date +%s) - t0 )) s: $WINE_PREFIX_DIR"
 status=0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" </dev/null) || status=1
 
+# The console back end's own tests need a console, which ctest does not give:
+# on a pseudo-terminal (script) wine makes one.
+if command -v script >/dev/null 2>&1; then
+  log="$BUILD/console_test.log"
+  if WINEPREFIX="$WINE_PREFIX_DIR" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      timeout 120 script -qec "wine '$BUILD/pc/pc_tests.exe' --gtest_filter='Win32ConsoleTest.*'" \
+      "$log" </dev/null >/dev/null 2>&1 &&
+      sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$log" | grep -aq "PASSED"; then
+    echo "PASS Win32ConsoleTest (on a pseudo-terminal)"
+  else
+    echo "FAIL Win32ConsoleTest (on a pseudo-terminal): see $log"
+    status=1
+  fi
+else
+  echo "SKIP Win32ConsoleTest: script (bsdutils) is not installed"
+fi
+
 export SOURCE_DIR BIN_DIR="$BUILD"
 export NATIVE_IUPSIM=${NATIVE_IUPSIM:-$SOURCE_DIR/build/release/tools/iupsim/iupsim}
 for script in tests/windows/e2e_*.sh; do
