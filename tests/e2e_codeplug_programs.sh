@@ -7,10 +7,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/codeplug/fixture.sh"
-e2e_need "$MODGEN" "$PLUGEDIT" "$CODEPLUG"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir codeplug_programs
+e2e_setup codeplug_programs "$MODGEN" "$PLUGEDIT" "$CODEPLUG"
 
 cp_ok() { "$CODEPLUG" "$@" >out.txt 2>err.txt || fail "codeplug $*: exit $?: $(cat err.txt)"; }
 same() {  # what, file, file

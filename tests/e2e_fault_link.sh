@@ -8,23 +8,10 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN" "$IUPSIM"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir link
+e2e_setup link "$MODGEN" "$IUPSIM"
 
 e2e_cleanup_extra() { iupsim_stop; }
 export MODGEN_BACKUPS=none
-
-# Data menu item of WRITE DATA ($MG_WRITE) or READ DATA ($MG_READ).
-data_item() {
-  mg_item "$1"
-  tmux_wait_for "$([ "$1" = $MG_WRITE ] && echo "SELECT OUTPUT" || echo "SELECT INPUT")" ||
-    { fail "no data menu"; return 1; }
-  local i
-  for ((i = 0; i < $2; i++)); do tmux_send Down; done
-  tmux_send Enter
-}
 
 # Watches the operation until its window closes: "Command timeout." must come
 # exactly while mode $2 is being moved ("$3" its command letter), and no
@@ -82,7 +69,7 @@ mg_in_menu "loading six modes"
 
 # --- Write all: mode 4's answer is over-long --------------------------------
 iupsim_start --pace --save "$work/eprom.bin" --extra 3 --only P --skip 3 --times 1
-data_item $MG_WRITE 2
+mg_data_item $MG_WRITE 2
 watch_operation "over-long write answer" 4 P
 want=$(printf 'C\nV\nS\nV\n'; seq_hex P 6; printf 'F\nB')
 [ "$(cat "$work/log")" = "$want" ] || { fail "over-long write answer: commands"; cat "$work/log"; }
@@ -91,7 +78,7 @@ cmp -s <(head -c 96 "$work/eprom.bin") six.bin || fail "over-long write answer: 
 
 # --- Read all: record 4's answer is over-long --------------------------------
 iupsim_start --pace --image eprom.img --extra 3 --only R --skip 3 --times 1
-data_item $MG_READ 1
+mg_data_item $MG_READ 1
 watch_operation "over-long read answer" 4 R
 want=$(printf 'C\nV\nS\nV\nB\n'; seq_hex R 32; printf 'F')
 [ "$(cat "$work/log")" = "$want" ] || { fail "over-long read answer: commands"; cat "$work/log"; }
@@ -101,7 +88,7 @@ mg_in_menu "loading six modes again"
 
 # --- Read one: the answer holds 6 of the 16 bytes ---------------------------
 iupsim_start --image eprom.img --short 10 --only R
-data_item $MG_READ 2
+mg_data_item $MG_READ 2
 tmux_wait_for "Mode # to read:" || fail "short read: no prompt"
 tmux_type 3
 tmux_send Enter

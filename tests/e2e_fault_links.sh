@@ -10,10 +10,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir links
+e2e_setup links "$MODGEN" "$PLUGEDIT"
 
 default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }
 for i in $(seq 16); do default_record; done >want16.bin

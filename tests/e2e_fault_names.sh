@@ -8,10 +8,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir names
+e2e_setup names "$MODGEN" "$PLUGEDIT"
 
 mkdir folder folder.hex
 head -c 64 /dev/urandom >folder/inside.bin

@@ -8,10 +8,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir printer
+e2e_setup printer "$MODGEN" "$PLUGEDIT"
 
 # A command that has surely exited before the program writes its second byte:
 # it stops the program (its parent), and the test lets the program go on

@@ -9,31 +9,14 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$IUPSIM"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir programmer
+e2e_setup programmer "$MODGEN" "$IUPSIM"
 
 e2e_cleanup_extra() { iupsim_stop; }
 
 # Data menu item: WRITE 2 = all modes to the programmer; READ 1 = all modes
 # from it.
-eprom_all() {
-  mg_item "$1"
-  tmux_wait_for "$([ "$1" = $MG_WRITE ] && echo "SELECT OUTPUT" || echo "SELECT INPUT")" ||
-    { fail "no data menu"; return 1; }
-  local i
-  for ((i = 0; i < $2; i++)); do tmux_send Down; done
-  tmux_send Enter
-}
-write_all() { eprom_all $MG_WRITE 2; }
-read_all() { eprom_all $MG_READ 1; }
-
-# The operation is over: its window is gone, the main menu is back.
-operation_over() {
-  tmux_wait_gone "PROGRAMMER STATUS" 15 || { fail "$1: the operation did not end"; return 1; }
-  mg_in_menu "$1"
-}
+write_all() { mg_data_item $MG_WRITE 2; }
+read_all() { mg_data_item $MG_READ 1; }
 
 # The modes in memory, as the raw file modgen saves of them, must be $2.
 modes_are() {
@@ -92,7 +75,7 @@ mg_in_menu "loading our modes"
 iupsim_start --hangup 8
 write_all
 lost_message "write-all hang-up"
-operation_over "write-all hang-up"
+mg_operation_over "write-all hang-up"
 # Four modes went, the line went with the fifth.
 [ "$(grep -c '^P 0' "$work/log")" = 4 ] || { fail "write-all hang-up: not after the fourth mode"; cat "$work/log"; }
 modes_are "write-all hang-up" mine.bin
@@ -101,7 +84,7 @@ modes_are "write-all hang-up" mine.bin
 iupsim_start --image eprom.img --hangup 8
 read_all
 lost_message "read-all hang-up"
-operation_over "read-all hang-up"
+mg_operation_over "read-all hang-up"
 modes_are "read-all hang-up" read3.bin
 mg_load mine.bin
 mg_in_menu "loading our modes again"
@@ -110,7 +93,7 @@ mg_in_menu "loading our modes again"
 iupsim_start --silent
 write_all
 link_message "silent"
-operation_over "silent"
+mg_operation_over "silent"
 [ "$(cat "$work/log")" = C ] || { fail "silent: went on after the unanswered C"; cat "$work/log"; }
 modes_are "silent" mine.bin
 
@@ -118,7 +101,7 @@ modes_are "silent" mine.bin
 iupsim_start --garbage 30
 write_all
 link_message "garbage"
-operation_over "garbage"
+mg_operation_over "garbage"
 modes_are "garbage" mine.bin
 
 # --- Garbage for mode 2 of a read-all: that mode stays, the others are read --
@@ -129,7 +112,7 @@ link_message "garbage for mode 2"
 tmux_wait_for "Read Failed." 20 || fail "garbage for mode 2: no \"Read Failed.\""
 tmux_type " "
 tmux_wait_for "Mode 32 of 32" 15 || fail "garbage for mode 2: the other modes were not read"
-operation_over "garbage for mode 2"
+mg_operation_over "garbage for mode 2"
 modes_are "garbage for mode 2" skip2.bin
 mg_load mine.bin
 mg_in_menu "loading our modes at the end"
@@ -141,7 +124,7 @@ write_all
 n=400
 while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "F B " ]; do sleep 0.05; n=$((n - 1)); done
 [ "$(grep -c '^P 0' "$work/log")" = 16 ] && [ "$n" -gt 0 ] || { fail "sound programmer: commands"; cat "$work/log"; }
-operation_over "sound programmer"
+mg_operation_over "sound programmer"
 iupsim_stop
 cmp -s <(head -c 256 "$work/written.bin") mine.bin || fail "sound programmer: the EPROM does not hold our modes"
 

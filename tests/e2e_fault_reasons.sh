@@ -10,10 +10,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT" "$IUPSIM"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir reasons
+e2e_setup reasons "$MODGEN" "$PLUGEDIT" "$IUPSIM"
 e2e_cleanup_extra() { iupsim_stop; }
 
 # TEXT must be on the screen now.

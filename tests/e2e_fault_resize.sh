@@ -7,10 +7,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir resize
+e2e_setup resize "$MODGEN" "$PLUGEDIT"
 
 # What the pane shows, with colours, and where the cursor is when it is shown.
 screen_state() {

@@ -15,10 +15,7 @@ fi
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir saving
+e2e_setup saving "$MODGEN" "$PLUGEDIT"
 e2e_cleanup_extra() { [ -n "${disk:-}" ] && umount "$disk" 2>/dev/null; }
 
 default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }

@@ -9,10 +9,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir signals
+e2e_setup signals "$MODGEN" "$PLUGEDIT"
 
 # Under the sanitizers a SIGSEGV is reported and ends the process the
 # sanitizer's way; any failure status will do there.

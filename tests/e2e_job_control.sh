@@ -5,10 +5,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir jobs
+e2e_setup jobs "$MODGEN" "$PLUGEDIT"
 
 # The row of the last line of the pane that holds TEXT (1-based), or 0.
 row_of() { tmux_capture | grep -nF -- "$1" | tail -1 | cut -d: -f1 | grep . || echo 0; }

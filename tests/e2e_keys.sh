@@ -9,10 +9,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN" "$PLUGEDIT"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir keys
+e2e_setup keys "$MODGEN" "$PLUGEDIT"
 
 # Bytes typed in two parts with a pause between them (seconds). A busy
 # machine may stretch the pause: SPLIT_GAP_MAX keeps the longest gap seen

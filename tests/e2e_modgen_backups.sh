@@ -7,26 +7,8 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN" "$IUPSIM"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir backups
+e2e_setup backups "$MODGEN" "$IUPSIM"
 e2e_cleanup_extra() { iupsim_stop; }
-
-# Data menu item of WRITE DATA ($MG_WRITE) or READ DATA ($MG_READ), and the
-# operation to its end.
-operation() {
-  mg_item "$1"
-  tmux_wait_for "$([ "$1" = $MG_WRITE ] && echo "SELECT OUTPUT" || echo "SELECT INPUT")" ||
-    { fail "$3: no data menu"; return 1; }
-  local i
-  for ((i = 0; i < $2; i++)); do tmux_send Down; done
-  tmux_send Enter
-}
-over() {
-  tmux_wait_gone "PROGRAMMER STATUS" 15 || fail "$1: the operation did not end"
-  mg_in_menu "$1"
-}
 
 # modgen in tmux with the environment given, up to the main menu, our modes loaded.
 start_modgen() {
@@ -45,8 +27,8 @@ backups="$work/home/.local/state/modgen/backups"
 # --- Write all, write one, read all: a backup of each -----------------------
 iupsim_start
 start_modgen -u MODGEN_BACKUPS -u XDG_STATE_HOME HOME="$work/home"
-operation $MG_WRITE 2
-over "write all"
+mg_data_item $MG_WRITE 2
+mg_operation_over "write all"
 written=$(ls "$backups" 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}-write\.bin$')
 [ "$(echo "$written" | grep -c .)" = 1 ] || { fail "write all: no backup named by date, time and operation"; ls -la "$backups"; }
 if [ -n "$written" ]; then
@@ -54,22 +36,22 @@ if [ -n "$written" ]; then
   cmp -s <(head -c 256 "$backups/$written") mine.bin || fail "write all: the backup does not hold the modes written"
 fi
 # One mode: the last status stays up for 2 s, and the backup's line with it.
-operation $MG_WRITE 3
+mg_data_item $MG_WRITE 3
 tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type 2
 tmux_send Enter
 tmux_wait_for "Backup: " 20 || fail "write one: the status window does not name the backup"
 tmux_wait_for "-write" || fail "write one: the line names another file"
-over "write one"
+mg_operation_over "write one"
 [ "$(ls "$backups" | grep -c -- '-write')" = 2 ] || { fail "write one: no second backup"; ls -la "$backups"; }
 
 iupsim_start --image eprom.img
-operation $MG_READ 1
+mg_data_item $MG_READ 1
 tmux_wait_for "Mode 32 of 32" 10 || fail "read all: progress"
 # The backup is made at the end; the last status stays up for 2 s with it.
 tmux_wait_for "Backup: " 20 || fail "read all: the status window does not name the backup"
 tmux_wait_for "-read.bin" || fail "read all: the line names another file"
-over "read all"
+mg_operation_over "read all"
 read=$(ls "$backups" 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}-read(-[0-9]+)?\.bin$')
 [ "$(echo "$read" | grep -c .)" = 1 ] || { fail "read all: no backup"; ls -la "$backups"; }
 [ -n "$read" ] && { cmp -s "$backups/$read" <(head -c 512 "$work/eprom.img") ||
@@ -77,12 +59,12 @@ read=$(ls "$backups" 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}
 
 # Read one mode twice: each gets its own file, none replaced.
 for i in 1 2; do
-  operation $MG_READ 2
+  mg_data_item $MG_READ 2
   tmux_wait_for "Mode # to read:" || fail "read one: no prompt"
   tmux_type 3
   tmux_send Enter
   tmux_wait_for "Backup: " 20 || fail "read one ($i): no backup line"
-  over "read one ($i)"
+  mg_operation_over "read one ($i)"
 done
 [ "$(ls "$backups" | grep -c -- '-read')" = 3 ] || { fail "read one: backups were replaced"; ls -la "$backups"; }
 [ "$(stat -c %a "$backups")" = 700 ] || fail "the backup folder is open to others"
@@ -92,9 +74,9 @@ expect_end 0 "modgen with backups"
 # --- MODGEN_BACKUPS=none: no backup ------------------------------------------
 before=$(ls "$backups" | wc -l)
 start_modgen MODGEN_BACKUPS=none HOME="$work/home"
-operation $MG_READ 1
+mg_data_item $MG_READ 1
 tmux_wait_for "Mode 32 of 32" 10 || fail "backups off: the read did not run"
-over "backups off"
+mg_operation_over "backups off"
 tmux_capture | grep -qF "Backup" && fail "backups off: a backup line"
 [ "$(ls "$backups" | wc -l)" = "$before" ] || fail "backups off: a backup was written"
 mg_item $MG_QUIT
@@ -105,13 +87,13 @@ expect_end 0 "modgen without backups"
 iupsim_start --save "$work/written.bin"
 start_modgen -u MODGEN_BACKUPS XDG_STATE_HOME="$work/state" HOME="$work/home"
 # One mode, for the 2 s the last status stays up.
-operation $MG_WRITE 3
+mg_data_item $MG_WRITE 3
 tmux_wait_for "Mode # to write:" || fail "no folder: no prompt"
 tmux_type 5
 tmux_send Enter
 tmux_wait_for "Backup not saved: Not a directory" 20 || fail "no folder: the failure is not said"
 tmux_wait_for "(iUP-200A) OK, COMPLETED." || fail "no folder: the write did not go on"
-over "no folder"
+mg_operation_over "no folder"
 iupsim_stop
 cmp -s <(head -c 80 "$work/written.bin" | tail -c 16) <(head -c 80 mine.bin | tail -c 16) ||
   fail "no folder: the mode was not written"

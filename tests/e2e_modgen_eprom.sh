@@ -8,26 +8,13 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 BIN=$MODGEN
-e2e_need "$BIN" "$IUPSIM"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir mge
+e2e_setup mge "$BIN" "$IUPSIM"
 e2e_cleanup_extra() { iupsim_stop; }
 
 # modgen in tmux with COM1 at $1, up to the main menu.
 start_modgen() {
   start -- env PC_COM1="$1" "$BIN"
   mg_to_main_menu
-}
-
-# Main menu item n (0 = BAND ... 4 = WRITE DATA, 5 = READ DATA), then data
-# menu item m.
-menu() {
-  mg_item "$1"
-  local i
-  if [ "$1" = 4 ]; then tmux_wait_for "SELECT OUTPUT" || return 1; else tmux_wait_for "SELECT INPUT" || return 1; fi
-  for ((i = 0; i < $2; i++)); do tmux_send Down; done
-  tmux_send Enter
 }
 
 # Waits until the log has n lines.
@@ -57,13 +44,13 @@ iupsim_start --save "$work/eprom.bin" --pace
 start_modgen "$work/iup"
 
 # The raw file of the modes, for comparison with the EPROM.
-menu 4 0
+mg_data_item $MG_WRITE 0
 tmux_wait_for "Datafile to write:" || fail "no name prompt"
 tmux_type "$work/modes.bin"
 tmux_send Enter
 tmux_wait_for "NUMBER OF MODES" || fail "raw file: back to the menu"
 
-menu 4 2
+mg_data_item $MG_WRITE 2
 # Writing all ends without the 2 s pause: what it shows on the way is seen
 # by the in-process tests.
 tmux_wait_for "PROGRAMMER STATUS" || fail "write all: no status window"
@@ -78,7 +65,7 @@ wait_until 20 _eprom_holds_raw || fail "write all: the EPROM does not hold the r
 tmux_wait_for "NUMBER OF MODES:      16" || fail "write all: modes count"
 
 : >"$work/log"
-menu 4 3
+mg_data_item $MG_WRITE 3
 tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type "32"
 tmux_send Enter
@@ -89,7 +76,7 @@ log_lines 3
 [ "$(cat "$work/log")" = "$(printf 'C\nV\nP 01F0\nF')" ] || { fail "write one: commands"; cat "$work/log"; }
 
 : >"$work/log"
-menu 5 1
+mg_data_item $MG_READ 1
 tmux_wait_for "Mode 32 of 32" 20 || fail "read all: progress"
 tmux_wait_for "Reading Mode 32" || fail "read all: mode line"
 tmux_wait_for "(iUP-200A) OK, COMPLETED." || fail "read all: status"
@@ -99,7 +86,7 @@ want=$(printf 'C\nV\nB\n'; seq_hex R 32; printf 'F\n')
 tmux_wait_for "NUMBER OF MODES:      16" || fail "read all changed the number of modes"
 
 : >"$work/log"
-menu 5 2
+mg_data_item $MG_READ 2
 tmux_wait_for "Mode # to read:" || fail "read one: no prompt"
 tmux_type "3"
 tmux_send Enter
@@ -110,7 +97,7 @@ expect_quit "transfers"
 # --- A silent programmer: the time-out message, then back in the menu --------
 iupsim_start --silent
 start_modgen "$work/iup"
-menu 4 2
+mg_data_item $MG_WRITE 2
 t0=$(date +%s%N)
 tmux_wait_for "Command timeout." 20 || fail "silent: no time-out message"
 t1=$(date +%s%N)
@@ -126,7 +113,7 @@ expect_quit "silent"
 # --- The programmer hangs up in the middle ----------------------------------
 iupsim_start --hangup 6
 start_modgen "$work/iup"
-menu 4 2
+mg_data_item $MG_WRITE 2
 tmux_wait_for "Programmer connection lost." 20 || fail "hang-up: no message"
 tmux_capture | grep -qF "Write Failed." && fail "hang-up: one message per mode"
 tmux_type " "
@@ -136,7 +123,7 @@ expect_quit "hang-up"
 # --- No device at the path: said at once, with the reason --------------------
 iupsim_stop
 start_modgen "$work/nothing"
-menu 5 1
+mg_data_item $MG_READ 1
 tmux_wait_for "does not exist" 20 || fail "missing device: no message"
 tmux_wait_for "COM1: the programmer's port cannot be opened." || fail "missing device: heading"
 tmux_type " "
@@ -146,7 +133,7 @@ expect_quit "missing device"
 # --- The program's own terminal as the port: refused, nothing sent there -----
 for own in /dev/tty /proc/self/fd/0; do
   start_modgen "$own"
-  menu 5 1
+  mg_data_item $MG_READ 1
   tmux_wait_for "is this program's own terminal" 20 || fail "$own: not refused"
   tmux_wait_for "COM1: the programmer's port cannot be opened." || fail "$own: heading"
   tmux_type " "
@@ -158,7 +145,7 @@ done
 # The programmer takes no "P": the first mode waits for its answer.
 iupsim_start --silent --only P
 start_modgen "$work/iup"
-menu 4 2
+mg_data_item $MG_WRITE 2
 tmux_wait_for "Writing Mode 1" || fail "Ctrl-C: the transfer did not start"
 tmux_send C-c
 if tmux_wait_exit 20; then
@@ -170,7 +157,7 @@ else
 fi
 # The line was let go: the next run reads all modes from the same simulator.
 start_modgen "$work/iup"
-menu 5 1
+mg_data_item $MG_READ 1
 tmux_wait_for "Mode 32 of 32" 10 || fail "after Ctrl-C: no answer from the same simulator"
 tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "after Ctrl-C: the operation did not end"
 expect_quit "after Ctrl-C"

@@ -6,10 +6,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 BIN=$MODGEN
-e2e_need "$BIN"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir files
+e2e_setup files "$BIN"
 
 _file_of() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ]; }
 wait_file() { wait_until 20 _file_of "$1" "$2"; }  # name min_size

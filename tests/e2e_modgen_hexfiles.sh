@@ -7,10 +7,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir hexfiles
+e2e_setup hexfiles "$MODGEN"
 
 # One 16-byte data record at ADDRESS with bytes BYTE..., checksum included.
 hexrec() {

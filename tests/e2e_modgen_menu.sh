@@ -6,10 +6,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 BIN=$MODGEN
-e2e_need "$BIN"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir menu
+e2e_setup menu "$BIN"
 
 # The run ended with the status, the terminal given back and the full
 # screen left (no "MODGEN" header).

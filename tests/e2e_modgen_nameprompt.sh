@@ -5,10 +5,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir nameprompt
+e2e_setup nameprompt "$MODGEN"
 
 mkdir home
 long="$work/$(printf 'm%.0s' $(seq 60)).bin"

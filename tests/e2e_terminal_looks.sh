@@ -7,10 +7,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$MODGEN"
-e2e_need_tmux
-e2e_ncurses_leaks_ok
-e2e_workdir looks
+e2e_setup looks "$MODGEN"
 
 # The SGR attributes in the pane's escape sequences, one a line: "colour" for
 # any foreground or background colour (39 and 49, the terminal's own

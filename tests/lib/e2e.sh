@@ -12,6 +12,8 @@
 #   e2e_finish TEXT           report the failures and exit 1, or print TEXT, exit 0
 #   e2e_workdir NAME          private folder $work (cd'd into), removed at exit;
 #                             a script's e2e_cleanup_extra, if defined, runs first
+#   e2e_setup NAME FILE...    a script in tmux: e2e_need FILE..., e2e_need_tmux,
+#                             e2e_ncurses_leaks_ok, e2e_workdir NAME
 #   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
 #   expect_end STATUS WHAT [SCREEN_TEXT]
 #   wait_until SECS CMD...    run CMD until it succeeds, for up to SECS seconds
@@ -19,8 +21,9 @@
 #   wait_read PID RCHAR       wait until the program has read the keys typed since
 #                             RCHAR=$(_rchar PID)
 #   iupsim_start OPTS... / iupsim_stop   the simulator on $work/iup, log $work/log
-#   modgen: mg_to_main_menu, mg_item N, mg_save raw|hex NAME, mg_load NAME,
-#           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT
+#   modgen: mg_to_main_menu, mg_item N, mg_data_item N M [WHAT],
+#           mg_data_item_name M NAME, mg_save raw|hex NAME, mg_load NAME,
+#           mg_expect_box TEXT PROMPT WHAT, mg_in_menu WHAT, mg_operation_over WHAT
 #   plugedit: pe_to_main, pe_quit WHAT, pe_name_dialog F3|F4 NAME,
 #           pe_overwrite_yes WHAT, pe_expect_alert TEXT WHAT, pe_back_to_main WHAT
 
@@ -84,6 +87,15 @@ e2e_workdir() {
   chmod 755 "$work"
   trap e2e_cleanup EXIT
   cd "$work" || exit 1
+}
+
+e2e_setup() {
+  local name=$1
+  shift
+  e2e_need "$@"
+  e2e_need_tmux
+  e2e_ncurses_leaks_ok
+  e2e_workdir "$name"
 }
 
 start() {
@@ -195,24 +207,37 @@ mg_item() {
   tmux_send Enter
 }
 
+# Main-menu item WRITE DATA ($MG_WRITE) or READ DATA ($MG_READ), up to its
+# data menu; WHAT names the step in a failure.
+_mg_data_menu() {
+  mg_item "$1"
+  tmux_wait_for "$([ "$1" = "$MG_WRITE" ] && echo "SELECT OUTPUT" || echo "SELECT INPUT")" ||
+    { fail "${2:+$2: }no data menu"; return 1; }
+}
+# Item m of the data menu that is up (0 the file, then the programmer's).
+_mg_pick() {
+  local i
+  for ((i = 0; i < $1; i++)); do tmux_send Down; done
+  tmux_send Enter
+}
+# mg_data_item N M [WHAT]: main-menu item n, then item m of its data menu.
+mg_data_item() { _mg_data_menu "$1" "${3:-}" && _mg_pick "$2"; }
+
 # Item n of the data menu that is up, then a name at the prompt.
 mg_data_item_name() {
-  local n=$1 name=$2 i
-  for ((i = 0; i < n; i++)); do tmux_send Down; done
-  tmux_send Enter
+  local name=$2
+  _mg_pick "$1"
   tmux_wait_for "CHARACTER ENTRY" || { fail "no name prompt for $name"; return 1; }
   tmux_type "$name"
   tmux_send Enter
 }
-mg_save() {  # raw|hex name
-  mg_item $MG_WRITE
-  tmux_wait_for "SELECT OUTPUT" || { fail "no output menu"; return 1; }
-  mg_data_item_name "$([ "$1" = hex ] && echo 1 || echo 0)" "$2"
-}
-mg_load() {
-  mg_item $MG_READ
-  tmux_wait_for "SELECT INPUT" || { fail "no input menu"; return 1; }
-  mg_data_item_name 0 "$1"
+mg_save() { _mg_data_menu $MG_WRITE && mg_data_item_name "$([ "$1" = hex ] && echo 1 || echo 0)" "$2"; }  # raw|hex name
+mg_load() { _mg_data_menu $MG_READ && mg_data_item_name 0 "$1"; }
+
+# A programmer operation is over: its window is gone, the main menu is back.
+mg_operation_over() {
+  tmux_wait_gone "PROGRAMMER STATUS" 15 || { fail "$1: the operation did not end"; return 1; }
+  mg_in_menu "$1"
 }
 
 # Back at the main menu with nothing above it.
