@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -22,6 +20,7 @@
 #include "pc/cp437.h"
 #include "pc/glyphs.h"
 #include "pc/key_input.h"
+#include "pc/posix/colour_pairs.h"
 #include "pc/posix/poll.h"
 #include "pc/posix/stderr_capture.h"
 #include "pc/posix/terminfo.h"
@@ -31,12 +30,6 @@
 
 namespace pc {
 namespace {
-
-bool locale_can_encode(char32_t u) {
-  char mb[MB_LEN_MAX];
-  std::mbstate_t st{};
-  return std::wcrtomb(mb, static_cast<wchar_t>(u), &st) != static_cast<size_t>(-1);
-}
 
 // How long a terminal that was asked for 80 x 25 has to answer with a resize:
 // an emulator does it within a frame or two; one that ignores the request
@@ -86,8 +79,7 @@ class TerminalConsole : public Console {
   ColourDepth depth_ = ColourDepth::Mono;
   ColourDepth display_depth_ = ColourDepth::Mono;  // what the terminal has
   bool monochrome_ = false;                        // the program asked for monochrome
-  short pair_of_[256] = {};  // colour pair of each (background, foreground)
-  bool pair_ready_[256] = {};
+  ColourPairs pairs_;
   std::array<Glyph, 256> glyphs_{};
   Screen back_;             // what the program last presented
   Screen front_;            // what the terminal shows (valid when front_valid_)
@@ -159,28 +151,8 @@ bool TerminalConsole::start() {
   if (opt_.capture_stderr) capture_stderr(opt_.out_fd, r);
   arm_terminal_restore(r);
 
-  depth_ = ColourDepth::Mono;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) depth_ = ColourDepth::Sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth_ = ColourDepth::Eight;
-  }
-  display_depth_ = depth_;
-  if (monochrome_) depth_ = ColourDepth::Mono;
-  if (display_depth_ != ColourDepth::Mono) {
-    const int n = static_cast<int>(display_depth_);
-    const int combos = n * n;
-    for (int i = 0; i < combos; ++i) pair_of_[i] = static_cast<short>(i + 1);
-    if (COLOR_PAIRS > combos) {
-      // Pair 0 stays the terminal's own colours: the reset after an update is short.
-      use_default_colors();
-    } else {
-      // No pair to spare (8 colours, 64 pairs): pair 0 serves as white on black.
-      // (This costs a colour reset after each update, so only here.)
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      pair_of_[7] = 0;
-      pair_of_[0] = 7;
-    }
-  }
+  display_depth_ = pairs_.start();
+  depth_ = monochrome_ ? ColourDepth::Mono : display_depth_;
   // Unicode where the locale can carry it, else the line-drawing set.
   glyphs_ = choose_glyphs(utf8_locale(), locale_can_encode);
   started_ = true;
@@ -196,15 +168,7 @@ cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at) {
   if (st.underline) a |= A_UNDERLINE;
   if (st.bold) a |= A_BOLD;
   if (st.blink) a |= A_BLINK;
-  if (depth_ != ColourDepth::Mono) {
-    const int afg = ansi_colour(st.fg), abg = ansi_colour(st.bg);
-    const int idx = abg * static_cast<int>(depth_) + afg;
-    pair = pair_of_[idx];
-    if (pair != 0 && !pair_ready_[idx]) {
-      init_pair(pair, static_cast<short>(afg), static_cast<short>(abg));
-      pair_ready_[idx] = true;
-    }
-  }
+  if (depth_ != ColourDepth::Mono) pair = pairs_.pair(st.fg, st.bg, depth_);
   const Glyph g = st.blank ? Glyph{} : glyphs_[ch];
   wchar_t wc[2] = {static_cast<wchar_t>(g.ch), 0};
   if (g.line) {

@@ -1,9 +1,11 @@
 #include "pc/posix/tty.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <langinfo.h>
 #include <string>
 #include <sys/stat.h>
@@ -46,6 +48,12 @@ termios set_program_modes(int fd) {
 bool utf8_locale() {
   const char* cs = nl_langinfo(CODESET);
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+bool locale_can_encode(char32_t u) {
+  char mb[MB_LEN_MAX];
+  std::mbstate_t st{};
+  return std::wcrtomb(mb, static_cast<wchar_t>(u), &st) != static_cast<size_t>(-1);
 }
 
 bool hardware_terminal(const char* term) {

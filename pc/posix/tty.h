@@ -21,6 +21,9 @@ termios set_program_modes(int fd);
 // Whether the locale's character set is UTF-8.
 bool utf8_locale();
 
+// Whether the locale's character set can encode u.
+bool locale_can_encode(char32_t u);
+
 // Takes the character type of the user's locale (only that: numbers keep
 // printing with a '.'). A plain "C" locale is taken for a UTF-8 terminal, as
 // nearly every terminal emulator is, unless TERM names a hardware terminal
