@@ -6,9 +6,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 BIN=$PLUGEDIT
-e2e_need "$BIN"
-e2e_need_tmux
-e2e_workdir plugedit_editor
+e2e_setup plugedit_editor "$BIN"
 export PC_LPT1="$work/printer.txt"
 
 # plugedit in tmux, up to its title window.

@@ -8,9 +8,7 @@ set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 BIN=$PLUGEDIT
-e2e_need "$BIN"
-e2e_need_tmux
-e2e_workdir plugedit_files
+e2e_setup plugedit_files "$BIN"
 export PC_LPT1="$work/printer.txt"
 
 # plugedit in tmux, up to its title window.

@@ -7,9 +7,7 @@
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
-e2e_need "$PLUGEDIT"
-e2e_need_tmux
-e2e_workdir plugedit_names
+e2e_setup plugedit_names "$PLUGEDIT"
 
 # Channel 1 on 146.52 MHz, the other channels empty; 512 bytes (a save
 # writes 513).
