@@ -31,15 +31,11 @@ release_after_command() {
 # modgen's problem window for an I/O error; a key brings it back, Escape
 # cancels the listing.
 mg_problem_then_cancel() {
-  local what=$1 screen
+  local what=$1
   tmux_wait_for "Printer has the following possible problems:" || { fail "$what: no problem window"; return 1; }
   local texts=("CODE=8" "IO ERROR:            Check the printer cables or port selection"
     "Press any key to continue or <ESC> to abort.")
-  tmux_wait_all "${texts[@]}"
-  screen=$(tmux_capture)
-  for text in "${texts[@]}"; do
-    grep -qF -- "$text" <<<"$screen" || fail "$what: problem window without \"$text\""
-  done
+  expect_shown "$what: problem window" "${texts[@]}"
   tmux_type x
   sleep 0.3
   tmux_wait_for "Printer has the following possible problems:" >/dev/null ||

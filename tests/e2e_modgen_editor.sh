@@ -13,17 +13,6 @@ e2e_need "$BIN"
 e2e_need_tmux
 e2e_ncurses_leaks_ok
 
-# The pane shows every one of the texts.
-expect_shown() {
-  local what=$1 screen
-  shift
-  tmux_wait_all "$@"
-  screen=$(tmux_capture)
-  for text in "$@"; do
-    grep -qF -- "$text" <<<"$screen" || fail "$what: \"$text\" not shown"
-  done
-}
-
 start -- "$BIN"
 mg_to_main_menu || exit 1
 

@@ -74,11 +74,7 @@ mg_item $MG_OPTIONS
 tmux_wait_for "EPROM PROGRAMMER TYPE" || fail "no options screen"
 texts=("EPROM PROGRAMMER TYPE  intel IUP201A" "PROGRAMMER COM PORT  COM1: /dev/ttyUSB0"
   "EPROM CHIP TYPE  2716" "PRINTER PORT  LPT1:")
-tmux_wait_all "${texts[@]}"
-screen=$(tmux_capture)
-for text in "${texts[@]}"; do
-  grep -qF "$text" <<<"$screen" || fail "options: \"$text\""
-done
+expect_shown options "${texts[@]}"
 tmux_send Down Down Enter
 tmux_wait_for "EPROM CHIP TYPE  2816" || fail "options: chip type did not toggle"
 tmux_send Down Enter
@@ -110,11 +106,7 @@ tmux_wait_for "Printer has the following possible problems:" || fail "no problem
 texts=("CODE=8" "OFFLINE:             Press the ONLINE button on the printer."
   "IO ERROR:            Check the printer cables or port selection"
   "Press any key to continue or <ESC> to abort.")
-tmux_wait_all "${texts[@]}"
-screen=$(tmux_capture)
-for text in "${texts[@]}"; do
-  grep -qF "$text" <<<"$screen" || fail "problem window: \"$text\""
-done
+expect_shown "problem window" "${texts[@]}"
 tmux_type x
 sleep 0.3
 tmux_wait_for "Printer has the following possible problems:" || fail "problem window did not come back"

@@ -37,11 +37,7 @@ to_main_menu
 texts=("AMATEUR RADIO VERSION (WIDEBAND BETA)" "BAND:            VHF Ham (140-190 MHz)"
   "RADIO TYPE:            SYNTOR/X" "NUMBER OF MODES:      16" "PROGRAM OPTIONS"
   "Use arrow keys to move cursor up and down.  Select with <ENTER> key.")
-tmux_wait_all "${texts[@]}"
-screen=$(tmux_capture)
-for text in "${texts[@]}"; do
-  grep -qF "$text" <<<"$screen" || fail "main menu: \"$text\""
-done
+expect_shown "main menu" "${texts[@]}"
 tmux_send Down Down
 _highlighted() { tmux_capture_colours | grep -qF "$1"; }
 wait_until 20 _highlighted $'\e[44m  NUMBER OF MODES: ' || fail "Down twice: NUMBER OF MODES not highlighted"

@@ -16,6 +16,8 @@
 #                             e2e_ncurses_leaks_ok, e2e_workdir NAME
 #   start [tmux_start args]   tmux_start, exit 77 when tmux is missing
 #   expect_end STATUS WHAT [SCREEN_TEXT]
+#   expect_shown WHAT TEXT... the pane shows every TEXT at once, else a failure
+#                             of WHAT for each one missing
 #   wait_until SECS CMD...    run CMD until it succeeds, for up to SECS seconds
 #   wait_size FILE SIZE       wait until FILE exists with SIZE bytes
 #   wait_read PID RCHAR       wait until the program has read the keys typed since
@@ -118,6 +120,16 @@ expect_end() {
     fail "$what: the full screen was not left"
   fi
   return 0
+}
+
+expect_shown() {
+  local what=$1 screen text
+  shift
+  tmux_wait_all "$@"
+  screen=$(tmux_capture)
+  for text in "$@"; do
+    grep -qF -- "$text" <<<"$screen" || fail "$what: \"$text\" not shown"
+  done
 }
 
 # Runs CMD ARGS... every 50 ms until it succeeds or SECS seconds have
