@@ -88,13 +88,17 @@ void show_timeout() {
   ui::w_puts("Command timeout.");
   ui::w_xy(17, 2);
   ui::w_puts("Dumping Serial Buffer.");
-  // Where nothing came from, and why that usually is.
+  // Where the answer should have come from, and why that usually fails. Bytes
+  // still waiting mean the programmer did answer, with more or fewer bytes
+  // than the wait was for: "No answer" would send the user to the wrong cause.
   const ComState& c = com();
   const std::string where = c.dev ? c.dev->name() : "the port";
+  const bool answered = com_waiting() > 0;
   ui::w_xy(1, 3);
-  ui::w_puts(shorten_middle("No answer on " + where + ".", 57).c_str());
+  ui::w_puts(shorten_middle((answered ? "Bad answer on " : "No answer on ") + where + ".", 57).c_str());
   ui::w_xy(1, 4);
-  ui::w_puts("Programmer off? Wrong port? Another program reading it?");
+  ui::w_puts(answered ? "More or fewer bytes came than the answer should have."
+                      : "Programmer off? Wrong port? Another program reading it?");
   dump_com();
   pause_ms(kTimeoutMessageMs);
   ui::close_window();

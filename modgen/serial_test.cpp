@@ -160,6 +160,10 @@ TEST_F(SerialDriver, MoreBytesThanAwaitedTimeOutAndAreDiscarded) {
   });
   EXPECT_EQ(r, -1);
   EXPECT_TRUE(log.seen("Dumping Serial Buffer."));
+  // The programmer did answer: the reason must not say it was silent.
+  const std::string screen = log.first("Command timeout.");
+  EXPECT_EQ(ScreenLog::row(screen, 11).substr(12, 24), "Bad answer on test line.");
+  EXPECT_EQ(ScreenLog::row(screen, 12).substr(12, 53), "More or fewer bytes came than the answer should have.");
 }
 
 TEST_F(SerialDriver, LostDeviceEndsTheWaitAtOnceAndIsToldOnce) {

@@ -34,6 +34,8 @@ watch_operation() {
       # which command is the last one out.
       [ "$(tail -n 1 "$work/log")" = "$3 $(printf %04X $((16 * (mode - 1))))" ] ||
         { fail "$what: the time-out came after another command than mode $mode's"; cat "$work/log"; }
+      # The programmer did answer: the window must not say it was silent.
+      tmux_wait_for "Bad answer on" 3 || fail "$what: the time-out window does not say the answer was bad"
     fi
     sleep 0.05
     n=$((n - 1))
