@@ -78,7 +78,7 @@ std::unique_ptr<SerialPort> open_com(int port, int baud, std::string* error) {
     const ComMap& m = mapping(port);
     if (m.device.empty()) {
       return report(com_name(port) + " is switched off (" + com_variable(port) +
-                    "=none); set it to a serial device such as /dev/ttyUSB0.");
+                    "=none); set it to a serial device such as " + serial_device_example() + ".");
     }
     p = make_serial_device(m.device, port);
   }

@@ -13,5 +13,7 @@ std::string com_device_hint(int port);
 // The back end's device for a port's mapping value other than "none": for an
 // empty value the port's usual device, else what the value names.
 std::string serial_device_path(int port, const std::string& value);
+// A device the user might set a port to, for messages: "/dev/ttyUSB0", "COM3".
+std::string serial_device_example();
 
 }  // namespace pc

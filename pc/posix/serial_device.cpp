@@ -307,6 +307,8 @@ unsigned baud_to_speed(int baud) {
 }
 
 // The UARTs that were COM1-COM4 are ttyS0-ttyS3; a bare name is a device in /dev.
+std::string serial_device_example() { return "/dev/ttyUSB0"; }
+
 std::string serial_device_path(int port, const std::string& value) {
   if (value.empty()) return "/dev/ttyS" + std::to_string(port);
   if (value.find('/') != std::string::npos) return value;

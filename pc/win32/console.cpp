@@ -21,6 +21,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/cp437.h"
+#include "pc/size_notice.h"
 #include "pc/terminal.h"
 #include "pc/win32/break_wake.h"
 #include "pc/win32/console.h"
@@ -134,6 +135,8 @@ class Win32Console : public Console {
   bool start();
   void fit_buffer();
   void draw(const Screen& s, bool all);
+  bool window_too_small();
+  void draw_notice();
   void read_input();
 
   HANDLE in_, out_;
@@ -146,6 +149,8 @@ class Win32Console : public Console {
   bool shown_valid_ = false;
   Screen last_;
   bool have_last_ = false;
+  bool notice_ = false;  // the window is smaller than 80 x 25: the notice is up
+  int win_cols_ = kCols, win_rows_ = kRows;
   std::deque<Key> keys_;
 };
 
@@ -241,11 +246,51 @@ void Win32Console::draw(const Screen& s, bool all) {
     SetConsoleCursorPosition(buf_, COORD{static_cast<SHORT>(s.cursor_x), static_cast<SHORT>(s.cursor_y)});
 }
 
+// The window shows less than 80 x 25 (a console that keeps its window
+// smaller than the buffer, or a terminal under wine's console).
+bool Win32Console::window_too_small() {
+  CONSOLE_SCREEN_BUFFER_INFO bi;
+  if (!GetConsoleScreenBufferInfo(buf_, &bi)) return false;
+  win_cols_ = bi.srWindow.Right - bi.srWindow.Left + 1;
+  win_rows_ = bi.srWindow.Bottom - bi.srWindow.Top + 1;
+  return win_cols_ < kCols || win_rows_ < kRows;
+}
+
+// The notice of the size needed, in place of the screen; the program goes on
+// when the window is large enough again.
+void Win32Console::draw_notice() {
+  const int cols = std::max(1, std::min<int>(win_cols_, kCols));
+  const int rows = std::max(1, std::min<int>(win_rows_, kRows));
+  std::vector<CHAR_INFO> cells(static_cast<size_t>(kCols) * kRows);
+  for (CHAR_INFO& c : cells) {
+    c.Char.UnicodeChar = L' ';
+    c.Attributes = 0x07;
+  }
+  int y = 0;
+  for (const std::string& line : size_notice(cols, rows)) {
+    std::wstring w = win32::widen(line);
+    for (int x = 0; x < static_cast<int>(w.size()) && x < kCols; ++x)
+      cells[static_cast<size_t>(y * kCols + x)].Char.UnicodeChar = w[static_cast<size_t>(x)];
+    if (++y >= rows) break;
+  }
+  SMALL_RECT r{0, 0, kCols - 1, kRows - 1};
+  WriteConsoleOutputW(buf_, cells.data(), COORD{kCols, kRows}, COORD{0, 0}, &r);
+  CONSOLE_CURSOR_INFO ci{15, FALSE};
+  SetConsoleCursorInfo(buf_, &ci);
+  shown_valid_ = false;  // the whole screen is drawn once the window is large enough
+}
+
 void Win32Console::present(const Screen& s) {
   if (ended_ || !start()) return;
-  draw(s, !shown_valid_);
   last_ = s;
   have_last_ = true;
+  if (window_too_small()) {
+    if (!notice_) draw_notice();
+    notice_ = true;
+    return;
+  }
+  notice_ = false;
+  draw(s, !shown_valid_);
 }
 
 void Win32Console::read_input() {
@@ -260,15 +305,20 @@ void Win32Console::read_input() {
       const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
       WinKeyEvent e{k.bKeyDown != FALSE, k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar),
                     k.dwControlKeyState};
+      // Keys typed while the notice hides the screen are dropped: nobody
+      // can see what they would do.
+      if (notice_) continue;
       if (auto key = win_console_key(e)) {
         int repeat = std::clamp<int>(k.wRepeatCount, 1, 32);
         for (int j = 0; j < repeat; ++j) keys_.push_back(*key);
       }
     } else if (r.EventType == WINDOW_BUFFER_SIZE_EVENT && started_) {
-      // The user resized the window: take the 80 x 25 again and draw it all.
+      // The user resized the window: take the 80 x 25 again and draw it all
+      // (or the notice, while the window is too small).
       fit_buffer();
       shown_valid_ = false;
-      if (have_last_) draw(last_, true);
+      notice_ = false;
+      if (have_last_) present(last_);
     }
   }
 }
@@ -292,7 +342,16 @@ std::optional<Key> Win32Console::wait_key(int timeout_ms) {
       ULONGLONG now = GetTickCount64();
       wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
     }
+    // While the notice is up, look at the window twice a second: a window
+    // made larger again sends no event of its own.
+    if (notice_ && wait > 500) wait = 500;
     DWORD r = WaitForMultipleObjects(nh, handles, FALSE, wait);
+    if (notice_ && have_last_ && !window_too_small()) {
+      notice_ = false;
+      present(last_);
+    }
+    if (r == WAIT_TIMEOUT && timeout_ms < 0) continue;
+    if (r == WAIT_TIMEOUT && GetTickCount64() < deadline) continue;
     if (r == WAIT_OBJECT_0) {
       read_input();
       if (!keys_.empty()) return keys_.front();

@@ -295,6 +295,8 @@ std::string serial_device_path(int port, const std::string& value) {
   return value;
 }
 
+std::string serial_device_example() { return "COM3"; }
+
 std::unique_ptr<SerialPort> make_serial_device(const std::string& path, int port) {
   return std::make_unique<Win32Serial>(path, port);
 }
