@@ -255,11 +255,7 @@ bool TerminalConsole::ask_for_size() {
   write_all(opt_.out_fd, request, std::strlen(request));
   const int ev = terminal_event_fd();
   if (ev < 0) return false;
-  pollfd p{ev, POLLIN, 0};
-  int r;
-  while ((r = poll(&p, 1, kResizeWaitMs)) < 0 && errno == EINTR) {
-  }
-  if (r <= 0) return false;
+  if (poll_for(ev, POLLIN, deadline_in(kResizeWaitMs), {.watch_break = false}).status != Polled::Ready) return false;
   handle_events();  // the new size, drawn (or the notice, when it is still too small)
   return true;
 }
