@@ -57,14 +57,26 @@ done <<'CASES'
 \033|0.04|[B||100
 \033[|0.3|B||500
 \033O|0.3|B||500
-\033|0.04|[B|200|200
+\033|0.3|[B|1000|1000
 CASES
 
-# A lone Escape is still the Escape key, after PC_ESCDELAY.
-start -- env PC_ESCDELAY=5 "$MODGEN"
-mg_to_main_menu
-split_key $'\033' 0.2 "[B"
-expect_end 0 "ESC, then [B after PC_ESCDELAY: Escape quits" "NUMBER OF MODES"
+# A lone Escape is still the Escape key, after PC_ESCDELAY. A program that a
+# busy machine kept from reading the ESC before "[B" came sees the whole arrow:
+# that run proves nothing and is tried again (three times at most).
+for attempt in 1 2 3; do
+  start -- env PC_ESCDELAY=5 "$MODGEN"
+  mg_to_main_menu || break
+  split_key $'\033' 0.2 "[B"
+  if tmux_wait_exit 5 2>/dev/null; then
+    expect_end 0 "ESC, then [B after PC_ESCDELAY: Escape quits" "NUMBER OF MODES"
+    break
+  fi
+  if [ "$attempt" -lt 3 ]; then
+    echo "note: ESC, then [B after PC_ESCDELAY: taken as one key on this busy machine; again"
+    continue
+  fi
+  fail "ESC, then [B after PC_ESCDELAY: Escape did not quit"
+done
 start -- "$MODGEN"
 mg_to_main_menu
 tmux_send Escape

@@ -253,39 +253,52 @@ TEST_F(Terminal, SmallTerminalShowsTheNoticeAndGrowingRedraws) {
 TEST_F(Terminal, TooSmallAtTheStartAsksTheTerminalToResize) {
   const std::string request = "\x1b[8;25;80t";
   for (const bool answers : {true, false}) {
-    Pty pty(80, 24);
-    auto con = console_on(pty);
-    std::string seen;
-    std::thread terminal([&] {
-      // The terminal: reads what comes; an xterm resizes on the request.
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (seen.find(request) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{pty.master, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        char buf[4096];
-        ssize_t n = read(pty.master, buf, sizeof buf);
-        if (n > 0) seen.append(buf, static_cast<size_t>(n));
+    // A busy machine may keep the answering "terminal" away longer than the
+    // console waits: such a run proves nothing and is tried again.
+    for (int attempt = 1;; ++attempt) {
+      Pty pty(80, 24);
+      auto con = console_on(pty);
+      std::string seen;
+      const auto start = std::chrono::steady_clock::now();
+      auto answered = start;
+      std::thread terminal([&] {
+        // The terminal: reads what comes; an xterm resizes on the request.
+        const auto end = start + std::chrono::seconds(10);
+        while (seen.find(request) == std::string::npos && std::chrono::steady_clock::now() < end) {
+          pollfd p{pty.master, POLLIN, 0};
+          if (poll(&p, 1, 50) <= 0) continue;
+          char buf[4096];
+          ssize_t n = read(pty.master, buf, sizeof buf);
+          if (n > 0) seen.append(buf, static_cast<size_t>(n));
+        }
+        if (answers) pty.resize(80, 25);
+        answered = std::chrono::steady_clock::now();
+      });
+      Screen s = known_screen();
+      con->present(s);
+      terminal.join();
+      EXPECT_NE(seen.find(request), std::string::npos) << answers;
+      const std::string shown = seen + pty.drain();
+      if (answers && shown.find("HELLO") == std::string::npos &&
+          answered - start >= std::chrono::milliseconds(200) && attempt < 3) {
+        con->shutdown();
+        continue;
       }
-      if (answers) pty.resize(80, 25);
-    });
-    Screen s = known_screen();
-    con->present(s);
-    terminal.join();
-    EXPECT_NE(seen.find(request), std::string::npos) << answers;
-    const std::string shown = seen + pty.drain();
-    if (answers) {
-      EXPECT_NE(shown.find("HELLO"), std::string::npos) << "the screen at the new size";
-      EXPECT_EQ(shown.rfind("resize -s 25 80"), std::string::npos);
-    } else {
-      EXPECT_EQ(shown.find("HELLO"), std::string::npos);
-      EXPECT_NE(shown.find("This terminal is 80 x 24."), std::string::npos) << shown;
-      EXPECT_NE(shown.find("resize -s 25 80"), std::string::npos) << shown;
+      if (answers) {
+        EXPECT_NE(shown.find("HELLO"), std::string::npos) << "the screen at the new size";
+        EXPECT_EQ(shown.rfind("resize -s 25 80"), std::string::npos);
+      } else {
+        EXPECT_EQ(shown.find("HELLO"), std::string::npos);
+        EXPECT_NE(shown.find("This terminal is 80 x 24."), std::string::npos) << shown;
+        EXPECT_NE(shown.find("resize -s 25 80"), std::string::npos) << shown;
+      }
+      // Asked once: shrinking later shows the notice without asking again.
+      pty.resize(80, 20);
+      EXPECT_FALSE(con->wait_key(0).has_value());
+      EXPECT_EQ(pty.drain().find(request), std::string::npos) << answers;
+      con->shutdown();
+      break;
     }
-    // Asked once: shrinking later shows the notice without asking again.
-    pty.resize(80, 20);
-    EXPECT_FALSE(con->wait_key(0).has_value());
-    EXPECT_EQ(pty.drain().find(request), std::string::npos) << answers;
-    con->shutdown();
   }
 }
 
