@@ -40,6 +40,21 @@ if [ "$(id -u)" = 0 ] && as_nobody_prefix; then
   mg_item $MG_QUIT
   expect_end 0 "modgen after the links" "NUMBER OF MODES"
 
+  # A listing file there: the planted link is not followed either.
+  "${NOBODY[@]}" ln -s "$work/victim" shared/LPT1.TXT
+  PC_LPT1=shared/LPT1.TXT start -- "$MODGEN"
+  mg_to_main_menu
+  mg_item $MG_PRINT
+  tmux_wait_for "CAUSE:" 20 || fail "planted listing link: no cause in the printer window"
+  tmux_wait_for "not followed: another user's shared link" || fail "planted listing link: the printer window does not say why"
+  tmux_send Escape
+  tmux_wait_gone "CAUSE:" || fail "planted listing link: the window stayed"
+  if tmux_wait_for "Printing cancelled." 2 >/dev/null; then tmux_type x; fi
+  mg_in_menu "planted listing link"
+  cmp -s victim want16.bin || fail "planted listing link: the file it names was written"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the listing link" "NUMBER OF MODES"
+
   cd shared || exit 1
   start -- "$PLUGEDIT"
   cd "$work" || exit 1

@@ -189,13 +189,32 @@ class PosixPrinterJob : public PrinterJob {
 }  // namespace
 
 std::unique_ptr<PrinterJob> open_printer_path(const std::string& path, std::string* why) {
+  // A listing file in a shared folder such as /tmp: a link that another user
+  // planted there is not followed (the kernel's protected_symlinks rule,
+  // applied whatever the machine's setting), or the listing would be appended
+  // to any file we may write. A name that was no link when looked at must not
+  // become one before the open: O_NOFOLLOW.
+  struct stat ln;
+  int nofollow = O_NOFOLLOW;
+  if (lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat dir;
+    const bool looked = stat(folder.c_str(), &dir) == 0;
+    const bool shared = !looked || ((dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH));
+    if (shared && ln.st_uid != geteuid() && (!looked || ln.st_uid != dir.st_uid)) {
+      *why = "not followed: another user's shared link";  // fits a printer window line
+      return nullptr;
+    }
+    nofollow = 0;
+  }
   struct stat st;
   int fd;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     // A device or FIFO: written as it stands, never created or appended to.
-    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | nofollow);
   } else {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | nofollow, 0666);
   }
   if (fd < 0) {
     *why = std::strerror(errno);

@@ -145,6 +145,39 @@ TEST_F(Printer, ReadOnlyFileIsAnIoError) {
   EXPECT_EQ(slurp(ro), "keep");
 }
 
+TEST_F(Printer, ListingFilesInASharedFolderFollowOnlyTrustedLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own links as another user";
+  const unsigned kOther = 65534;
+  std::string shared = dir / "shared", victim = dir / "victim";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  struct Case {
+    const char* what;
+    unsigned link_owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", kOther, false},
+      {"our own link", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(victim, "keep");
+    std::string link = shared + "/LPT1.TXT";
+    std::filesystem::remove(link);
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    reset_printers();
+    set_printer_mapping(0, link);
+    EXPECT_EQ(printer_write(0, 'x'), c.followed ? kPrnReady : kPrnIoError);
+    if (!c.followed) {
+      EXPECT_NE(printer_error(0).find("not followed: another user's shared link"), std::string::npos)
+          << printer_error(0);
+    }
+    printer_end_job(0);
+    EXPECT_EQ(slurp(victim), c.followed ? "keepx" : "keep");
+  }
+}
+
 TEST_F(Printer, DeviceIsWrittenAsItStands) {
   set_printer_mapping(0, "/dev/null");
   EXPECT_EQ(print(0, "page\f"), kPrnReady);
