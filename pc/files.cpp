@@ -179,7 +179,9 @@ SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
     mode_ = 0644u & ~current_umask();
   }
   std::string folder = folder_of(target_);
-  std::string tmpl = folder + "/." + base_of(target_) + ".XXXXXX";
+  // The temporary name adds 8 bytes to the file's: cut it so that a name near
+  // the file system's limit (255 bytes) can still be saved.
+  std::string tmpl = folder + "/." + base_of(target_).substr(0, 200) + ".XXXXXX";
   int fd = faulted(FileOp::Create) ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0 && replacing_ && (errno == EACCES || errno == EPERM)) {
     // The folder refuses a new name but the file itself may be written.

@@ -54,6 +54,17 @@ TEST_F(Files, SaveReplacesKeepingPermissions) {
   EXPECT_EQ(mode_of(g), 0640u) << "0644 less the umask";
 }
 
+TEST_F(Files, ANameAtTheFileSystemsLimitIsSaved) {
+  // 255 bytes, the longest name a Linux file system takes; the temporary
+  // file beside it must not need a longer one.
+  const std::string name(255, 'x');
+  std::string err;
+  ASSERT_TRUE(save_file(dir / name, "new", 3, &err)) << err;
+  ASSERT_TRUE(save_file(dir / name, "again", 5, &err)) << err;
+  EXPECT_EQ(slurp(dir / name), "again");
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{name})) << "no temporary file left";
+}
+
 TEST_F(Files, SaveThroughALinkKeepsTheLink) {
   std::string real = dir / "real.hex", link = dir / "link.hex";
   spit(real, "old");

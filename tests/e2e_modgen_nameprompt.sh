@@ -34,6 +34,12 @@ wait_size "café.bin" 256 || fail "UTF-8 name: not saved as typed: $(ls | od -c 
 mg_load "café.bin"
 mg_in_menu "UTF-8 name read back"
 
+# As long as the prompt and the file system allow: saved, not "File name too long".
+longest="$(printf 'n%.0s' $(seq 250)).bin"
+mg_save raw "$longest"
+mg_in_menu "a name of 254 characters"
+wait_size "$longest" 256 || fail "a name of 254 characters: not saved"
+
 mg_item $MG_QUIT
 expect_end 0 "modgen after the names" "NUMBER OF MODES"
 e2e_finish "all name prompt checks passed"
