@@ -56,10 +56,10 @@ TEST_F(Backups, WritesAndReadsEachLeaveTheir32Records) {
   const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d{6}-write\.bin)");
   EXPECT_TRUE(std::regex_match(names[0], stamp)) << names[0];
   EXPECT_EQ(ScratchDir::slurp(dir() + "/" + names[0]), written);
-  // The status window names it on a line of its own (cut in the middle:
-  // the scratch path is long).
-  EXPECT_TRUE(log.seen("Backup: /tmp/mgbackup.")) << log.first("Writing Mode 1");
-  EXPECT_TRUE(log.seen(names[0].substr(names[0].size() - 20)));
+  // The status window names it on a line of its own: the scratch path is
+  // long, its folder is cut in the middle, the file's name stays whole.
+  EXPECT_TRUE(log.seen("Backup: /tmp/mgba")) << log.first("Writing Mode 1");
+  EXPECT_TRUE(log.seen("/" + names[0])) << log.first("Writing Mode 1");
 
   // A read: the records as they came from the EPROM.
   for (size_t i = 0; i < 512; ++i) dev.eprom()[i] = static_cast<uint8_t>(i * 5 + 1);

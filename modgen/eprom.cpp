@@ -123,8 +123,13 @@ void backup(const char* what) {
   constexpr size_t kWidth = 57;
   const BackupResult b = save_backup(image().bytes(), kMaxModes * kRecordBytes, what);
   if (b.off) return;
-  const std::string line =
-      b.saved ? "Backup: " + shorten_middle(b.path, kWidth - 8) : "Backup not saved: " + b.error;
+  // The file's own name (date, time, operation) stays whole; a long folder
+  // is cut in its middle instead.
+  std::string shown = b.path;
+  const size_t room = kWidth - 8, slash = shown.rfind('/');
+  if (shown.size() > room && slash != std::string::npos && shown.size() - slash + 4 <= room)
+    shown = shorten_middle(shown.substr(0, slash), room - (shown.size() - slash)) + shown.substr(slash);
+  const std::string line = b.saved ? "Backup: " + shorten_middle(shown, room) : "Backup not saved: " + b.error;
   clear_row(0);
   ui::w_xy(1, 0);
   ui::w_puts(shorten_middle(line, kWidth).c_str());
