@@ -17,9 +17,12 @@ export MODGEN_BACKUPS=none
 # exactly while mode $2 is being moved ("$3" its command letter), and no
 # status may say ERROR.
 watch_operation() {
-  local what=$1 mode=$2 screen seen="" n=800
+  local what=$1 mode=$2 screen seen="" n=800 last
   tmux_wait_for "PROGRAMMER STATUS" || { fail "$what: no status window"; return 1; }
   while [ "$n" -gt 0 ]; do
+    # The log first: by the time a busy machine has looked at the screen
+    # the program may have sent the next command, never before it.
+    last=$(tail -n 1 "$work/log" 2>/dev/null)
     screen=$(tmux_capture)
     # The time-out's window may cover the status window's title.
     grep -qF -e "PROGRAMMER STATUS" -e "Command timeout." <<<"$screen" || break
@@ -32,7 +35,7 @@ watch_operation() {
       seen=1
       # The time-out's window covers the status window: the log says
       # which command is the last one out.
-      [ "$(tail -n 1 "$work/log")" = "$3 $(printf %04X $((16 * (mode - 1))))" ] ||
+      [ "$last" = "$3 $(printf %04X $((16 * (mode - 1))))" ] ||
         { fail "$what: the time-out came after another command than mode $mode's"; cat "$work/log"; }
       # The programmer did answer: the window must not say it was silent.
       tmux_wait_for "Bad answer on" 3 || fail "$what: the time-out window does not say the answer was bad"
