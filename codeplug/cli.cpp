@@ -1,5 +1,6 @@
 #include "codeplug/cli.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -227,7 +228,11 @@ std::string show_header() {
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.empty()) return usage_error(err, "no command");
   const std::string& cmd = args[0];
-  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+  // "codeplug convert --help" is a request for the usage, not a bad option.
+  const bool help_asked = std::find_if(args.begin(), args.end(), [](const std::string& s) {
+                            return s == "--help" || s == "-h";
+                          }) != args.end();
+  if (help_asked || cmd == "help") {
     std::fputs(kUsage, out);
     return kExitOk;
   }

@@ -72,9 +72,13 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(Cli, HelpVersionAndFormats) {
-  Outcome r = run_cli({"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: codeplug show FILE", 0), 0u);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"help"}, {"convert", "--help"}, {"show", "x.raw", "-h"}}) {
+    Outcome h = run_cli(args);
+    EXPECT_EQ(h.status, 0) << args.back();
+    EXPECT_EQ(h.out.rfind("Usage: codeplug show FILE", 0), 0u) << args.back();
+  }
+  Outcome r;
   EXPECT_EQ(run_cli({"--version"}).out, std::string(kVersion) + "\n");
   r = run_cli({"formats"});
   EXPECT_EQ(r.status, 0);
