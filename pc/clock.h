@@ -18,7 +18,7 @@ class Clock {
   virtual void sleep_ms(int ms) = 0;
 };
 
-// The clock of the real world, defined by the platform's back end.
+// The clock of the real world (its primitives come from the back end).
 std::unique_ptr<Clock> make_real_clock();
 
 // Real monotonic milliseconds, whatever clock the program runs on: devices,

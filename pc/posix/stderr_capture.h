@@ -2,7 +2,7 @@
 // in the middle of it: when stderr is the same terminal, it goes to a memory
 // file instead, and release_terminal() (signals.h) shows it after leaving.
 #pragma once
-#include "pc/signals.h"
+#include "pc/posix/signals.h"
 
 namespace pc {
 

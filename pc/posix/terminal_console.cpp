@@ -25,7 +25,7 @@
 #include "pc/posix/stderr_capture.h"
 #include "pc/posix/terminfo.h"
 #include "pc/posix/tty.h"
-#include "pc/signals.h"
+#include "pc/posix/signals.h"
 #include "pc/size_notice.h"
 
 namespace pc {

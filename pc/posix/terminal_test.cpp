@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "pc/signals.h"
+#include "pc/posix/signals.h"
 
 namespace pc {
 namespace {

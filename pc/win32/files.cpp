@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "pc/files.h"
+#include "pc/files_backend.h"
 #include "pc/win32/wide.h"
 
 namespace pc {
@@ -25,34 +26,11 @@ const bool g_binary_files = [] {
 }();
 }  // namespace
 
-namespace testing {
-namespace {
-int g_fault[5] = {0, 0, 0, 0, 0};
-}
-size_t g_read_fault_at = 0;
-int g_read_fault = 0;
-void fail_next(FileOp op, int err) { g_fault[static_cast<int>(op)] = err; }
-void fail_read_after(size_t bytes, int err) {
-  g_read_fault_at = bytes;
-  g_read_fault = err;
-}
-void clear_file_faults() {
-  for (int& f : g_fault) f = 0;
-  g_read_fault = 0;
-}
-}  // namespace testing
-
 namespace {
 
 using testing::FileOp;
 
-// The errno value a test asked for this operation (used up), or 0.
-int faulted(FileOp op) {
-  int& f = testing::g_fault[static_cast<int>(op)];
-  int e = f;
-  f = 0;
-  return e;
-}
+int faulted(FileOp op) { return files::take_fault(op); }
 
 int errno_of(DWORD e) {
   switch (e) {
@@ -100,8 +78,6 @@ std::string base_of(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-constexpr size_t kFlushAt = 64 * 1024;
 
 }  // namespace
 
@@ -176,18 +152,6 @@ bool SaveFile::fail_win(const std::string& what) {
   return fail(w.err, what, w.text);
 }
 
-SaveFile::~SaveFile() {
-  if (!committed_) abandon();
-}
-
-bool SaveFile::fail(int err, const std::string& what, const std::string& reason) {
-  if (err_ != 0) return false;  // the first failure is the one to report
-  err_ = err ? err : EIO;
-  reason_ = reason.empty() ? std::strerror(err_) : reason;
-  error_ = path_ + ": " + (what.empty() ? "" : what + ": ") + reason_;
-  return false;
-}
-
 bool SaveFile::flush() {
   size_t done = 0;
   while (done < buf_.size()) {
@@ -199,13 +163,6 @@ bool SaveFile::flush() {
     done += wrote;
   }
   buf_.clear();
-  return true;
-}
-
-bool SaveFile::write(const void* data, size_t n) {
-  if (err_ != 0 || committed_) return false;
-  buf_.append(static_cast<const char*>(data), n);
-  if (buf_.size() >= kFlushAt) return flush();
   return true;
 }
 
@@ -252,28 +209,11 @@ void SaveFile::abandon() {
   if (err_ == 0) fail(ECANCELED, "", "not saved");
 }
 
-bool save_file(const std::string& path, const void* data, size_t n, std::string* error, int* err_no) {
-  SaveFile f(path);
-  bool ok = f.write(data, n) && f.commit();
-  if (!ok) f.abandon();
-  if (error) *error = ok ? std::string() : f.error();
-  if (err_no) *err_no = ok ? 0 : f.error_code();
-  return ok;
-}
-
 ReadResult read_file(const std::string& path, size_t max_bytes) {
-  ReadResult res;
-  auto fail = [&](ReadStatus s, int e, const std::string& why) {
-    res.status = s;
-    res.err_no = e;
-    res.error = path + ": " + why;
-    res.data.clear();
-    return res;
-  };
+  auto fail = [&](ReadStatus s, int e, const std::string& why) { return files::read_failure(path, s, e, why); };
   auto by_error = [&](DWORD e) {
     int en = errno_of(e);
-    ReadStatus s = en == ENOENT ? ReadStatus::NotFound : en == EACCES ? ReadStatus::NoAccess : ReadStatus::Failed;
-    return fail(s, en, reason_of(e, 0));
+    return fail(files::read_status(en), en, reason_of(e, 0));
   };
   std::wstring wpath = win32::file_path(path);
   // Look before opening: opening a device (COM1, LPT1, CON) already does something.
@@ -285,40 +225,19 @@ ReadResult read_file(const std::string& path, size_t max_bytes) {
   if (h == INVALID_HANDLE_VALUE) return by_error(GetLastError());
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    return fail(ReadStatus::NotRegular, EINVAL, "not a regular file (a device or pipe has no end to read to)");
+    return fail(ReadStatus::NotRegular, EINVAL, files::kNotRegular);
   }
-  // One byte beyond the limit tells whether the file is longer.
-  const size_t want = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
-  const int fault = testing::g_read_fault;
-  const size_t fault_at = testing::g_read_fault_at;
-  testing::g_read_fault = 0;
-  size_t got = 0;
-  while (got < want) {
-    size_t piece = want - got < 65536 ? want - got : 65536;
-    if (fault && fault_at >= got && piece > fault_at - got) piece = fault_at - got;
-    res.data.resize(got + piece);
-    DWORD r = 0;
-    bool ok = piece != 0 && ReadFile(h, res.data.data() + got, static_cast<DWORD>(piece), &r, nullptr);
-    if (!ok) {
-      DWORD e = piece == 0 ? 0 : GetLastError();
-      CloseHandle(h);
-      h = INVALID_HANDLE_VALUE;
-      res.data.resize(got);
-      // An error past the limit costs nothing that was asked for.
-      if (got >= max_bytes) break;
-      std::vector<uint8_t> before = std::move(res.data);
-      ReadResult partial = e ? by_error(e) : fail(ReadStatus::Failed, fault, std::strerror(fault));
-      partial.data = std::move(before);
-      partial.read_failed = true;
-      return partial;
-    }
-    if (r == 0) break;
-    got += r;
-  }
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  res.truncated = got > max_bytes;
-  res.data.resize(got > max_bytes ? max_bytes : got);
-  res.status = ReadStatus::Ok;
+  DWORD read_error = 0;
+  ReadResult res = files::read_pieces(
+      max_bytes,
+      [&](uint8_t* to, size_t n) -> long {
+        DWORD r = 0;
+        if (ReadFile(h, to, static_cast<DWORD>(n), &r, nullptr)) return static_cast<long>(r);
+        read_error = GetLastError();
+        return -1;
+      },
+      [&](int fault) { return fault ? fail(ReadStatus::Failed, fault, std::strerror(fault)) : by_error(read_error); });
+  CloseHandle(h);
   return res;
 }
 

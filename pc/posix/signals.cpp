@@ -1,4 +1,4 @@
-#include "pc/signals.h"
+#include "pc/posix/signals.h"
 
 #include <algorithm>
 #include <atomic>

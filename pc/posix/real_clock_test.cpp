@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "pc/clock.h"
+
+namespace {
+
+// The real clock's calendar line is ctime()'s, byte for byte.
+TEST(RealClock, CalendarTextIsCtimeLayout) {
+  auto clock = pc::make_real_clock();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::time_t before = std::time(nullptr);
+    std::string text = clock->calendar_text();
+    if (std::time(nullptr) != before) continue;  // the second turned meanwhile
+    char buf[64];
+    ASSERT_NE(ctime_r(&before, buf), nullptr);
+    EXPECT_EQ(text, buf);
+    return;
+  }
+  FAIL() << "the second kept turning";
+}
+
+}  // namespace
