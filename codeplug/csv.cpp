@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "modgen/entry.h"
 #include "modgen/tone.h"
@@ -171,6 +172,147 @@ std::optional<Tone> parse_tone(const std::string& v) {
   return t;
 }
 
+bool read_yes_no(const std::string& v, const char* yes, const char* no, bool& out) {
+  if (v == yes) out = true;
+  else if (v == no) out = false;
+  else return false;
+  return true;
+}
+
+using Written = CommentSetting::Written;
+
+bool read_tone(const std::string& v, Tone& dst) {
+  auto t = parse_tone(v);
+  if (!t) return false;
+  t->autosel = dst.autosel;
+  dst = *t;
+  return true;
+}
+
+bool read_prio(const std::string& v, int& dst) {
+  auto n = decimal(v, 0);
+  if (!n || *n < 1 || *n > kModes) return false;
+  dst = static_cast<int>(*n);
+  return true;
+}
+
+const Mode kDefaults;
+
+const CommentSetting kCommentSettings[] = {
+    {"rxtone", "receive tone", [](const std::string& v, Mode& m) { return read_tone(v, m.rx_tone); },
+     [](const Mode& m, ToneColumns c) -> Written {
+       if (!m.rx_tone.on || c.rx) return std::nullopt;
+       return tone_value_text(m.rx_tone);
+     }},
+    {"txtone", "custom tone", [](const std::string& v, Mode& m) { return read_tone(v, m.tx_tone); },
+     [](const Mode& m, ToneColumns c) -> Written {
+       if (!m.tx_tone.on || c.tx) return std::nullopt;
+       return tone_value_text(m.tx_tone);
+     }},
+    {"tot", "time-out",
+     [](const std::string& v, Mode& m) {
+       if (v == "none" || v == "fixed") {
+         m.tot = 0;
+         m.tot_zero = v == "none" ? TotZero::kNone : TotZero::kFixed;
+         return true;
+       }
+       auto n = decimal(v, 0);
+       if (!n || *n > 31) return false;
+       m.tot = static_cast<int>(*n);
+       m.tot_zero = TotZero::kAsTarget;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget) return m.tot_zero == TotZero::kNone ? "none" : "fixed";
+       return std::to_string(m.tot);
+     }},
+    {"scan", "scan list", [](const std::string& v, Mode& m) { return parse_scan_list(v, m.scan); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (!m.scan) return std::nullopt;
+       return scan_list_text(m.scan);
+     }},
+    {"type", "scan type",
+     [](const std::string& v, Mode& m) {
+       auto it = std::find(std::begin(kScanTypeWords), std::end(kScanTypeWords), v);
+       if (it == std::end(kScanTypeWords)) return false;
+       m.scan_type = static_cast<int>(it - std::begin(kScanTypeWords));
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type == kNoScan) return std::nullopt;
+       return std::string(kScanTypeWords[m.scan_type & 3]);
+     }},
+    {"p1", "priority modes", [](const std::string& v, Mode& m) { return read_prio(v, m.prio1); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type != kSinglePriority && m.scan_type != kDualPriority) return std::nullopt;
+       return std::to_string(m.prio1);
+     }},
+    {"p2", "priority modes", [](const std::string& v, Mode& m) { return read_prio(v, m.prio2); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type != kDualPriority) return std::nullopt;
+       return std::to_string(m.prio2);
+     }},
+    {"squelch", "squelch type",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "carrier", "rcs", m.squelch_carrier); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.squelch_carrier == kDefaults.squelch_carrier) return std::nullopt;
+       return std::string(m.squelch_carrier ? "carrier" : "rcs");
+     }},
+    {"scanmode", "scan mode",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "fixed", "selectable", m.scan_fixed); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_fixed == kDefaults.scan_fixed) return std::nullopt;
+       return std::string(m.scan_fixed ? "fixed" : "selectable");
+     }},
+    {"talkback", "talkback",
+     [](const std::string& v, Mode& m) {
+       bool on = true;
+       if (!read_yes_no(v, "on", "off", on)) return false;
+       m.talkback_disabled = !on;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.talkback_disabled == kDefaults.talkback_disabled) return std::nullopt;
+       return std::string(m.talkback_disabled ? "off" : "on");
+     }},
+    {"rxauto", "auto-select",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "yes", "no", m.rx_tone.autosel); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.rx_tone.autosel == kDefaults.rx_tone.autosel) return std::nullopt;
+       return std::string(m.rx_tone.autosel ? "yes" : "no");
+     }},
+    {"txauto", "auto-select",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "yes", "no", m.tx_tone.autosel); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.tx_tone.autosel == kDefaults.tx_tone.autosel) return std::nullopt;
+       return std::string(m.tx_tone.autosel ? "yes" : "no");
+     }},
+    {"step", "4.17 kHz step",
+     [](const std::string& v, Mode& m) {
+       if (v == "5") m.step = 7;
+       else if (v == "6.25") m.step = 4;
+       else if (v == "4.17") m.step = 1;
+       else return false;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.step != 1) return std::nullopt;
+       return std::string("4.17");
+     }},
+};
+
+}  // namespace
+
+std::span<const CommentSetting> comment_settings() { return kCommentSettings; }
+
+namespace {
+
+const CommentSetting* setting_of(const std::string& key) {
+  for (const CommentSetting& s : kCommentSettings)
+    if (key == s.key) return &s;
+  return nullptr;
+}
+
 // Applies the settings of the Comment; the other words stay the comment.
 std::string apply_comment(const std::string& comment, Mode& m) {
   std::string rest;
@@ -187,63 +329,28 @@ std::string apply_comment(const std::string& comment, Mode& m) {
     i = j;
     if (word.empty()) continue;
     const size_t eq = word.find('=');
-    const std::string key = eq == std::string::npos ? "" : word.substr(0, eq);
-    const std::string v = eq == std::string::npos ? "" : word.substr(eq + 1);
-    auto bad = [&] { return "Comment: " + word + " is not a valid setting"; };
-    auto yes_no = [&](const char* yes, const char* no, bool& out) {
-      if (v == yes) out = true;
-      else if (v == no) out = false;
-      else return false;
-      return true;
-    };
-    if (key == "tot") {
-      if (v == "none" || v == "fixed") {
-        m.tot = 0;
-        m.tot_zero = v == "none" ? TotZero::kNone : TotZero::kFixed;
-      } else {
-        auto n = decimal(v, 0);
-        if (!n || *n > 31) return bad();
-        m.tot = static_cast<int>(*n);
-        m.tot_zero = TotZero::kAsTarget;
-      }
-    } else if (key == "scan") {
-      if (!parse_scan_list(v, m.scan)) return bad();
-    } else if (key == "type") {
-      auto it = std::find(std::begin(kScanTypeWords), std::end(kScanTypeWords), v);
-      if (it == std::end(kScanTypeWords)) return bad();
-      m.scan_type = static_cast<int>(it - std::begin(kScanTypeWords));
-    } else if (key == "p1" || key == "p2") {
-      auto n = decimal(v, 0);
-      if (!n || *n < 1 || *n > kModes) return bad();
-      (key == "p1" ? m.prio1 : m.prio2) = static_cast<int>(*n);
-    } else if (key == "squelch") {
-      if (!yes_no("carrier", "rcs", m.squelch_carrier)) return bad();
-    } else if (key == "scanmode") {
-      if (!yes_no("fixed", "selectable", m.scan_fixed)) return bad();
-    } else if (key == "talkback") {
-      bool on = true;
-      if (!yes_no("on", "off", on)) return bad();
-      m.talkback_disabled = !on;
-    } else if (key == "rxauto" || key == "txauto") {
-      if (!yes_no("yes", "no", (key == "rxauto" ? m.rx_tone : m.tx_tone).autosel)) return bad();
-    } else if (key == "rxtone" || key == "txtone") {
-      auto t = parse_tone(v);
-      if (!t) return bad();
-      Tone& dst = key == "rxtone" ? m.rx_tone : m.tx_tone;
-      t->autosel = dst.autosel;
-      dst = *t;
-    } else if (key == "step") {
-      if (v == "5") m.step = 7;
-      else if (v == "6.25") m.step = 4;
-      else if (v == "4.17") m.step = 1;
-      else return bad();
-    } else {
+    const CommentSetting* s = eq == std::string::npos ? nullptr : setting_of(word.substr(0, eq));
+    if (!s) {
       if (!rest.empty()) rest += ' ';
       rest += word;
+      continue;
     }
+    if (!s->read(word.substr(eq + 1), m)) return "Comment: " + word + " is not a valid setting";
   }
   m.comment = rest;
   return {};
+}
+
+// The Comment's words for the settings CHIRP has no column for; `moved`
+// gets what each names.
+std::vector<std::string> comment_words(const Mode& m, ToneColumns cols, std::set<std::string>& moved) {
+  std::vector<std::string> words;
+  for (const CommentSetting& s : kCommentSettings)
+    if (Written v = s.write(m, cols)) {
+      words.push_back(std::string(s.key) + "=" + *v);
+      moved.insert(s.what);
+    }
+  return words;
 }
 
 bool on_chirp_list(const Tone& t) {
@@ -501,16 +608,10 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     out += kHeader[c];
   }
   out += "\r\n";
-  const Mode defaults;
   for (int i = 0; i < kModes; ++i) {
     const Mode& m = p.modes[static_cast<size_t>(i)];
     if (!m.used || !csv_refusal(m).empty()) continue;
     const int n = i + 1;
-    std::vector<std::string> words;
-    auto put = [&](const std::string& w, const char* what) {
-      words.push_back(w);
-      moved_set.insert(what);
-    };
     std::string duplex, offset = "0.000000";
     if (m.tx_hz == 0) {
       duplex = "off";
@@ -543,29 +644,8 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     }
     // A tone CHIRP's columns cannot carry: a custom one, or a list receive
     // tone beside a custom transmit tone.
-    if (m.rx_tone.on && tmode != "TSQL-R" && !(rx_col && tx_col))
-      put("rxtone=" + tone_value_text(m.rx_tone), "receive tone");
-    if (m.tx_tone.on && !tx_col) put("txtone=" + tone_value_text(m.tx_tone), "custom tone");
-    if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget)
-      put(m.tot_zero == TotZero::kNone ? "tot=none" : "tot=fixed", "time-out");
-    else
-      put("tot=" + std::to_string(m.tot), "time-out");
-    if (m.scan) put("scan=" + scan_list_text(m.scan), "scan list");
-    if (m.scan_type != kNoScan) put(std::string("type=") + kScanTypeWords[m.scan_type & 3], "scan type");
-    if (m.scan_type == kSinglePriority || m.scan_type == kDualPriority)
-      put("p1=" + std::to_string(m.prio1), "priority modes");
-    if (m.scan_type == kDualPriority) put("p2=" + std::to_string(m.prio2), "priority modes");
-    if (m.squelch_carrier != defaults.squelch_carrier)
-      put(std::string("squelch=") + (m.squelch_carrier ? "carrier" : "rcs"), "squelch type");
-    if (m.scan_fixed != defaults.scan_fixed)
-      put(std::string("scanmode=") + (m.scan_fixed ? "fixed" : "selectable"), "scan mode");
-    if (m.talkback_disabled != defaults.talkback_disabled)
-      put(std::string("talkback=") + (m.talkback_disabled ? "off" : "on"), "talkback");
-    if (m.rx_tone.autosel != defaults.rx_tone.autosel)
-      put(std::string("rxauto=") + (m.rx_tone.autosel ? "yes" : "no"), "auto-select");
-    if (m.tx_tone.autosel != defaults.tx_tone.autosel)
-      put(std::string("txauto=") + (m.tx_tone.autosel ? "yes" : "no"), "auto-select");
-    if (m.step == 1) put("step=4.17", "4.17 kHz step");
+    const ToneColumns cols{tmode == "TSQL-R" || (rx_col && tx_col), tx_col};
+    const std::vector<std::string> words = comment_words(m, cols, moved_set);
     std::string comment = m.comment;
     for (const auto& w : words) comment += (comment.empty() ? "" : " ") + w;
     const std::string fields[kColumns] = {std::to_string(n),

@@ -12,6 +12,8 @@
 // (plugedit's and modgen's); "tot=0" is code 0 as the target reads it.
 // Tone mode TSQL-R is a receive tone with no transmit tone, both ways.
 #pragma once
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,21 @@ std::string csv_refusal(const Mode& m);
 // CHIRP writes).
 // `moved` gets the names of the settings that went into Comment.
 std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved = nullptr);
+
+// The settings of the Comment, one row each: the key, how a value is read
+// into a mode, and the value a mode writes (none when it needs no word).
+// Reader and writer both walk this one table, the writer in its order.
+struct ToneColumns {
+  bool rx = false, tx = false;  // the Tone columns carry the receive, the transmit tone
+};
+struct CommentSetting {
+  using Written = std::optional<std::string>;
+  const char* key;
+  const char* what;  // for the note on what went into Comment
+  bool (*read)(const std::string& value, Mode& m);
+  Written (*write)(const Mode& m, ToneColumns cols);
+};
+std::span<const CommentSetting> comment_settings();
 
 // True when the text (after a UTF-8 byte-order mark) starts with a CHIRP
 // header: Location, quoted or not, then a comma or a semicolon. Whatever

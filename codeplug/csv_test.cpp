@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace codeplug {
 namespace {
@@ -214,6 +215,65 @@ TEST(CsvOut, ChirpColumnsAndTheCommentForTheRest) {
   p.modes[4] = Mode{};
   EXPECT_EQ(compare(p, back).size(), 0u);
   EXPECT_EQ(back.modes[2].name, "Weather");
+}
+
+}  // namespace
+}  // namespace codeplug
+
+namespace codeplug {
+namespace {
+
+// Every setting of the Comment reads back what it wrote, for modes that
+// set each field away from the default; and a value no writer makes is
+// refused by its reader.
+TEST(CsvComment, EverySettingReadsBackWhatItWrites) {
+  std::vector<Mode> modes(6);
+  modes[1].tot = 0;
+  modes[1].tot_zero = TotZero::kNone;
+  modes[2].tot = 0;
+  modes[2].tot_zero = TotZero::kFixed;
+  modes[3].tot = 31;
+  modes[3].scan = 0x80000005u;
+  modes[3].scan_type = kDualPriority;
+  modes[3].prio1 = 32;
+  modes[3].prio2 = 7;
+  modes[3].squelch_carrier = false;
+  modes[3].scan_fixed = false;
+  modes[3].talkback_disabled = true;
+  modes[3].rx_tone = {true, 15000, false};
+  modes[3].tx_tone = {true, 6703, false};
+  modes[3].step = 1;
+  modes[4].scan_type = kSinglePriority;
+  modes[4].prio1 = 2;
+  modes[4].rx_tone = {true, 0, true};
+  modes[5].scan_type = kNonPriority;
+  modes[5].scan = 0xFFFFFFFFu;
+  std::set<std::string> keys;
+  for (const CommentSetting& s : comment_settings()) {
+    EXPECT_TRUE(keys.insert(s.key).second) << s.key << " twice";
+    Mode fresh;
+    EXPECT_FALSE(s.read("?", fresh)) << s.key;
+    for (const Mode& m : modes) {
+      const CommentSetting::Written v = s.write(m, {});
+      if (!v) continue;
+      Mode back;
+      back.scan_type = m.scan_type;  // what decides whether p1 and p2 are written
+      ASSERT_TRUE(s.read(*v, back)) << s.key << "=" << *v;
+      EXPECT_EQ(s.write(back, {}), v) << s.key;
+    }
+  }
+  // And through whole rows (all 32, so that every mode a scan list or a
+  // priority names has its row): the values come back field by field.
+  Plug p;
+  for (size_t i = 0; i < p.modes.size(); ++i) {
+    if (i < modes.size()) p.modes[i] = modes[i];
+    p.modes[i].used = true;
+    p.modes[i].rx_hz = p.modes[i].tx_hz = 146520000;
+  }
+  Plug back;
+  ASSERT_TRUE(plug_from_csv(plug_to_csv(p), false, back).ok);
+  for (const Difference& d : compare(p, back))
+    ADD_FAILURE() << "mode " << d.mode << ": " << field_name(d.field) << ": " << d.a << " | " << d.b;
 }
 
 }  // namespace
