@@ -382,6 +382,16 @@ TEST(Tones, PlugeditsTonesByValueAndEveryMoveNamed) {
             std::string::npos)
       << n;
 
+  // --translate from modgen's layout moves them the same way, and says so.
+  r = convert(chirp, Format::Raw, "OUT.raw", skip, raw);
+  ASSERT_TRUE(r.ok) << r.error;
+  t.skip_bad = true;  // 159.8 Hz has no place in plugedit's layout
+  r = convert(input(Format::Raw, raw), Format::Bi2, "OUT.2BI", t, bi);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_NE(notes_text(r).find("OUT.2BI: mode 1: the transmit tone 79.7 Hz becomes 79.9 Hz (+0.20 Hz)"),
+            std::string::npos)
+      << notes_text(r);
+
   // A receive tone typed as 67.03 Hz is 67.03 Hz, not modgen's list tone
   // 67.0; where the word cannot tell them apart (transmit), the move is named.
   const Input custom = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=67.03 txtone=67.03\"\r\n"));
