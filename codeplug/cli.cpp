@@ -13,9 +13,12 @@ namespace {
 
 const char* const kUsage =
     "Usage: codeplug show FILE [--all] [--wide] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
+    "                [--tsql-r-as-rx-tone]\n"
     "       codeplug convert IN OUT [--to FORMAT] [--from FORMAT] [--layout LAYOUT]\n"
     "                [--translate] [--truncate] [--modes N] [--skip-bad]\n"
+    "                [--tsql-r-as-rx-tone]\n"
     "       codeplug diff A B [-q] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
+    "                [--tsql-r-as-rx-tone]\n"
     "       codeplug formats\n"
     "       codeplug --help | --version\n"
     "\n"
@@ -35,12 +38,19 @@ const char* const kUsage =
     "keeps every byte. raw and hex are read in modgen's layout, 2bi in plugedit's,\n"
     "images in modgen's unless --layout plugedit says otherwise; across layouts\n"
     "the bytes are kept and the fields the other program reads otherwise listed.\n"
+    "A CSV row's Location is its mode number (the knob position): 1-32 as they\n"
+    "are, 0-31 moved by one, any other numbering placed in order and said so.\n"
+    "Tones go by value: a tone a layout's list lacks is refused, or moved to the\n"
+    "same standard tone and the move named (79.7 Hz is plugedit's 79.9 Hz).\n"
     "\n"
     "  --layout L    modgen or plugedit: the layout of image and image-hex files\n"
     "  --translate   across layouts, write the values (what this program shows)\n"
     "  --truncate    allow dropping bytes that are not FFh (an image's from 0200h)\n"
     "  --modes N     records written to raw and hex (default: as the input has them)\n"
     "  --skip-bad    leave out, and list, the modes or rows the target cannot hold\n"
+    "  --tsql-r-as-rx-tone  CSV: read Tone TSQL-R as a receive tone alone, as files\n"
+    "                of earlier codeplug releases mean it (else it is refused: the\n"
+    "                radio cannot mute on a tone, as CHIRP's TSQL-R means)\n"
     "  -q, --quiet   diff: print nothing, only the exit status\n"
     "  -             as IN or A: standard input; as OUT: standard output (with --to)\n"
     "\n"
@@ -52,6 +62,7 @@ const char* const kUsage =
 enum Opt : unsigned {
   kAll = 1u << 0, kWide = 1u << 1, kFrom = 1u << 2, kTo = 1u << 3, kLayoutOpt = 1u << 4,
   kModesOpt = 1u << 5, kSkipBad = 1u << 6, kTranslate = 1u << 7, kTruncate = 1u << 8, kQuiet = 1u << 9,
+  kTsqlR = 1u << 10,
 };
 
 struct OptionInfo {
@@ -66,6 +77,7 @@ constexpr OptionInfo kOptions[] = {
     {"--layout", nullptr, kLayoutOpt, true},  {"--modes", nullptr, kModesOpt, true},
     {"--skip-bad", nullptr, kSkipBad, false}, {"--translate", nullptr, kTranslate, false},
     {"--truncate", nullptr, kTruncate, false}, {"--quiet", "-q", kQuiet, false},
+    {"--tsql-r-as-rx-tone", nullptr, kTsqlR, false},
 };
 
 struct Args {
@@ -96,10 +108,10 @@ int cmd_diff(const Args& a, Io& io);
 int cmd_formats(const Args& a, Io& io);
 
 constexpr Command kCommands[] = {
-    {"show", 1, "one FILE", kAll | kWide | kFrom | kLayoutOpt | kSkipBad, cmd_show},
-    {"convert", 2, "IN and OUT", kTo | kFrom | kLayoutOpt | kModesOpt | kSkipBad | kTranslate | kTruncate,
-     cmd_convert},
-    {"diff", 2, "two files, A and B", kQuiet | kFrom | kLayoutOpt | kSkipBad, cmd_diff},
+    {"show", 1, "one FILE", kAll | kWide | kFrom | kLayoutOpt | kSkipBad | kTsqlR, cmd_show},
+    {"convert", 2, "IN and OUT",
+     kTo | kFrom | kLayoutOpt | kModesOpt | kSkipBad | kTranslate | kTruncate | kTsqlR, cmd_convert},
+    {"diff", 2, "two files, A and B", kQuiet | kFrom | kLayoutOpt | kSkipBad | kTsqlR, cmd_diff},
     {"formats", 0, "no arguments", 0, cmd_formats},
 };
 
@@ -148,6 +160,7 @@ std::optional<std::string> parse(const std::vector<std::string>& in, const Comma
       case kSkipBad: a.o.skip_bad = true; break;
       case kTranslate: a.o.translate = true; break;
       case kTruncate: a.o.truncate = true; break;
+      case kTsqlR: a.o.tsql_r_as_rx_tone = true; break;
       case kFrom:
       case kTo: {
         auto f = format_by_name(v);

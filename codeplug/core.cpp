@@ -5,6 +5,7 @@
 #include <map>
 
 #include "codeplug/csv.h"
+#include "codeplug/tones.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
 
@@ -79,12 +80,27 @@ void readings_across(const Module& m, Layout from, Layout to, const std::string&
     notes.push_back(out_name + ": " + modes_text(modes) + ": " + text);
 }
 
-// What the target could not keep of the values, by field.
+// What the target could not keep of the values, by field; a tone that
+// moves is named with how far, for every mode it moves in.
 void report_losses(const Plug& in, const Plug& back, FieldSet fields, Layout to, const std::string& out_name,
                    std::vector<std::string>& notes) {
   std::map<Field, std::vector<int>> lost;
   std::map<Field, std::string> written;
+  std::vector<std::pair<std::string, std::vector<int>>> moved;
   for (const Difference& d : compare(in, back, fields)) {
+    const Mode& a = in.modes[static_cast<size_t>(d.mode - 1)];
+    const Mode& b = back.modes[static_cast<size_t>(d.mode - 1)];
+    const Tone* ta = d.field == kFieldRxTone ? &a.rx_tone : d.field == kFieldTxTone ? &a.tx_tone : nullptr;
+    const Tone* tb = d.field == kFieldRxTone ? &b.rx_tone : &b.tx_tone;
+    if (ta && ta->on && tb->on) {
+      const std::string text = std::string("the ") + field_name(d.field) + " " + tone_value_text(*ta) +
+                               " Hz becomes " + tone_value_text(*tb) + " Hz (" +
+                               tone_shift_text(ta->centi, tb->centi) + ") in " + layout_name(to) + "'s layout";
+      auto it = std::find_if(moved.begin(), moved.end(), [&](const auto& l) { return l.first == text; });
+      if (it == moved.end()) moved.push_back({text, {d.mode}});
+      else it->second.push_back(d.mode);
+      continue;
+    }
     lost[d.field].push_back(d.mode);
     written.emplace(d.field, d.b);
   }
@@ -92,6 +108,34 @@ void report_losses(const Plug& in, const Plug& back, FieldSet fields, Layout to,
     notes.push_back(out_name + ": " + layout_name(to) + "'s layout cannot hold the " + field_name(field) +
                     " of " + modes_text(list) + " (reads back as " +
                     written[field] + (list.size() > 1 ? ", ..." : "") + ")");
+  for (const auto& [text, list] : moved) notes.push_back(out_name + ": " + modes_text(list) + ": " + text);
+}
+
+// What CSV rows carry that no module holds, named once: "OUT: a module
+// holds no Name, Comment text or Skip: those of rows 2-5 are not in it".
+void report_row_texts(const Plug& values, const std::string& out_name, std::vector<std::string>& notes) {
+  std::vector<int> named, commented, skipped;
+  for (const Mode& m : values.modes) {
+    if (!m.used) continue;
+    if (!m.name.empty()) named.push_back(m.row);
+    if (!m.comment.empty()) commented.push_back(m.row);
+    if (!m.skip.empty()) skipped.push_back(m.row);
+  }
+  std::vector<std::string> parts;
+  auto part = [&](const char* what, std::vector<int>& rows) {
+    if (rows.empty()) return;
+    std::sort(rows.begin(), rows.end());
+    parts.push_back(std::string(what) + " of row" + (rows.size() > 1 ? "s " : " ") + number_list(rows));
+  };
+  part("the Name", named);
+  part("the Comment text", commented);
+  part("the Skip", skipped);
+  if (parts.empty()) return;
+  std::string list;
+  for (size_t i = 0; i < parts.size(); ++i)
+    list += (i ? (i + 1 == parts.size() ? " and " : ", ") : "") + parts[i];
+  notes.push_back(out_name + ": a module holds no channel names, Comment text or Skip: " + list +
+                  (named.size() + commented.size() + skipped.size() > 1 ? " are" : " is") + " not in it");
 }
 
 // Refusals become the error, or with skip_bad notes and modes left out.
@@ -129,12 +173,6 @@ Result to_csv(const Input& in, const std::string& out_name, const Options& o, st
       list += (i ? (i + 1 == moved.size() ? " and " : ", ") : "") + moved[i];
     r.notes.push_back(out_name + ": CHIRP has no column for the " + list + "; kept in Comment");
   }
-  std::vector<int> gaps;
-  for (int i = 0; i < modes_in_use(values); ++i)
-    if (!values.modes[static_cast<size_t>(i)].used) gaps.push_back(i + 1);
-  if (!gaps.empty())
-    r.notes.push_back(out_name + ": " + modes_text(gaps) +
-                      " unused; read back, the rows after them become the modes before");
   if (in.is_module())
     r.notes.push_back(out_name + ": the modes of " + in.name + " as " + layout_name(in.module.layout) +
                       "'s layout reads them");
@@ -176,14 +214,16 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
     return r;
   }
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  CsvRead c = plug_from_csv(text, o.skip_bad, out.values);
+  CsvOptions co;
+  co.skip_bad = o.skip_bad;
+  co.tsql_r_as_rx_tone = o.tsql_r_as_rx_tone;
+  CsvRead c = plug_from_csv(text, co, out.values);
   if (!c.ok)
     return failed(name + ": " + c.error +
                   (c.row_refused ? "\n" + name + ": --skip-bad leaves such rows out and lists them" : ""));
   for (const auto& s : c.skipped) r.notes.push_back(name + ": skipped " + s);
   for (const auto& s : c.notes) r.notes.push_back(name + ": " + s);
-  if (!c.renumbered.empty())
-    r.notes.push_back(name + ": rows become modes in the order of Location (" + c.renumbered + ")");
+  if (!c.renumbered.empty()) r.notes.push_back(name + ": " + c.renumbered);
   return r;
 }
 
@@ -216,6 +256,7 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
     const Plug back = decode_modes(modes.data(), kRawBytes, target);
     const FieldSet fields = in.is_module() ? fields_of(in.module.layout) : kAllFields;
     report_losses(values, back, fields, target, out_name, r.notes);
+    if (!in.is_module()) report_row_texts(values, out_name, r.notes);
     records_bytes = static_cast<size_t>(std::max(1, modes_in_use(values))) * kRecordBytes;
   }
   size_t keep = capacity(to);

@@ -35,6 +35,7 @@ struct Options {
   bool translate = false;         // across layouts: re-encode the values, not the bytes
   bool truncate = false;          // allow dropping bytes that are not FFh
   int modes = 0;                  // records written to raw and hex (0: as the input has them)
+  bool tsql_r_as_rx_tone = false; // CSV: TSQL-R is a receive tone alone, as earlier releases wrote it
 };
 
 struct Result {

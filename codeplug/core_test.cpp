@@ -295,3 +295,111 @@ TEST(Detect, TheHeaderMakesACsvAndTextIsNoModule) {
 
 }  // namespace
 }  // namespace codeplug
+
+namespace codeplug {
+namespace {
+
+const std::string kChirpHeader =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+    "Skip,Comment\r\n";
+
+// A module with an unused mode among the used ones goes to CSV and back to
+// the same module; the same channels numbered from 0 or from 1 give the same
+// module; what rows carry that no module holds is named once.
+TEST(CsvModules, TheKnobPositionsAndWhatAModuleCannotHold) {
+  const std::string cells = ",,0,,88.5,88.5,023,NN,FM,5.00,";
+  std::vector<uint8_t> raw, csv, back;
+  ASSERT_TRUE(convert(input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + ",\r\n3,,147.52" + cells +
+                                                  ",\r\n8,,145.5" + cells + ",\r\n")),
+                      Format::Raw, "OUT.raw", {}, raw)
+                  .ok);
+  ASSERT_TRUE(convert(input(Format::Raw, raw), Format::Csv, "OUT.csv", {}, csv).ok);
+  const Input again = input(Format::Csv, csv);
+  Result r = convert(again, Format::Raw, "BACK.raw", {}, back);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(back, raw) << notes_text(r);
+
+  auto module_from = [](const std::string& text, std::string* notes = nullptr) {
+    std::vector<uint8_t> out;
+    Result res = convert(input(Format::Csv, bytes_of(text)), Format::Raw, "OUT.raw", {}, out);
+    EXPECT_TRUE(res.ok) << res.error;
+    if (notes) *notes = notes_text(res);
+    return out;
+  };
+  std::string notes;
+  const auto from1 = module_from(kChirpHeader + "1,,146.52" + cells + ",type=dual\r\n2,,147.52" + cells + ",\r\n");
+  const auto from0 =
+      module_from(kChirpHeader + "0,Home,146.52" + cells + "S,type=dual\r\n1,,147.52" + cells + ",nice\r\n", &notes);
+  EXPECT_EQ(from0, from1);
+  EXPECT_EQ(decode_modes(from0.data(), from0.size(), Layout::Modgen).modes[0].prio1, 1);
+  EXPECT_NE(notes.find("OUT.raw: a module holds no channel names, Comment text or Skip: the Name of row 2, the "
+                       "Comment text of row 3 and the Skip of row 2 are not in it\n"),
+            std::string::npos)
+      << notes;
+}
+
+// plugedit's tones by value: its rows 7 and 43 are 79.9 and 254.7 Hz; a
+// tone its table lacks moves to the same standard tone, and the move is
+// named with its size; a custom tone that no list tone's word holds is kept.
+TEST(Tones, PlugeditsTonesByValueAndEveryMoveNamed) {
+  const std::string cells = ",,0,,88.5,88.5,023,NN,FM,5.00,,";
+  const Input csv = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=79.9 txtone=254.7\"\r\n"));
+  std::vector<uint8_t> bi;
+  Result r = convert(csv, Format::Bi2, "OUT.2BI", {}, bi);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(notes_text(r), "");
+  const Input plug = input(Format::Bi2, bi);
+  EXPECT_NE(show(plug, {}).find("146.5200  146.5200  79.9    254.7"), std::string::npos) << show(plug, {});
+
+  // Translated to modgen's layout the tones keep their values (custom tones there).
+  std::vector<uint8_t> raw;
+  Options t;
+  t.translate = true;
+  r = convert(plug, Format::Raw, "OUT.raw", t, raw);
+  ASSERT_TRUE(r.ok) << r.error;
+  const Mode m = decode_modes(raw.data(), raw.size(), Layout::Modgen).modes[0];
+  EXPECT_EQ(m.rx_tone.centi, 7990);
+  EXPECT_EQ(m.tx_tone.centi, 25470);
+
+  // modgen's 79.7 and 254.1 into plugedit's layout: moved, and said by how much.
+  const Input chirp = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52,,0,TSQL,79.7,79.7,023,NN,FM,5.00,,\r\n"
+                                                                 "2,,146.52,,0,Tone,254.1,88.5,023,NN,FM,5.00,,\r\n"
+                                                                 "3,,146.52,,0,Tone,159.8,88.5,023,NN,FM,5.00,,\r\n"));
+  r = convert(chirp, Format::Bi2, "OUT.2BI", {}, bi);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("IN: row 4: transmit tone 159.8 Hz is not on plugedit's tone list (the nearest is 162.2 Hz)"),
+            std::string::npos)
+      << r.error;
+  Options skip;
+  skip.skip_bad = true;
+  r = convert(chirp, Format::Bi2, "OUT.2BI", skip, bi);
+  ASSERT_TRUE(r.ok);
+  const std::string n = notes_text(r);
+  EXPECT_NE(n.find("OUT.2BI: mode 1: the receive tone 79.7 Hz becomes 79.9 Hz (+0.20 Hz) in plugedit's layout"),
+            std::string::npos)
+      << n;
+  EXPECT_NE(n.find("OUT.2BI: mode 2: the transmit tone 254.1 Hz becomes 254.7 Hz (+0.60 Hz) in plugedit's layout"),
+            std::string::npos)
+      << n;
+
+  // --translate from modgen's layout moves them the same way, and says so.
+  r = convert(chirp, Format::Raw, "OUT.raw", skip, raw);
+  ASSERT_TRUE(r.ok) << r.error;
+  t.skip_bad = true;  // 159.8 Hz has no place in plugedit's layout
+  r = convert(input(Format::Raw, raw), Format::Bi2, "OUT.2BI", t, bi);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_NE(notes_text(r).find("OUT.2BI: mode 1: the transmit tone 79.7 Hz becomes 79.9 Hz (+0.20 Hz)"),
+            std::string::npos)
+      << notes_text(r);
+
+  // A receive tone typed as 67.03 Hz is 67.03 Hz, not modgen's list tone
+  // 67.0; where the word cannot tell them apart (transmit), the move is named.
+  const Input custom = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=67.03 txtone=67.03\"\r\n"));
+  r = convert(custom, Format::Raw, "OUT.raw", {}, raw);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(decode_modes(raw.data(), raw.size(), Layout::Modgen).modes[0].rx_tone.centi, 6703);
+  EXPECT_EQ(notes_text(r), "OUT.raw: mode 1: the transmit tone 67.03 Hz becomes 67.0 Hz (-0.03 Hz) in modgen's layout\n");
+}
+
+}  // namespace
+}  // namespace codeplug

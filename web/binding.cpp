@@ -759,7 +759,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_copy_csv(int first, int last) {
 // (a row the layout cannot hold is refused, nothing pasted).
 EMSCRIPTEN_KEEPALIVE const char* web_paste_csv(int at, const char* text) {
   codeplug::Plug pasted;
-  const codeplug::CsvRead c = codeplug::plug_from_csv(text ? text : "", false, pasted);
+  codeplug::CsvOptions o;
+  o.in_order = true;  // pasted rows go in one after the other, from mode `at`
+  const codeplug::CsvRead c = codeplug::plug_from_csv(text ? text : "", o, pasted);
   std::string reason = c.ok ? "" : c.error;
   const int rows = codeplug::modes_in_use(pasted);
   if (reason.empty() && (at < 1 || at + rows - 1 > codeplug::kModes))

@@ -16,7 +16,7 @@ cmp -s "$out/generated/project_version.h.new" "$out/generated/project_version.h"
   mv "$out/generated/project_version.h.new" "$out/generated/project_version.h"
 # The codecs and what they stand on: no screen, terminal or device code.
 SOURCES=(web/binding.cpp
-  codeplug/core.cpp codeplug/plug.cpp codeplug/formats.cpp codeplug/csv.cpp
+  codeplug/core.cpp codeplug/plug.cpp codeplug/formats.cpp codeplug/csv.cpp codeplug/tones.cpp
   modgen/freq.cpp modgen/tone.cpp modgen/image.cpp modgen/entry.cpp modgen/datafile.cpp modgen/print.cpp
   plugedit/channels.cpp plugedit/codeplug.cpp plugedit/rowformat.cpp plugedit/errors.cpp
   pc/speaker.cpp pc/console.cpp)
