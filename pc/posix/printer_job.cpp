@@ -125,6 +125,17 @@ class PosixPrinterJob : public PrinterJob {
     }
   }
 
+  bool flush(std::string* why) override {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    int r;
+    while ((r = fdatasync(fd_)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) return true;
+    *why = std::strerror(errno);
+    return false;
+  }
+
   CommandEnd poll_exit() override {
     if (pid_ <= 0) return {};
     int st;
