@@ -43,6 +43,7 @@ bool initport(int port_num, std::string* why) {
   ComState& c = com();
   closeport();
   start_over(c);
+  c.trace_stopped.clear();  // a new operation, a new trace
   if (port_num < 0 || port_num > 3) port_num = 0;
   std::string error;
   std::unique_ptr<pc::SerialPort> dev = pc::open_com(port_num, 2400, &error);
