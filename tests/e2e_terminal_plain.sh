@@ -3,7 +3,7 @@
 # every way out clears the program's screen, so that only what the program
 # leaves on it shows, from the top row: nothing after modgen's QUIT and
 # Escape, the two lines of the Ctrl-Break after Ctrl-C in the mode editor,
-# plugedit's goodbye window after F10. On xterm the shell's screen comes back
+# plugedit's goodbye window after F10 and nothing after its Ctrl-C. On xterm the shell's screen comes back
 # with the same lines below it.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
@@ -66,6 +66,13 @@ for term in linux vt100 xterm; do
   expect_end 1 "$term Ctrl-C" "PROGRAMMING INFORMATION"
   tmux_wait_for "Program terminated by operator." || fail "$term Ctrl-C: no break lines"
   expect_pane "Ctrl-C" "$term" "Quillmoth control-break handler activated."$'\n'"Program terminated by operator."
+
+  # plugedit's Ctrl-C: nothing is left.
+  run "$term" "$PLUGEDIT"
+  pe_to_main || continue
+  tmux_send C-c
+  expect_end 1 "$term plugedit Ctrl-C" "F1 = Edit Channels"
+  expect_pane "plugedit Ctrl-C" "$term" ""
 
   # plugedit's F10: its goodbye window alone, on the top rows.
   run "$term" "$PLUGEDIT"

@@ -195,7 +195,7 @@ Step PosixTarget::open() {
     if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return sys(errno);
     replacing_ = true;
     mode_ = static_cast<unsigned>(st.st_mode) & 07777u;
-    if (st.st_uid != geteuid()) mode_ &= 0755u;
+    if (st.st_uid != geteuid()) mode_ &= ~static_cast<unsigned>(S_IWGRP | S_IWOTH | S_ISUID | S_ISGID | S_ISVTX);
     uid_ = st.st_uid;
     gid_ = st.st_gid;
     dev_ = st.st_dev;
@@ -243,7 +243,8 @@ Step PosixTarget::sync() {
     unsigned mode = mode_;
     // The user's own file keeps its group; a group it may not be given
     // gets no write (the group trusted with it is not this one).
-    if (replacing_ && uid_ == geteuid() && fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) mode &= ~0020u;
+    if (replacing_ && uid_ == geteuid() && fchown(fd_, static_cast<uid_t>(-1), gid_) != 0)
+      mode &= ~static_cast<unsigned>(S_IWGRP);
     if (fchmod(fd_, mode) != 0) return sys(errno, "cannot set the permissions");
   }
   int r;
