@@ -3,8 +3,8 @@
 # every way out clears the program's screen, so that only what the program
 # leaves on it shows, from the top row: nothing after modgen's QUIT and
 # Escape, the two lines of the Ctrl-Break after Ctrl-C in the mode editor,
-# plugedit's goodbye window after F10 and nothing after its Ctrl-C. On xterm the shell's screen comes back
-# with the same lines below it.
+# plugedit's goodbye window after F10 and nothing after its Ctrl-C. On
+# xterm the shell's screen comes back with the same lines below it.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
@@ -19,6 +19,8 @@ run() {
   shift
   start --term "$term" -- sh -c 'echo "$0"; exec "$@"' "$marker" env TERM="$term" "$@"
 }
+
+few_lines() { [ "$(shown | wc -l)" -le "$1" ]; }
 
 # WHAT: after the end the pane shows exactly WANT (lines), with the shell's
 # line above them when the terminal has a second screen.
@@ -78,13 +80,15 @@ for term in linux vt100 xterm; do
   run "$term" "$PLUGEDIT"
   pe_to_main || continue
   pe_quit "$term plugedit"
-  tmux_wait_for "Bye from Zorvane" || fail "$term plugedit: no goodbye window"
-  top=$(shown)
+  # The goodbye window was on the full screen too: wait for the rest to go.
+  wait_until 10 few_lines 6 || fail "plugedit on $term: the main screen stayed"
+  top=$(tmux_capture | sed '/^ *$/,$d')  # from the top row, up to the first blank one
   if [ "$term" = xterm ]; then
     [ "$(head -1 <<<"$top")" = "$marker" ] || fail "plugedit on xterm: the shell's screen did not come back"
     top=$(tail -n +2 <<<"$top")
   fi
-  # The frame's top row first, the goodbye inside, and nothing of the main screen.
+  # The frame's top row first (on the pane's top row where no shell line is
+  # above it), the goodbye inside, and nothing of the main screen.
   head -1 <<<"$top" | grep -q '[╔+]' || fail "plugedit on $term: the goodbye window is not on top:"$'\n'"$top"
   grep -qF "Bye from Zorvane" <<<"$top" || fail "plugedit on $term: no goodbye"
   [ "$(wc -l <<<"$top")" -le 5 ] || fail "plugedit on $term: more than the goodbye window:"$'\n'"$top"
