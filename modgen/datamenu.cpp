@@ -8,7 +8,10 @@
 #include "modgen/shell.h"
 #include "modgen/datafile.h"
 #include "modgen/eprom.h"
+#include "modgen/serial.h"
+#include "modgen/shorten.h"
 #include "pc/cp437.h"
+#include "pc/environment.h"
 #include "pc/files.h"
 #include "pc/home.h"
 #include "ui/sound.h"
@@ -230,12 +233,33 @@ void read_file_data() {
   show_result(r);
 }
 
+// A trace that stopped part-way is said once the operation is over (the
+// operation went on without it): its reason, and the file.
+void say_if_trace_stopped() {
+  const std::string why = take_trace_stopped();
+  if (why.empty()) return;
+  constexpr size_t kWidth = 55;
+  const char* path = pc::env("MODGEN_TRACE");
+  FileMessage m;
+  m.x = 1;
+  m.y = 1;
+  m.text = shorten_middle("The trace is incomplete: " + why + ".", kWidth);
+  m.detail = shorten_middle(std::string(path ? path : "") + " (MODGEN_TRACE)", kWidth);
+  show_message(m);
+}
+
 void write_data() {
   switch (data_menu(28, output_items, 4, "DATA OUTPUT MENU", kOutputHelp)) {
     case 0: write_raw_data(); break;
     case 1: write_intel_hex(); break;
-    case 2: program_raw_data(0); break;
-    case 3: program_raw_data(1); break;
+    case 2:
+      program_raw_data(0);
+      say_if_trace_stopped();
+      break;
+    case 3:
+      program_raw_data(1);
+      say_if_trace_stopped();
+      break;
     default: break;
   }
   ui::close_window();
@@ -244,8 +268,14 @@ void write_data() {
 void read_data() {
   switch (data_menu(29, input_items, 3, "DATA INPUT MENU", kInputHelp)) {
     case 0: read_file_data(); break;
-    case 1: read_programmer(0); break;
-    case 2: read_programmer(1); break;
+    case 1:
+      read_programmer(0);
+      say_if_trace_stopped();
+      break;
+    case 2:
+      read_programmer(1);
+      say_if_trace_stopped();
+      break;
     default: break;
   }
   ui::close_window();
