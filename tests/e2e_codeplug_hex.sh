@@ -27,7 +27,7 @@ cp_ok convert modes.csv modes.raw
 cp_ok convert modes.raw modes.hex
 cp_ok convert modes.raw modes.bin
 cp_ok convert modes.raw modes.ihx --to image-hex
-cp_ok convert modes.raw few.hex --modes 5
+cp_ok convert modes.raw few.hex --modes 5 --truncate
 head -c 80 modes.raw >few.raw
 [ "$(stat -c %s modes.raw)" = 512 ] || fail "32 modes are 512 bytes of raw records"
 
