@@ -14,9 +14,11 @@ namespace {
 
 const char* const kUsage =
     "Usage: codeplug show FILE [--all] [--wide] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
+    "                [--truncate] [--partial]\n"
     "       codeplug convert IN OUT [--to FORMAT] [--from FORMAT] [--layout LAYOUT]\n"
-    "                [--translate] [--truncate] [--modes N] [--skip-bad]\n"
+    "                [--translate] [--truncate] [--modes N] [--skip-bad] [--partial]\n"
     "       codeplug diff A B [-q] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
+    "                [--truncate] [--partial]\n"
     "       codeplug formats\n"
     "       codeplug --help | --version\n"
     "\n"
@@ -29,7 +31,8 @@ const char* const kUsage =
     "  convert   reads IN in its format (told from its contents, or --from) and\n"
     "            writes OUT in the format --to names, or that its extension gives:\n"
     "            .hex/.ihx/.ihex hex, .bin/.rom image, .2bi 2bi, .csv csv, .raw raw\n"
-    "  diff      compares two files: the bytes of two modules, else the values\n"
+    "  diff      compares two files: the bytes of two modules, else the values;\n"
+    "            raw and hex files also their number of modes (records)\n"
     "  formats   lists the formats\n"
     "\n"
     "A module (raw, hex, image, image-hex, 2bi) is bytes: converting between them\n"
@@ -39,16 +42,23 @@ const char* const kUsage =
     "\n"
     "  --layout L    modgen or plugedit: the layout of image and image-hex files\n"
     "  --translate   across layouts, write the values (what this program shows)\n"
-    "  --truncate    allow dropping bytes that are not FFh (an image's from 0200h)\n"
+    "  --truncate    allow dropping bytes that are not FFh (an image's from 0200h,\n"
+    "                an input's beyond what --from names, modes beyond --modes)\n"
     "  --modes N     records written to raw and hex (default: as the input has them)\n"
+    "  --partial     read a HEX file without its end record as far as it goes\n"
     "  --skip-bad    leave out, and list, the modes or rows the target cannot hold\n"
     "  -q, --quiet   diff: print nothing, only the exit status\n"
     "  -             as IN or A: standard input; as OUT: standard output (with --to)\n"
     "\n"
+    "An input is told by the names codeplug writes (.raw; .bin, .2bi of their\n"
+    "sizes), else by its contents; UTF-16 text is read as its text. Pipes and\n"
+    "devices are read and written directly (<(cat PLUG.BIN), /dev/null).\n"
+    "\n"
     "Formats: raw, hex (also ihex), image (also bin), image-hex, 2bi, csv.\n"
     "Exit status: 0 success (diff: the same), 1 a bad input or a refusal, nothing\n"
-    "written (diff: different), 2 trouble: a usage error (diff: also a file that\n"
-    "is missing, cannot be read or is not a code plug).\n";
+    "written (diff: different, numbers of modes included), 2 trouble: a usage\n"
+    "error (diff: also a file that is missing, cannot be read or is not a code\n"
+    "plug).\n";
 
 enum Opt : unsigned {
   kAll = 1u << 0, kWide = 1u << 1, kFrom = 1u << 2, kTo = 1u << 3, kLayoutOpt = 1u << 4,
