@@ -102,13 +102,15 @@ int hex_digit(char c) {
   return -1;
 }
 
-// One line of a HEX file, read record by record into the image; the notes
-// of what modgen's reader would not take are made once each.
+// A HEX file, read line by line into the image, each byte with the line
+// that stored it; the notes of what modgen's reader would not take are made
+// once each.
 class ForeignHex {
  public:
   ForeignHex() : owner_(kImageBytes, 0) { img_.fill(0xFF); }
 
-  // "" to read on, else the refusal (also "end" after the end record).
+  // Line n (from 1) without its end: "" to read on (ended() after the end
+  // record), else the refusal.
   std::string line(std::string_view text, size_t n) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
       text.remove_suffix(1);
@@ -135,7 +137,7 @@ class ForeignHex {
     const size_t address = bytes[1] * 256u + bytes[2];
     switch (bytes[3]) {
       case 0x00: return data(address, bytes + 4, count, n);
-      case 0x01: ended_ = true; return "end";
+      case 0x01: ended_ = true; return {};
       case 0x02:  // extended segment address
       case 0x04:  // extended linear address: only a zero base maps onto the image
         base_nonzero_ = std::any_of(bytes + 4, bytes + 4 + count, [](uint8_t b) { return b != 0; });
@@ -159,10 +161,17 @@ class ForeignHex {
       notes.push_back("a byte-order mark or blanks at line ends, passed over (modgen reports them as a bad "
                       "header; codeplug writes neither)");
     if (blank_) notes.push_back("blank lines between the records, passed over (modgen reports them as a bad header)");
-    for (const auto& e : empty_) notes.push_back(e);
+    if (!empty_.empty()) {
+      std::string lines;
+      for (size_t i = 0; i < empty_.size(); ++i) lines += (i ? "," : "") + std::to_string(empty_[i]);
+      notes.push_back((empty_.size() > 1 ? "lines " : "line ") + lines + ": " +
+                      (empty_.size() > 1 ? "data records" : "a data record") +
+                      " of length 0, passed over (srec_cat warns \"empty data record ignored\"; modgen's reader "
+                      "ends the file there)");
+    }
     if (!repeated_.empty()) notes.push_back(repeated_);
   }
-  void padded() { padded_ = true; }
+  void byte_order_mark() { padded_ = true; }
 
  private:
   int byte(std::string_view text, size_t i) {
@@ -179,8 +188,7 @@ class ForeignHex {
     if (count == 0) {
       // srec_cat warns and reads on, intelhex reads on; modgen's reader
       // would end the file here and lose the rest.
-      empty_.push_back(at_line(n, "a data record of length 0, passed over (srec_cat warns \"empty data record "
-                                  "ignored\"; modgen's reader ends the file there)"));
+      empty_.push_back(n);
       return {};
     }
     if (base_nonzero_ || address + count > kImageBytes) return at_line(n, modgen::kMsgRange);
@@ -207,7 +215,7 @@ class ForeignHex {
   bool base_nonzero_ = false, ended_ = false, lower_ = false, padded_ = false, blank_ = false;
   int records_ = 0;
   size_t extent_ = 0;
-  std::vector<std::string> empty_;
+  std::vector<size_t> empty_;  // the lines of data records of length 0
   std::string repeated_;
 };
 
@@ -372,7 +380,7 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
                              std::vector<std::string>& notes) {
   ForeignHex hex;
   size_t i = text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
-  if (i == 3) hex.padded();
+  if (i == 3) hex.byte_order_mark();
   size_t n = 0;  // the line, from 1
   std::string why;
   while (i < text.size()) {
@@ -380,23 +388,23 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     ++n;
     why = hex.line(std::string_view(reinterpret_cast<const char*>(text.data()) + i, end - i), n);
-    if (!why.empty()) break;
+    if (!why.empty() || hex.ended()) break;
     // A CR, or a run of them, before an LF belongs to the line's end.
     i = end;
     while (i < text.size() && text[i] == '\r') ++i;
     if (i < text.size() && text[i] == '\n') ++i;
   }
-  if (why == "end") why.clear();
-  else if (why.empty() && !hex.ended()) {
-    if (!partial)
-      return "no end-of-file record (:00000001FF) after line " + std::to_string(n) +
-             ": the file may be cut off, as by a transfer that stopped; nothing read (--partial reads it as far as "
-             "it goes)";
+  if (!why.empty()) return why;
+  // A transfer that stopped leaves a file like this: what it lost is not
+  // known, so the user decides.
+  if (!hex.ended() && !partial)
+    return "no end-of-file record (:00000001FF) after line " + std::to_string(n) +
+           ": the file may be cut off, as by a transfer that stopped; nothing read (--partial reads it as far as "
+           "it goes)";
+  if (hex.records() == 0) return "no data records";
+  if (!hex.ended())
     notes.push_back("no end-of-file record: read as far as line " + std::to_string(n) +
                     " (--partial); what a cut-off transfer lost is not known");
-  }
-  if (!why.empty()) return why;
-  if (hex.records() == 0) return "no data records";
   hex.add_notes(notes);
   out.bytes.assign(hex.image(), hex.image() + hex.extent());
   return {};
