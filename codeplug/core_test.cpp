@@ -323,8 +323,10 @@ TEST(Containers, WhatIsWrittenReadsBackAsThatModule) {
     for (size_t i = 0; i < n; ++i) s += static_cast<char>(rng());
     return s;
   };
-  std::vector<std::string> modules = {"0123456789ABCDEF", std::string(16 * 12, 'A'), printable(512),
-                                      ":10000000" + printable(23) + binary(96), kHeader.substr(0, 32) + binary(64),
+  std::vector<std::string> modules = {"0123456789ABCDEF", "0123456789ABCDEF" + std::string(16, '\xFF'),
+                                      std::string(16 * 12, 'A'), printable(512),
+                                      ":10000000" + printable(23) + binary(96), ":10000000" + printable(116) + "\x01\x02\x03",
+                                      kHeader.substr(0, 32) + binary(64),
                                       std::string("\xFF\xFE:\0""1\0""0\0""0\0", 10) + std::string(70, '\0'),
                                       "\xEF\xBB\xBF" + printable(45)};
   for (int i = 0; i < 20; ++i) modules.push_back(binary(16 * (1 + rng() % 32)));
