@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "pc/clock.h"
+#include "pc/files.h"
 #include "pc/console.h"
 #include "pc/posix/break_wake.h"
 #include "pc/posix/poll.h"
@@ -229,6 +230,14 @@ void on_sanitizer_death() { release_terminal(true); }
 #endif
 
 }  // namespace
+
+void end_cleanly_on_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    set_handler(sig, die_by, 0);
+  }
+}
 
 void install_signal_handlers() {
   static bool installed = false;

@@ -223,4 +223,15 @@ bool is_terminal(std::FILE* f) {
   return fd >= 0 && _isatty(fd);
 }
 
+PathKind path_kind(const std::string& path) {
+  if (win32::is_device_name(path)) return PathKind::Stream;  // NUL, CON, COM1
+  const DWORD attrs = GetFileAttributesW(win32::file_path(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
+  if (attrs & FILE_ATTRIBUTE_DEVICE) return PathKind::Stream;
+  return PathKind::Regular;
+}
+
+void end_cleanly_on_signals() {}
+
 }  // namespace pc
