@@ -531,7 +531,7 @@ CsvRead plug_from_csv(std::string_view text, const CsvOptions& o, Plug& out) {
   for (size_t i = 1; i < recs.size(); ++i) {
     const Record& rec = recs[i];
     if (rec.fields.size() < header.size()) {
-      if (!fail(rec.row, std::to_string(rec.fields.size()) + " fields, the header has " +
+      if (!fail(rec.row, std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field" : " fields") + ", the header has " +
                              std::to_string(header.size())))
         return r;
       continue;
