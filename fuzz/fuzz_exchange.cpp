@@ -20,6 +20,7 @@
 #include "fuzz/modgen_checks.h"
 #include "modgen/app.h"
 #include "modgen/eprom.h"
+#include "modgen/status_window.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/program.h"

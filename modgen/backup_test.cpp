@@ -11,6 +11,7 @@
 
 #include "modgen/eprom.h"
 #include "modgen/image.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/shorten.h"
 #include "pc/testing/ports_testing.h"
