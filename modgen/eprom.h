@@ -23,7 +23,7 @@
 
 #include "modgen/eprom_report.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/serial.h"
 
 namespace modgen {

@@ -14,7 +14,7 @@
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "ui/errors.h"
 
 namespace modgen {

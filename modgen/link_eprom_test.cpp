@@ -14,7 +14,7 @@
 #include "modgen/eprom.h"
 #include "modgen/eprom_report.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/clock.h"
 #include "pc/serial.h"
 #include "pc/testing/fake_clock.h"

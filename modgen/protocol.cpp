@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/clock.h"
 
 namespace modgen {

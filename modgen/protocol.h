@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 

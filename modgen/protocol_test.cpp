@@ -7,7 +7,7 @@
 
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 namespace {

@@ -1,4 +1,4 @@
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

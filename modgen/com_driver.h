@@ -109,7 +109,7 @@ LinkStatus waitforchar(int n);
 LinkStatus wait_quiet(int n, int quiet_ms, uint64_t deadline);
 
 // How long an answer is watched for more bytes (wait_quiet's quiet_ms) at
-// the open port's rate: a character time and a half (see serial.cpp).
+// the open port's rate: a character time and a half (see com_driver.cpp).
 int answer_guard_ms();
 
 // Why the device went away, for the message.
