@@ -95,6 +95,22 @@ tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "read one: the window stays"
 [ "$(cat "$work/log")" = "$(printf 'C\nV\nB\nR 0020\nF')" ] || { fail "read one: commands"; cat "$work/log"; }
 expect_quit "transfers"
 
+# --- Stuck bits in the EPROM: the read-back after the write names them -------
+# Every bit of mode 3's byte 9 stays 1, as blank.
+iupsim_start --stuck-bit 0x29:0 --stuck-bit 0x29:1 --stuck-bit 0x29:2 --stuck-bit 0x29:3 \
+  --stuck-bit 0x29:4 --stuck-bit 0x29:5 --stuck-bit 0x29:6 --stuck-bit 0x29:7
+start_modgen "$work/iup"
+mg_data_item $MG_WRITE 3
+tmux_wait_for "Mode # to write:" || fail "stuck bit: no prompt"
+tmux_type "3"
+tmux_send Enter
+tmux_wait_for "Verify failed: 1 of 1 mode differs." 20 || fail "stuck bit: no verify failure"
+tmux_wait_for "Mode 3, byte 9 (address 0029h): written " || fail "stuck bit: the difference"
+tmux_capture | grep -qF ", read FFh." || fail "stuck bit: what was read"
+tmux_type " "
+tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "stuck bit: the operation did not end"
+expect_quit "stuck bit"
+
 # --- A silent programmer: the time-out message, then back in the menu --------
 iupsim_start --silent
 start_modgen "$work/iup"
