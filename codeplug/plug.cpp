@@ -9,7 +9,7 @@
 #include "modgen/image.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 namespace codeplug {
 

@@ -27,7 +27,7 @@
 #include "modgen/print.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 #include "plugedit/rowformat.h"
 #include "web/json.h"
 

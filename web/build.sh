@@ -18,7 +18,7 @@ cmp -s "$out/generated/project_version.h.new" "$out/generated/project_version.h"
 SOURCES=(web/binding.cpp
   codeplug/core.cpp codeplug/plug.cpp codeplug/formats.cpp codeplug/csv.cpp
   modgen/freq.cpp modgen/tone.cpp modgen/image.cpp modgen/entry.cpp modgen/datafile.cpp modgen/print.cpp
-  plugedit/channels.cpp plugedit/codeplug.cpp plugedit/rowformat.cpp plugedit/errors.cpp
+  plugedit/channels.cpp plugedit/codec.cpp plugedit/rowformat.cpp plugedit/errors.cpp
   pc/speaker.cpp pc/console.cpp)
 CXXFLAGS=(-std=c++20 -Oz -flto -Wall -Wextra -Werror -I. -I"$out/generated" -include web/compat/from_chars.h)
 objs=()

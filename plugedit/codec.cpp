@@ -1,4 +1,4 @@
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 #include <cstdint>
 
