@@ -15,7 +15,7 @@
 #include "modgen/options.h"
 #include "modgen/print.h"
 #include "modgen/program.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keys.h"

@@ -13,7 +13,7 @@
 #include "modgen/test_support.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/testing/headless.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modgen/app.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/datafile.h"
 #include "modgen/eprom.h"
 #include "pc/cp437.h"

@@ -8,7 +8,7 @@
 #include "modgen/entry.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/tone.h"
 #include "pc/keys.h"
 #include "ui/keyboard.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
 #include "ui/sound.h"

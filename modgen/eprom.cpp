@@ -12,7 +12,7 @@
 #include "modgen/options.h"
 #include "modgen/protocol.h"
 #include "modgen/serial.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "ui/keyboard.h"
 #include "ui/windows.h"
 

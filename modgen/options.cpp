@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modgen/image.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/shorten.h"
 #include "pc/serial.h"
 #include "ui/windows.h"

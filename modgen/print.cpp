@@ -7,7 +7,7 @@
 #include "modgen/freq.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/shorten.h"
 #include "modgen/tone.h"
 #include "pc/clock.h"

@@ -1,4 +1,4 @@
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 
 #include <gtest/gtest.h>
 

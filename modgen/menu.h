@@ -1,4 +1,4 @@
-// The shell pieces every modgen screen uses: the selection routine of every
+// The menu pieces every modgen screen uses: the selection routine of every
 // menu and list, the F1 help window, the F4 free-memory box and the key
 // prompt.
 #pragma once
