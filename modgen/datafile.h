@@ -45,6 +45,16 @@ struct DataFileResult {
   int extent = 0;       // HEX reads: one past the highest byte a record stored
 };
 
+// The system's reason for a failure: shown alone, logged with the path.
+struct FailureReason {
+  std::string shown, logged;
+};
+// A failed result with a raw-file or open message and its reason.
+DataFileResult file_failure(const char* text, FailureReason why = {});
+
+// The most of a raw file that is read: 32 records.
+inline constexpr size_t kMaxRawBytes = kMaxModes * sizeof(x_channel_rec);
+
 // The message texts, for screens and tests.
 inline constexpr const char* kMsgOpenWrite = "Error opening datafile for writing.";
 inline constexpr const char* kMsgWrite = "Error writing datafile.";

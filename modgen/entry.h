@@ -13,24 +13,15 @@
 #pragma once
 #include <cstdint>
 
-namespace modgen {
+#include "modgen/entry_rules.h"
 
-// Characters the entry field takes.
-constexpr int kEntryChars = 8;
-// What a number too large for 32 bits reads as.
-constexpr int32_t kEntryTooLarge = INT32_MAX;
+namespace modgen {
 
 struct EntryState {
   int simplex = 0;  // the last entry held an upper-case "S"
 };
 EntryState& entry();
 void reset_entry();
-
-// The conversion of do_getlong, on the text as typed: the text ends before
-// its first "S" (then *simplex = 1, else 0; simplex may be null); leading
-// blanks are skipped and the number ends at the first character that cannot
-// continue it (no number gives 0).
-int32_t entry_value(const char* text, int power, int* simplex);
 
 // The entry field in the current top window, prompt s. -1 after Escape.
 int32_t do_getlong(const char* s, int power);
@@ -46,16 +37,6 @@ int32_t modtxfreq(int mode);
 
 // NUMBER OF MODES: 1 to 32 sets max_chan; anything else beeps.
 void getnummodes();
-
-// The repeater sub-bands: low and high (both included) and the offset, in
-// units of 100 Hz, ended by a row of -1.
-struct offset_rec {
-  int32_t low, high, offset;
-};
-constexpr int kOffsetRows = 18;
-extern const offset_rec arrloffset[kOffsetRows + 1];
-// The first row that holds freq, or -1.
-int offset_row(uint32_t freq);
 
 // Proposes the repeater input for the mode's stored receive frequency, when
 // it lies in a sub-band, and on YES stores it as the transmit frequency at the

@@ -177,20 +177,9 @@ Refusal set_with_step_choice(x_channel_rec& rec, uint8_t dir, uint32_t f) {
   return Refusal::kNone;
 }
 
-int32_t set_on_image(int mode, uint8_t dir, uint32_t f) {
-  x_channel_rec* r = image_record(mode);
-  if (!r || set_with_step_choice(*r, dir, f) != Refusal::kNone) {
-    refuse();
-    return 0;
-  }
-  return static_cast<int32_t>(f);
-}
-
 }  // namespace
 
 Refusal domodrxfreq(x_channel_rec& rec, uint32_t rxfreq) { return set_with_step_choice(rec, 0, rxfreq); }
 Refusal domodtxfreq(x_channel_rec& rec, uint32_t txfreq) { return set_with_step_choice(rec, 1, txfreq); }
-int32_t domodrxfreq(int mode, uint32_t rxfreq) { return set_on_image(mode, 0, rxfreq); }
-int32_t domodtxfreq(int mode, uint32_t txfreq) { return set_on_image(mode, 1, txfreq); }
 
 }  // namespace modgen

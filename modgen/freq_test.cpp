@@ -8,6 +8,7 @@
 
 #include "modgen/image.h"
 #include "modgen/test_support.h"
+#include "modgen/refusal.h"
 #include "pc/speaker.h"
 
 namespace modgen {

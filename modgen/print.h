@@ -10,9 +10,6 @@ namespace modgen {
 // Result of printline and checkstat when the user aborted the listing.
 constexpr int kPrintAborted = 27;
 
-// The lines of the full listing of the modes in use, as print_data sends
-// them (date: the calendar text of the header, with its line end).
-std::vector<std::string> listing_lines(const std::string& date);
 // The full listing of all modes (window 2 while it prints).
 void print_data();
 // The quick listing of the receive frequencies (F8 in the main menu).

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugedit/errors.h"
+#include "plugedit/error_codes.h"
 
 namespace plugedit {
 
