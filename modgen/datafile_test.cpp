@@ -19,6 +19,7 @@
 
 #include "modgen/test_support.h"
 #include "pc/files.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/ports_testing.h"
 
 namespace modgen {

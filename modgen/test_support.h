@@ -41,6 +41,7 @@
 #include "pc/screen.h"
 #include "pc/serial.h"
 #include "pc/testing/fake_clock.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/headless.h"
 #include "pc/testing/loopback_serial.h"
 #include "pc/testing/scratch_dir.h"
