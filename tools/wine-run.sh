@@ -2,7 +2,8 @@
 # Runs a Windows program under wine in a private prefix (made on first use):
 #   tools/wine-run.sh PREFIX PROGRAM.exe [ARGS...]
 # No display, no messages from wine itself, no offer to install Mono or Gecko.
-# Every run's status and wine's stderr go to PREFIX.log (WINE_RUN_LOG).
+# Every run's status and wine's stderr go to PREFIX.log (WINE_RUN_LOG); a run
+# on a terminal is only named there.
 # A run that fails with no output at all (wine's client could not start the
 # program: a wineserver that was going away as it connected) is run once
 # more, and says so; a test that fails on its own always prints something.
@@ -23,12 +24,11 @@ if [ ! -f "$prefix/system.reg" ]; then
   ) 9>"$prefix.lock"
 fi
 # On a terminal (a program's screen, in tmux or on a pseudo-terminal) wine
-# keeps it: only the status is logged, and nothing is run again.
+# takes this process's place, as the end-to-end runs need: the terminal's
+# Ctrl-C reaches the program alone, and its status is the test's.
 if [ -t 0 ] || [ -t 1 ]; then
-  wine "$@"
-  status=$?
-  echo "$(date -u +%FT%TZ) status $status: wine $* (on a terminal)" >>"$log" 2>/dev/null
-  exit "$status"
+  echo "$(date -u +%FT%TZ) on a terminal: wine $*" >>"$log" 2>/dev/null
+  exec wine "$@"
 fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
