@@ -22,11 +22,6 @@ const char kOffsetHelp[] =
 
 const char kOffsetItems[2][40] = {"      YES      ", "      NO       "};
 
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
-}
-
 int32_t entry_in(int window, const char* s, int pow) {
   ui::open_window(window);
   const int32_t v = do_getlong(s, pow);
@@ -53,9 +48,9 @@ int32_t do_getlong(const char* s, int power) {
   if (!s) s = "";
   const int col = static_cast<int>(std::strlen(s)) + 4;
   ui::setwcolor(1);
-  put_at(col, 1, "        ");
+  ui::put_at(col, 1, "        ");
   ui::setwcolor(2);
-  put_at(2, 1, s);
+  ui::put_at(2, 1, s);
   ui::setwcolor(1);
   ui::w_xy(col, 1);
   ui::text_cursor_on();
@@ -69,9 +64,9 @@ int32_t do_getlong(const char* s, int power) {
   return entry_value(buf, power, &entry().simplex);
 }
 
-int32_t getlongprio(const char* s, int pow) { return entry_in(27, s, pow); }
-int32_t getlongmodes(const char* s, int pow) { return entry_in(12, s, pow); }
-uint32_t getlongfreq(const char* s, int pow) { return static_cast<uint32_t>(entry_in(14, s, pow)); }
+int32_t getlongprio(const char* s, int pow) { return entry_in(ui::window::kModeEntry, s, pow); }
+int32_t getlongmodes(const char* s, int pow) { return entry_in(ui::window::kNumericEntry, s, pow); }
+uint32_t getlongfreq(const char* s, int pow) { return static_cast<uint32_t>(entry_in(ui::window::kFrequencyEntry, s, pow)); }
 
 int32_t modrxfreq(int mode) { return frequency_entry(mode, "RX Freq MHz:", domodrxfreq); }
 int32_t modtxfreq(int mode) { return frequency_entry(mode, "TX Freq MHz:", domodtxfreq); }
@@ -92,14 +87,14 @@ void auto_offset(int mode) {
   if (row < 0) return;
   const uint32_t proposal = static_cast<uint32_t>(static_cast<int64_t>(rx) + arrloffset[row].offset);
 
-  ui::open_window(30);
-  put_at(3, 0, "The corresponding ARRL repeater input");
-  put_at(3, 1, "frequency for this mode will be: ");
+  ui::open_window(ui::window::kAutoOffset);
+  ui::put_at(3, 0, "The corresponding ARRL repeater input");
+  ui::put_at(3, 1, "frequency for this mode will be: ");
   ui::setwcolor(2);
-  put_at(36, 1, freq_text(proposal).c_str());
+  ui::put_at(36, 1, freq_text(proposal).c_str());
   ui::setwcolor(0);
-  put_at(3, 2, "Do you want to automatically set the input");
-  put_at(3, 3, "frequency?");
+  ui::put_at(3, 2, "Do you want to automatically set the input");
+  ui::put_at(3, 3, "frequency?");
   const int r = get_resp(10, 5, kOffsetItems, 2, 1, 0, 15, "AUTO OFFSET", kOffsetHelp);
   if (r == 0) b_encode_freq_x(mode, 1, step, proposal);
   ui::close_window();

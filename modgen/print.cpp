@@ -48,11 +48,6 @@ int print_lines(const std::vector<std::string>& lines) {
   return 1;
 }
 
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
-}
-
 }  // namespace
 
 int printline(const char* text) {
@@ -77,7 +72,7 @@ int printline(const char* text) {
 
 int checkstat(int status) {
   if (status & pc::kPrnNoPort) {
-    ui::open_window(20);
+    ui::open_window(ui::window::kPrinterError);
     ui::w_xy(0, 3);
     ui::w_puts("Printer port LPT");
     ui::w_putchar(static_cast<char>('1' + current_port()));
@@ -97,7 +92,7 @@ int checkstat(int status) {
 }
 
 int displayerror(int status) {
-  ui::open_window(20);
+  ui::open_window(ui::window::kPrinterError);
   ui::setwcolor(0);
   ui::w_puts("Printer has the following possible problems:\n");
   ui::setwcolor(2);
@@ -153,8 +148,8 @@ int get_printerport() {
 }
 
 void cancel_print() {
-  ui::open_window(0);
-  put_at(0, 0, "Printing cancelled.");
+  ui::open_window(ui::window::kError);
+  ui::put_at(0, 0, "Printing cancelled.");
   io_prompt("");
   ui::close_window();
 }
@@ -172,8 +167,8 @@ void report_failed_command(int r) {
 
 void print_data() {
   const std::string date = pc::clock().calendar_text();
-  ui::open_window(2);
-  put_at(18, 2, "Printing.  Please wait.");
+  ui::open_window(ui::window::kPrintStatus);
+  ui::put_at(18, 2, "Printing.  Please wait.");
   pc::present();  // printing may take a while before the next key wait shows it
   int r;
   {

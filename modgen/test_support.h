@@ -97,7 +97,7 @@ class ModgenTest : public ::testing::Test {
     con->type(keys);
     return pc::run_program([&] {
       ui::videoinit();
-      ui::open_window(1);
+      ui::open_window(ui::window::kModgen);
       fn();
       return 0;
     });
