@@ -108,7 +108,7 @@ TEST_F(Freq, RangeLimitsBeepAndLeaveTheRecord) {
   };
   const Case cases[] = {{1399999, false}, {1400000, true}, {1900000, true}, {1900001, false}, {0, false}};
   for (const Case& c : cases) {
-    for (uint8_t tx : {0, 1}) {
+    for (uint8_t tx : {uint8_t{0}, uint8_t{1}}) {
       fresh_program();
       x_channel_rec before = rec();
       const int bells = pc::bells_rung();
@@ -166,7 +166,7 @@ TEST_F(Freq, StepChoiceWorksOnAnyRecordOfTheImage) {
 TEST_F(Freq, RasterRoundTripsInBothDirections) {
   for (int step : {kStep5k, kStep6k25, kStep4k17}) {
     const double unit = static_cast<double>(x_step[step]) * 10.0;  // 100 Hz per step
-    for (uint8_t tx : {0, 1}) {
+    for (uint8_t tx : {uint8_t{0}, uint8_t{1}}) {
       const uint32_t off = tx ? 0 : kRxOffset;
       const uint32_t first = static_cast<uint32_t>(std::ceil((kMinFreq + off) / unit));
       const uint32_t last = static_cast<uint32_t>(std::floor((kMaxFreq + off) / unit));
