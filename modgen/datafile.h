@@ -5,7 +5,7 @@
 // DataFileResult, and the screens show a failure like this:
 //
 //   if (!r.ok) {
-//     open window 0; write r.message.text at interior (r.message.x, r.message.y);
+//     open window::kError; write r.message.text at interior (r.message.x, r.message.y);
 //     write r.message.detail, if any, on the row below it;
 //     io_prompt(r.message.prompt);   // "" gives io_prompt's standard text
 //     close the window;
@@ -25,7 +25,7 @@
 
 namespace modgen {
 
-// A message for the error window (window 0).
+// A message for the error window (window::kError).
 struct FileMessage {
   int x = 0;           // interior column of the text
   int y = 0;           // interior row of the text

@@ -3,13 +3,11 @@
 // of the mode editor, the number-of-modes entry of the main menu, and the
 // repeater offset proposal.
 //
-//   int32_t n = getlongprio("Priority-1 mode#:", 0);  // window 27; -1 after Escape
-//   int32_t f = getlongmodes("First mode:", 0);       // window 12
-//   uint32_t q = getlongfreq("RX Freq MHz:", 4);      // window 14; 0xFFFFFFFF after Escape
+//   int32_t n = getlongprio("Priority-1 mode#:", 0);  // "MODE ENTRY"; -1 after Escape
+//   int32_t f = getlongmodes("First mode:", 0);       // "NUMERIC ENTRY"
+//   uint32_t q = getlongfreq("RX Freq MHz:", 4);      // "FREQUENCY ENTRY"; 0xFFFFFFFF after Escape
 //
-// A typed value is the decimal number times 10 to the power, cut toward
-// zero and made positive. A value that does not fit a signed 32-bit number
-// comes back as kEntryTooLarge, which every caller's range check refuses.
+// What a typed text reads as, and the repeater sub-bands, are entry_rules.h.
 #pragma once
 #include <cstdint>
 
@@ -25,9 +23,9 @@ void reset_entry();
 
 // The entry field in the current top window, prompt s. -1 after Escape.
 int32_t do_getlong(const char* s, int power);
-int32_t getlongprio(const char* s, int pow);   // window 27 "MODE ENTRY"
-int32_t getlongmodes(const char* s, int pow);  // window 12 "NUMERIC ENTRY"
-uint32_t getlongfreq(const char* s, int pow);  // window 14 "FREQUENCY ENTRY"
+int32_t getlongprio(const char* s, int pow);   // window::kModeEntry
+int32_t getlongmodes(const char* s, int pow);  // window::kNumericEntry
+uint32_t getlongfreq(const char* s, int pow);  // window::kFrequencyEntry
 
 // Frequency entries of the editor for record mode: -1 after Escape, 0 when
 // refused with a beep (outside 140.0000-190.0000 MHz), else the frequency,

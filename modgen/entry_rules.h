@@ -1,6 +1,10 @@
 // What a typed number reads as and the repeater sub-bands with their
 // offsets: the rules of modgen's entry fields (entry.h), apart from the
 // fields, for every reader of numbers and modes.
+//
+// A typed value is the decimal number times 10 to the power, cut toward
+// zero and made positive. A value that does not fit a signed 32-bit number
+// comes back as kEntryTooLarge, which every caller's range check refuses.
 #pragma once
 #include <cstdint>
 
