@@ -14,9 +14,11 @@ mapfile -t files < <(git ls-files '*.cpp' | grep -v '^web/' | while read -r f; d
   grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-# GCC's own warning options mean nothing to clang: it is told to ignore them.
+# GCC's own warning options mean nothing to clang: it is told to ignore
+# them. clang's -Wconversion also counts sign changes, which GCC's leaves
+# alone and the build does not ask for.
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 "$tidy" -p "$build" --quiet \
-  --extra-arg=-Wno-unknown-warning-option >"$out" 2>/dev/null || true
+  --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-sign-conversion >"$out" 2>/dev/null || true
 findings=$(grep -cE '^/.*: (warning|error):' "$out" || true)
 if [ "$findings" -gt 0 ]; then
   grep -E -A3 '^/.*: (warning|error):' "$out"
