@@ -71,10 +71,10 @@ void b_encode_freq_x(x_channel_rec& rec, uint8_t rxtx_flag, int step, uint32_t q
   // 147.4250-147.4350 MHz transmit at 5 kHz: the module carries coarse 92,
   // fine 63 for these, the same division as coarse 156, fine 0.
   if (rxtx_flag && (step & 7) == kStep5k && q >= 1474250 && q <= 1474350) {
-    lfreq[1] |= 0x1 << shift;
-    lfreq[2] |= 0x7 << shift;
-    lfreq[3] |= 0x3 << shift;
-    lfreq[4] |= 0xF << shift;
+    lfreq[1] |= static_cast<uint8_t>(0x1 << shift);
+    lfreq[2] |= static_cast<uint8_t>(0x7 << shift);
+    lfreq[3] |= static_cast<uint8_t>(0x3 << shift);
+    lfreq[4] |= static_cast<uint8_t>(0xF << shift);
   } else {
     for (int i = 0; freqs[i].freq != 0; ++i) {
       if (freqs[i].freq > m) continue;

@@ -195,9 +195,9 @@ Nibbles closed_form(uint32_t m) {
   const uint32_t coarse = (m / 63 - a) & 0x3FF;
   Nibbles n{};
   for (int i = 0; i < 10; ++i)
-    if (coarse & (1u << (9 - i))) n[freqs[i].fcx_byte] |= 1u << freqs[i].fc_bit;
+    if (coarse & (1u << (9 - i))) n[freqs[i].fcx_byte] |= static_cast<uint8_t>(1u << freqs[i].fc_bit);
   for (int i = 10; i < 16; ++i)
-    if (a & (1u << (15 - i))) n[freqs[i].fcx_byte] |= 1u << freqs[i].fc_bit;
+    if (a & (1u << (15 - i))) n[freqs[i].fcx_byte] |= static_cast<uint8_t>(1u << freqs[i].fc_bit);
   return n;
 }
 
