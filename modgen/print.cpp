@@ -1,16 +1,13 @@
 #include "modgen/print.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "modgen/freq.h"
 #include "modgen/image.h"
 #include "modgen/listing.h"
 #include "modgen/options.h"
 #include "modgen/menu.h"
 #include "modgen/shorten.h"
-#include "modgen/tone.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/printer.h"
