@@ -19,7 +19,7 @@ struct Ran {
   std::string out, err;
 };
 
-Ran run_cli(std::vector<std::string> args, const std::string& stdin_bytes = "") {
+Ran run_cli(const std::vector<std::string>& args, const std::string& stdin_bytes = "") {
   char *o = nullptr, *e = nullptr;
   size_t on = 0, en = 0;
   std::FILE* in = std::tmpfile();

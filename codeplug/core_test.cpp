@@ -251,7 +251,7 @@ TEST(Show, EightyColumnsTheLayoutNamedBlankAndOutOfBandFlagged) {
   far[12] = 0xFF;  // the coarse count's high bits: far above the band
   far[13] = 0xFF;
   const std::string odd = show(input(Format::Raw, module_of({far}, 16)), {});
-  EXPECT_NE(odd.find("!"), std::string::npos) << odd;
+  EXPECT_NE(odd.find('!'), std::string::npos) << odd;
   EXPECT_NE(odd.find("! outside the radio's 140.0000-190.0000 MHz"), std::string::npos) << odd;
 }
 

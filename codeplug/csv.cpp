@@ -395,9 +395,9 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
   const std::string duplex = col("Duplex"), offset_text = col("Offset");
   int64_t offset = 0;
   if (!offset_text.empty()) {
-    auto o = decimal(offset_text, 6);
-    if (!o) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
-    offset = *o;
+    auto off = decimal(offset_text, 6);
+    if (!off) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
+    offset = *off;
   }
   if (duplex.empty()) m.tx_hz = m.rx_hz;
   else if (duplex == "+") m.tx_hz = m.rx_hz + offset;

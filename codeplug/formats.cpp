@@ -449,7 +449,7 @@ std::vector<uint8_t> container_bytes(const Module& m, Format f, size_t bytes) {
       const std::string t = modgen::intel_hex_text(img.data(), records);
       return std::vector<uint8_t>(t.begin(), t.end());
     }
-    case Format::Image: return img;
+    case Format::Image: return img;  // NOLINT(performance-no-automatic-move): the image is kept for the other cases
     case Format::ImageHex: {
       const std::string t = modgen::intel_hex_text(img.data(), kImageBytes / kRecordBytes);
       return std::vector<uint8_t>(t.begin(), t.end());

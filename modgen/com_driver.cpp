@@ -51,7 +51,7 @@ bool initport(int port_num, std::string* why) {
     const char* trace = pc::env("MODGEN_TRACE");
     if (trace && *trace) {
       dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error,
-                       [](const std::string& why) { com().trace_stopped = why; });
+                       [](const std::string& reason) { com().trace_stopped = reason; });
     }
   }
   if (!dev) {

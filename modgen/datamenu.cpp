@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modgen/app.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/datafile.h"
 #include "modgen/com_driver.h"
 #include "modgen/shorten.h"
@@ -59,7 +59,7 @@ int data_menu(int id, const char (*items)[40], int count, const char* title, con
 }
 
 void show_message(const FileMessage& m) {
-  ui::open_window(0);
+  ui::open_window(ui::window::kError);
   ui::w_xy(m.x, m.y);
   ui::w_puts(m.text.c_str());
   if (!m.detail.empty()) {
@@ -91,7 +91,7 @@ const char kFormatHelp[] =
 // Asks which way to read a file whose contents disagree with its name, the
 // contents' format first. The format chosen, or nothing after Escape.
 std::optional<FileFormat> ask_format(FileFormat contents) {
-  ui::open_window(32);
+  ui::open_window(ui::window::kFileFormat);
   ui::setwcolor(0);
   ui::w_xy(1, 0);
   ui::w_puts(contents == FileFormat::hex ? "The contents look like intel Hex text,"
@@ -117,7 +117,7 @@ std::string ask_name(const char* prompt) {
 }  // namespace
 
 int getstring(const char* prompt, std::string& s) {
-  ui::open_window(25);
+  ui::open_window(ui::window::kCharacterEntry);
   const int len = static_cast<int>(std::strlen(prompt));
   const int x0 = len + 6;
   ui::setwcolor(1);
@@ -249,7 +249,7 @@ void say_if_trace_stopped() {
 }
 
 void write_data() {
-  switch (data_menu(28, output_items, 4, "DATA OUTPUT MENU", kOutputHelp)) {
+  switch (data_menu(ui::window::kSelectOutput, output_items, 4, "DATA OUTPUT MENU", kOutputHelp)) {
     case 0: write_raw_data(); break;
     case 1: write_intel_hex(); break;
     case 2:
@@ -266,7 +266,7 @@ void write_data() {
 }
 
 void read_data() {
-  switch (data_menu(29, input_items, 3, "DATA INPUT MENU", kInputHelp)) {
+  switch (data_menu(ui::window::kSelectInput, input_items, 3, "DATA INPUT MENU", kInputHelp)) {
     case 0: read_file_data(); break;
     case 1:
       read_programmer(0);

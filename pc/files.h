@@ -144,14 +144,4 @@ void binary_stream(std::FILE* f);
 // Whether a stream is a terminal (or a Windows console).
 bool is_terminal(std::FILE* f);
 
-namespace testing {
-// A seam to make one system call of the next save fail, for the errors that a
-// test cannot easily bring about (a full disk, a failing close).
-enum class FileOp { Create, Write, Sync, Close, Rename };
-void fail_next(FileOp op, int err);
-// Makes the next read_file fail with err once it has read `bytes` bytes.
-void fail_read_after(size_t bytes, int err);
-void clear_file_faults();
-}  // namespace testing
-
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "pc/testing/file_faults.h"
 #include "pc/testing/ports_testing.h"
 
 namespace pc {

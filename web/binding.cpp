@@ -24,10 +24,10 @@
 #include "modgen/entry.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
-#include "modgen/print.h"
+#include "modgen/listing.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 #include "plugedit/rowformat.h"
 #include "web/json.h"
 
@@ -729,7 +729,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare(const char* name, const uint8_t* da
 // calendar text, as modgen's clock gives it): the module's records as modgen
 // reads them, or the values in modgen's layout.
 EMSCRIPTEN_KEEPALIVE const char* web_listing(const char* date) {
-  modgen::Image& img = modgen::image();
+  modgen::Image img{};
   std::memset(img.bytes(), 0xFF, modgen::kImageBytes);
   uint8_t modes[codeplug::kRawBytes];
   if (doc.in.is_module() && doc.in.module.layout == Layout::Modgen)
@@ -740,7 +740,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_listing(const char* date) {
   img.max_chan = static_cast<uint16_t>(std::max(1, counted(doc) ? mode_count(doc) : codeplug::modes_in_use(doc.in.values)) - 1);
   img.radio = 0;
   answer.clear();
-  for (const std::string& l : modgen::listing_lines(date ? date : "")) answer += l;
+  for (const std::string& l : modgen::listing_lines(img, date ? date : "")) answer += l;
   return answer.c_str();
 }
 

@@ -14,12 +14,12 @@ sed "s/@PROJECT_VERSION@/$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' CMa
   version.h.in >"$out/generated/project_version.h.new"
 cmp -s "$out/generated/project_version.h.new" "$out/generated/project_version.h" ||
   mv "$out/generated/project_version.h.new" "$out/generated/project_version.h"
-# The codecs and what they stand on: no screen, terminal or device code.
+# The codecs only (the sources of modgen_codec and plugedit_codec): no
+# screen, terminal, file or device code.
 SOURCES=(web/binding.cpp
   codeplug/core.cpp codeplug/plug.cpp codeplug/formats.cpp codeplug/csv.cpp codeplug/tones.cpp
-  modgen/freq.cpp modgen/tone.cpp modgen/image.cpp modgen/entry.cpp modgen/datafile.cpp modgen/print.cpp
-  plugedit/channels.cpp plugedit/codeplug.cpp plugedit/rowformat.cpp plugedit/errors.cpp
-  pc/speaker.cpp pc/console.cpp)
+  modgen/freq.cpp modgen/tone.cpp modgen/image.cpp modgen/entry_rules.cpp modgen/datafile.cpp modgen/listing.cpp
+  plugedit/channels.cpp plugedit/codec.cpp plugedit/rowformat.cpp)
 CXXFLAGS=(-std=c++20 -Oz -flto -Wall -Wextra -Werror -I. -I"$out/generated" -include web/compat/from_chars.h)
 objs=()
 for s in "${SOURCES[@]}"; do objs+=("$out/obj/$(echo "$s" | tr / _).o"); done

@@ -30,16 +30,6 @@ namespace pc {
 
 namespace {
 
-using testing::FileOp;
-
-// True (with errno set) when a test asked this operation to fail; it is used up.
-bool faulted(FileOp op) {
-  int e = files::take_fault(op);
-  if (e == 0) return false;
-  errno = e;
-  return true;
-}
-
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -207,7 +197,7 @@ Step PosixTarget::open() {
   // The temporary name adds 8 bytes to the file's: cut it so that a name near
   // the file system's limit (255 bytes) can still be saved.
   std::string tmpl = folder + "/." + base_of(target_).substr(0, 200) + ".XXXXXX";
-  int fd = faulted(FileOp::Create) ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
+  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0 && replacing_ && (errno == EACCES || errno == EPERM)) {
     // The folder refuses a new name but the file itself may be written.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);

@@ -282,7 +282,8 @@ void arm_terminal_restore(const TerminalRestore& r) {
   g_leave[0] = 0x18;
   g_leave_len = 1;
   size_t n = std::min(r.leave.size(), sizeof g_leave - 1);
-  std::memcpy(g_leave + 1, r.leave.data(), n);
+  // A counted buffer (g_leave_len), written whole by the handler: no NUL.
+  std::memcpy(g_leave + 1, r.leave.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   g_leave_len += n;
   g_saved_stderr = r.saved_stderr;
   g_capture_fd = r.capture_fd;
