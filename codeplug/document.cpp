@@ -1,6 +1,7 @@
 #include "codeplug/document.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -67,6 +68,8 @@ void tone_cells(const char* full, std::string& value, std::string& autosel) {
 }
 
 const char kRangeReason[] = "outside 140.0000-190.0000 MHz: the synthesizer cannot reach it";
+const char kEmptyReason[] =
+    "a receive frequency empties no channel: to empty it, press Delete on its number";
 
 const char* reason_of(modgen::Refusal r, const char* code_reason) {
   switch (r) {
@@ -86,6 +89,16 @@ bool has_comma(std::string_view field, std::string_view value) {
   static const char* const kNumbers[] = {"rx", "tx", "offset", "rxTone", "txTone", "rcv", "xmt"};
   return value.find(',') != std::string_view::npos &&
          std::any_of(std::begin(kNumbers), std::end(kNumbers), [&](const char* f) { return field == f; });
+}
+
+// Why a typed tone is CHIRP's DCS code rather than a tone in Hz ("" when
+// it is not one): "D023N", or a code's leading zero ("023").
+std::string dcs_refusal(const std::string& t) {
+  const bool coded = t.size() >= 4 && (t[0] == 'D' || t[0] == 'd') &&
+                     std::isdigit(static_cast<unsigned char>(t[1])) != 0;
+  const bool leading_zero = t.size() >= 2 && t[0] == '0' && std::isdigit(static_cast<unsigned char>(t[1])) != 0;
+  if (!coded && !leading_zero) return {};
+  return "\"" + t + "\" is a DCS code; the module holds CTCSS tones only: a list code (XZ), a value in Hz or off";
 }
 
 std::string offer_for_rx(const Rec& w) {
@@ -108,6 +121,18 @@ void plugedit_priorities(Mode& m, int p1, int p2) {
 }
 
 }  // namespace
+
+std::string number_refusal(std::string_view text, int power, bool simplex_allowed) {
+  const std::string t = trim(text);
+  if (t.empty()) return "no number";
+  const modgen::EntryText e = modgen::read_entry(t.c_str(), power);
+  if (!e.number) return "not a number: \"" + t + "\"";
+  if (e.negative) return "a negative number: \"" + t + "\" (the field takes no sign)";
+  if (!e.whole || (e.simplex && !simplex_allowed))
+    return "not one number: \"" + t + "\" (digits with one decimal point" +
+           std::string(simplex_allowed ? ", and S for simplex" : "") + ")";
+  return {};
+}
 
 // ---- the document's state ------------------------------------------------------
 
@@ -185,7 +210,8 @@ bool Document::counted() const { return doc_.in.format == Format::Raw || doc_.in
 Layout Document::edit_layout() const { return doc_.in.is_module() ? doc_.in.module.layout : Layout::Modgen; }
 
 int Document::mode_count() const {
-  if (counted()) return static_cast<int>(std::min<size_t>(doc_.in.module.bytes.size() / kRec, kModes));
+  // A last record cut short is a mode, as codeplug show and modgen's reader count it.
+  if (counted()) return static_cast<int>(std::min<size_t>((doc_.in.module.bytes.size() + kRec - 1) / kRec, kModes));
   return modes_in_use(doc_.in.values);
 }
 
@@ -373,8 +399,9 @@ EditResult Document::taken(int i, const uint8_t rec[kRecordBytes], std::string r
 EditResult Document::edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text) {
   EditResult r;
   Rec w = as_rec(rec);
-  int simplex = 0;
   const std::string t(text);
+  if (std::string why = number_refusal(t, 4, !tx); !why.empty()) return taken(i, rec, why);
+  int simplex = 0;
   const int32_t v = modgen::entry_value(t.c_str(), 4, &simplex);
   if (v < static_cast<int32_t>(modgen::kMinFreq) || v > static_cast<int32_t>(modgen::kMaxFreq))
     return taken(i, rec, kRangeReason);
@@ -411,8 +438,12 @@ EditResult Document::edit_tone(int i, uint8_t rec[kRecordBytes], bool tx, std::s
   if (t.size() == 2)
     for (int k = 0; k < modgen::kListTones; ++k)
       if (same_text(t, std::string(modgen::ctcss[k].PL, 2).c_str())) row = k;
-  if (row < 0 && t.find_first_of("0123456789") == std::string::npos)
-    return taken(i, rec, "not a tone: a list code (XZ), a value in Hz or off");
+  if (row < 0) {
+    if (std::string why = dcs_refusal(t); !why.empty()) return taken(i, rec, why);
+    if (t.find_first_of("0123456789") == std::string::npos)
+      return taken(i, rec, "not a tone: a list code (XZ), a value in Hz or off");
+    if (std::string why = number_refusal(t, 2, false); !why.empty()) return taken(i, rec, why);
+  }
   const int32_t centi = row >= 0 ? 0 : modgen::entry_value(t.c_str(), 2, nullptr);
   for (int k = 0; row < 0 && k < modgen::kListTones; ++k)
     if (modgen::ctcss[k].tone == centi) row = k;
@@ -453,7 +484,14 @@ EditResult Document::edit_modgen(int i, std::string_view field, std::string_view
   if (field == "txTone") return edit_tone(i, rec, true, value);
   Rec w = as_rec(rec);
   const std::string text(value);
-  const int n = std::atoi(text.c_str());
+  // The fields that take a number take it whole; the toggles take none.
+  const bool toggle = field == "squelch" || field == "scanMode" || field == "talkback" || field == "rxAuto" ||
+                      field == "txAuto";
+  if (!toggle) {
+    if (std::string why = number_refusal(text, field == "offset" ? 4 : 0, false); !why.empty())
+      return taken(i, rec, why);
+  }
+  const int n = modgen::entry_value(text.c_str(), 0, nullptr);
   modgen::Refusal why = modgen::Refusal::kNone;
   const char* code_reason = "";
   if (field == "offset") {
@@ -471,6 +509,10 @@ EditResult Document::edit_modgen(int i, std::string_view field, std::string_view
     modgen::do_togscan(w);
   } else if (field == "talkback") {
     modgen::do_togtalkback(w);
+  } else if (field == "rxAuto" || field == "txAuto") {
+    // modgen's question after a tone choice: "Auto-select" on or off.
+    const bool tx = field == "txAuto";
+    modgen::set_autosel(w, tx ? modgen::kTxTone : modgen::kRxTone, ((tx ? w.tx_pl : w.rx_pl) & modgen::kToneAutoSel) == 0);
   } else if (field == "scanType") {
     why = modgen::set_scantype(w, n);
     code_reason = "no such scan type";
@@ -516,23 +558,27 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
     return r;
   };
   if (field == "rcv" || field == "xmt") {
-    const std::optional<plugedit::Fixed4> f = plugedit::read_fixed4(value);
-    if (!f || f->units < 0) return refuse("not a frequency");
+    // plugedit's field takes digits and its point, nothing else; a receive
+    // frequency of 0 would empty the channel, which only Empty does.
+    const std::string t = trim(value);
+    size_t stop = 0;
+    const std::optional<plugedit::Fixed4> f = plugedit::read_fixed4(t, &stop);
+    if (t.empty()) return refuse(field == "rcv" ? kEmptyReason : "no number (0 for no transmit frequency)");
+    if (t.find_first_not_of("0123456789. ") != std::string::npos || stop != t.size())
+      return refuse("not a frequency: \"" + t + "\" (plugedit takes digits and one decimal point)");
+    if (!f) return refuse("not a frequency: \"" + t + "\" (too large)");
     const int64_t hz = f->units * 100;
     if (hz != 0 && !in_band(hz)) return refuse(kRangeReason);
     if (field == "rcv") {
-      if (hz == 0) {
+      if (hz == 0) return refuse(kEmptyReason);
+      if (!m.used) {
         m = Mode{};
-      } else {
-        if (!m.used) {
-          m = Mode{};
-          m.tx_hz = hz;
-          m.tot = 0;
-          m.scan_type = kNoScan;
-        }
-        m.used = true;
-        m.rx_hz = hz;
+        m.tx_hz = hz;
+        m.tot = 0;
+        m.scan_type = kNoScan;
       }
+      m.used = true;
+      m.rx_hz = hz;
     } else {
       if (!m.used) return refuse("give the receive frequency first");
       m.tx_hz = hz;
@@ -540,7 +586,8 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
   } else if (!m.used) {
     return refuse("an empty channel: give its receive frequency first");
   } else if (field == "rcvPL" || field == "xmtPL") {
-    if (n < 1 || n > plugedit::kToneRows) return refuse("plugedit's tone list has no such row");
+    if (!number_refusal(value, 0, false).empty() || n < 1 || n > plugedit::kToneRows)
+      return refuse("plugedit's tone list has no such row");
     Tone t;
     if (n >= 2) {
       t.on = true;
@@ -548,10 +595,10 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
     }
     (field == "rcvPL" ? m.rx_tone : m.tx_tone) = t;
   } else if (field == "tot") {
-    if (n < 0 || n > 31) return refuse("a time-out code from 0 to 31");
+    if (!number_refusal(value, 0, false).empty() || n < 0 || n > 31) return refuse("a time-out code from 0 to 31");
     m.tot = n;
   } else if (field == "scan") {
-    if (n < 1 || n > kModes) return refuse("a channel number from 1 to 32");
+    if (!number_refusal(value, 0, false).empty() || n < 1 || n > kModes) return refuse("a channel number from 1 to 32");
     m.scan ^= 1u << (n - 1);
     plugedit_priorities(m, p1, p2);
   } else if (field == "p1" || field == "p2") {
@@ -612,6 +659,7 @@ std::string Document::set_modes(std::string_view text) {
   const std::string t(text);
   const int32_t n = modgen::entry_value(t.c_str(), 0, nullptr);
   if (!counted()) return "only a raw or HEX file has a number of modes; this file holds all 32";
+  if (std::string why = number_refusal(t, 0, false); !why.empty()) return why + "; a number of modes from 1 to 32";
   if (n < 1 || n > kModes) return "a number of modes from 1 to 32";
   if (n == mode_count()) return {};
   changed();

@@ -212,5 +212,87 @@ TEST(Document, ARefusedOpenKeepsTheDocument) {
   EXPECT_TRUE(d.dirty());
 }
 
+// A cell takes what modgen's entry field would take, whole, or says why not.
+TEST(Document, ModgenCellsTakeANumberWholeOrSayWhy) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* reason;  // "" when taken
+  };
+  const Case cases[] = {
+      {"rx", " 146.52 ", ""},
+      {"rx", "146.52S", ""},
+      {"rx", "1.4652e2", ""},
+      {"rx", "abc", "not a number"},
+      {"rx", "-146", "a negative number"},
+      {"rx", "146.52.1", "not one number"},
+      {"rx", "146.52Sx", "not one number"},
+      {"rx", "", "no number"},
+      {"tx", "146.52S", "not one number"},
+      {"rxTone", "D023N", "is a DCS code"},
+      {"rxTone", "023", "is a DCS code"},
+      {"txTone", "-88.5", "a negative number"},
+      {"txTone", "88.5x", "not one number"},
+      {"p1", "5abc", "not one number"},
+      {"p1", "-3", "a negative number"},
+      {"tot", "3.x", "not one number"},
+  };
+  for (const Case& c : cases) {
+    Document d;
+    const std::vector<uint8_t> before = saved(d);
+    const EditResult r = d.edit(2, c.field, c.value);
+    if (*c.reason == 0) {
+      EXPECT_TRUE(r.ok()) << c.field << " '" << c.value << "': " << r.reason;
+      continue;
+    }
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.field << " '" << c.value << "': " << r.reason;
+    EXPECT_EQ(saved(d), before) << c.value;
+  }
+  Document d;
+  for (const char* text : {"-3", "5abc", "abc"}) EXPECT_NE(d.set_modes(text), "") << text;
+  EXPECT_EQ(d.mode_count(), 16);
+  EXPECT_EQ(d.set_modes(" 5 "), "");
+  EXPECT_EQ(d.mode_count(), 5);
+}
+
+TEST(Document, AutoSelectIsItsOwnToggle) {
+  Document d;
+  ASSERT_TRUE(d.edit(1, "rxTone", "XZ").ok());
+  const bool was = d.view().modgen[0].rx_autosel;
+  const Plug before = d.input().values;
+  ASSERT_TRUE(d.edit(1, "rxAuto", "").ok());
+  EXPECT_NE(d.view().modgen[0].rx_autosel, was);
+  const std::vector<Difference> diffs = compare(before, d.input().values);
+  ASSERT_EQ(diffs.size(), 1u);
+  EXPECT_EQ(diffs[0].field, kFieldRxAutosel);
+  ASSERT_TRUE(d.edit(1, "txAuto", "").ok());
+  EXPECT_NE(d.view().modgen[0].tx_autosel, d.view().modgen[1].tx_autosel);
+}
+
+// A typo in plugedit's frequency field never empties a channel; Empty does.
+TEST(Document, PlugeditTyposNeverEmptyAChannel) {
+  for (const char* typed : {"abc", "x146.52", "", "  ", "0", "-146.52", "146.52x", "146.5.2"}) {
+    Document d = plugedit_doc();
+    const EditResult r = d.edit(1, "rcv", typed);
+    EXPECT_FALSE(r.ok()) << "'" << typed << "'";
+    EXPECT_FALSE(d.view().plugedit[0].empty) << "'" << typed << "'";
+    EXPECT_FALSE(d.view().can_undo);
+  }
+  Document d = plugedit_doc();
+  EXPECT_NE(d.edit(1, "rcv", "abc").reason.find("not a frequency"), std::string::npos);
+  EXPECT_TRUE(d.edit(1, "xmt", "0").ok());  // no transmit frequency: receive only
+  EXPECT_TRUE(d.clear(1).ok());
+  EXPECT_TRUE(d.view().plugedit[0].empty);
+  d.undo();
+  EXPECT_FALSE(d.view().plugedit[0].empty);
+}
+
+TEST(Document, ARecordCutShortIsAMode) {
+  Document d;
+  ASSERT_TRUE(d.open("P.RAW", std::vector<uint8_t>(17, 0xFF), std::nullopt).ok);
+  EXPECT_EQ(d.view().modes, 2);
+  EXPECT_EQ(d.view().modgen.size(), 2u);
+}
+
 }  // namespace
 }  // namespace codeplug
