@@ -120,7 +120,116 @@ void plugedit_priorities(Mode& m, int p1, int p2) {
   m.scan_type = p2 > 0 ? kDualPriority : p1 > 0 ? kSinglePriority : m.scan ? kNonPriority : kNoScan;
 }
 
+// The records of a CSV text (quoted cells may hold line ends), without
+// their line ends; the header first.
+std::vector<std::string> csv_records(std::string_view text) {
+  std::vector<std::string> records;
+  std::string cur;
+  bool quoted = false;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\n' || c == '\r')) {
+      if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+      records.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) records.push_back(std::move(cur));
+  return records;
+}
+
+// The header's separator: a comma, or the semicolon of a spreadsheet that
+// writes decimal commas.
+char separator_of(std::string_view header) {
+  const size_t comma = header.find(','), semi = header.find(';');
+  return semi < comma ? ';' : ',';
+}
+
+std::vector<std::string> cells_of(std::string_view record, char sep) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (size_t k = 0; k < record.size(); ++k) {
+    const char c = record[k];
+    if (quoted) {
+      if (c == '"' && k + 1 < record.size() && record[k + 1] == '"') {
+        cells.back() += '"';
+        ++k;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cells.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == sep) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// The record with its first cell (Location) made `location`.
+std::string relocated(std::string_view record, char sep, int location) {
+  bool quoted = false;
+  size_t k = 0;
+  for (; k < record.size(); ++k) {
+    if (record[k] == '"') quoted = !quoted;
+    if (!quoted && record[k] == sep) break;
+  }
+  return std::to_string(location) + std::string(record.substr(k));
+}
+
+bool blank_record(std::string_view record) {
+  return record.find_first_not_of(" \t,;") == std::string_view::npos;
+}
+
 }  // namespace
+
+std::vector<CsvRow> csv_rows(std::string_view text) {
+  std::vector<CsvRow> rows;
+  const std::vector<std::string> records = csv_records(text);
+  if (records.empty()) return rows;
+  const std::string& header = records[0];
+  const char sep = separator_of(header);
+  std::vector<std::string> names = cells_of(header, sep);
+  for (std::string& n : names) n = trim(n);
+  if (!names.empty() && names[0].rfind("\xEF\xBB\xBF", 0) == 0) names[0].erase(0, 3);
+  const auto column = [&](const char* want) {
+    for (size_t k = 0; k < names.size(); ++k)
+      if (same_text(names[k], want)) return static_cast<int>(k);
+    return -1;
+  };
+  const int name_col = column("Name"), freq_col = column("Frequency");
+  for (size_t k = 1; k < records.size(); ++k) {
+    if (blank_record(records[k])) continue;
+    CsvRow r;
+    r.row = static_cast<int>(k) + 1;
+    const std::vector<std::string> cells = cells_of(records[k], sep);
+    const auto cell = [&](int c) { return c >= 0 && static_cast<size_t>(c) < cells.size() ? cells[c] : ""; };
+    r.location = cell(0);
+    r.name = cell(name_col);
+    r.frequency = cell(freq_col);
+    // The row alone, as mode 1: what the reader and modgen's layout say of it.
+    Plug p;
+    const CsvRead c = plug_from_csv(header + "\r\n" + relocated(records[k], sep, 1) + "\r\n", false, p);
+    if (!c.ok) {
+      r.why = c.error;
+      const size_t colon = r.why.find(": ");
+      if (r.why.rfind("row ", 0) == 0 && colon != std::string::npos) r.why.erase(0, colon + 2);
+    } else if (!p.modes[0].used) {
+      r.why = "no frequency";
+    } else {
+      r.why = refusal(p.modes[0], Layout::Modgen);
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
 
 std::string number_refusal(std::string_view text, int power, bool simplex_allowed) {
   const std::string t = trim(text);
@@ -160,6 +269,47 @@ void Document::fresh() {
   start_clean();
 }
 
+Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& data,
+                           const std::vector<int>& rows) {
+  Result r;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::vector<std::string> records = csv_records(text);
+  if (records.empty() || !looks_like_csv(text)) {
+    r.ok = false;
+    r.error = name + ": not a CHIRP file";
+    return r;
+  }
+  const char sep = separator_of(records[0]);
+  std::string chosen = records[0] + "\r\n";
+  std::vector<std::string> notes;
+  int opened = 0;
+  for (const CsvRow& row : csv_rows(text)) {
+    const bool wanted = std::find(rows.begin(), rows.end(), row.row) != rows.end();
+    if (wanted && row.why.empty() && opened < kModes) {
+      chosen += relocated(records[static_cast<size_t>(row.row - 1)], sep, ++opened) + "\r\n";
+      continue;
+    }
+    const std::string what = !row.why.empty() ? row.why : wanted ? "more than 32 rows chosen" : "not chosen";
+    notes.push_back(name + ": row " + std::to_string(row.row) + " (Location " + row.location +
+                    (row.name.empty() ? "" : ", " + row.name) + ") left out: " + what);
+  }
+  Input in;
+  Options options;
+  options.from = Format::Csv;
+  r = read_input(name, std::vector<uint8_t>(chosen.begin(), chosen.end()), options, in);
+  if (!r.ok) return r;
+  r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
+  if (!notes.empty())
+    r.notes.push_back(name + ": " + std::to_string(opened) + " rows opened as modes 1-" + std::to_string(opened) +
+                      "; a save holds only these");
+  choice_.clear();
+  doc_ = State{};
+  doc_.in = std::move(in);
+  doc_.options = options;
+  start_clean();
+  return r;
+}
+
 Result Document::open(const std::string& name, const std::vector<uint8_t>& data, std::optional<Layout> layout,
                       std::optional<Format> from) {
   Input in;
@@ -172,7 +322,25 @@ Result Document::open(const std::string& name, const std::vector<uint8_t>& data,
     r.error = name + ": larger than any code-plug file (over 4 MB)";
     return r;
   }
+  choice_.clear();
   r = read_input(name, data, options, in);
+  // A CHIRP file with rows the radio cannot hold opens with the others.
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if ((!from || from == Format::Csv) && looks_like_csv(text)) {
+    const std::vector<CsvRow> rows = csv_rows(text);
+    std::vector<int> held;
+    for (const CsvRow& row : rows)
+      if (row.why.empty()) held.push_back(row.row);
+    if (!held.empty() && (held.size() < rows.size() || held.size() > static_cast<size_t>(kModes))) {
+      if (held.size() <= static_cast<size_t>(kModes)) return open_rows(name, data, held);
+      choice_ = rows;
+      Result c;
+      c.ok = false;
+      c.error = name + ": " + std::to_string(held.size()) +
+                " rows the radio can hold, more than its 32 modes: choose the rows to open";
+      return c;
+    }
+  }
   if (!r.ok) return r;
   doc_ = State{};
   doc_.in = std::move(in);

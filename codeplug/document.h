@@ -64,6 +64,17 @@ struct View {
   std::vector<PlugeditRow> plugedit;  // plugedit's layout: all 32 channels
 };
 
+// A data row of a CHIRP file, as the chooser of rows lists it.
+struct CsvRow {
+  int row = 0;  // the file's line, the header being 1
+  std::string location, name, frequency;
+  std::string why;  // why the radio cannot hold it ("" when it can)
+};
+
+// The data rows of a CHIRP CSV text, each with what the radio makes of it
+// on its own, in modgen's layout.
+std::vector<CsvRow> csv_rows(std::string_view text);
+
 struct EditResult {
   std::string reason;  // why the value was not taken ("" when it was)
   std::string notice;  // a message to show (the step notice)
@@ -88,6 +99,14 @@ class Document {
   // `from` as --from: the format, not told from the contents.
   Result open(const std::string& name, const std::vector<uint8_t>& data, std::optional<Layout> layout,
               std::optional<Format> from = std::nullopt);
+
+  // A CHIRP file that holds rows the radio cannot (DCS, outside the band,
+  // receive only, ...) opens with the rest, each row left out named in the
+  // notes. One with more than 32 rows it can hold is not opened: choice()
+  // lists them, and open_rows() opens those the user picks (up to 32), as
+  // modes 1, 2, ... in their order.
+  Result open_rows(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& rows);
+  const std::vector<CsvRow>& choice() const { return choice_; }
 
   // One edit of mode n (1-32).
   EditResult edit(int n, std::string_view field, std::string_view value);
@@ -136,6 +155,7 @@ class Document {
   std::vector<State> undo_, redo_;
   uint64_t next_revision_ = 0;
   uint64_t saved_revision_ = 0;
+  std::vector<CsvRow> choice_;
 
   std::string beyond_count(int n) const;
   void changed();

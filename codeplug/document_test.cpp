@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace codeplug {
@@ -292,6 +294,64 @@ TEST(Document, ARecordCutShortIsAMode) {
   ASSERT_TRUE(d.open("P.RAW", std::vector<uint8_t>(17, 0xFF), std::nullopt).ok);
   EXPECT_EQ(d.view().modes, 2);
   EXPECT_EQ(d.view().modgen.size(), 2u);
+}
+
+// A CHIRP export of n rows, 146.000 MHz up in 15 kHz steps; `odd` replaces
+// some rows (by index) with rows the radio cannot hold.
+std::vector<uint8_t> chirp_export(int n, const std::vector<std::pair<int, std::string>>& odd) {
+  std::string csv =
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Comment\r\n";
+  for (int i = 0; i < n; ++i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%.6f", 146.0 + 0.015 * i);
+    std::string row = std::to_string(i) + ",N" + std::to_string(i) + "," + f +
+                      ",,0.000000,,88.5,88.5,023,NN,FM,5.00,,";
+    for (const auto& [at, text] : odd)
+      if (at == i) row = std::to_string(i) + "," + text;
+    csv += row + "\r\n";
+  }
+  return std::vector<uint8_t>(csv.begin(), csv.end());
+}
+
+TEST(Document, AChirpExportOpensWithWhatTheRadioCanHold) {
+  const std::vector<std::pair<int, std::string>> odd = {
+      {1, "DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,"},
+      {2, "UHF,446.000000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,"},
+      {3, "RXO,146.600000,off,0.000000,,88.5,88.5,023,NN,FM,5.00,,"}};
+  Document d;
+  const Result r = d.open("X.CSV", chirp_export(8, odd), std::nullopt);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(d.view().modes, 5);
+  EXPECT_EQ(d.view().modgen[0].name, "N0");
+  EXPECT_EQ(d.view().modgen[1].name, "N4");
+  ASSERT_GE(r.notes.size(), 3u);
+  EXPECT_NE(r.notes[0].find("row 3 (Location 1, DCS) left out: "), std::string::npos) << r.notes[0];
+  EXPECT_NE(r.notes[1].find("row 4 (Location 2, UHF) left out: "), std::string::npos) << r.notes[1];
+  EXPECT_NE(r.notes[2].find("row 5 (Location 3, RXO) left out: receive only"), std::string::npos) << r.notes[2];
+  // Every format saves: nothing the radio cannot hold is left in it.
+  for (const Format f : kFormats) {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(d.save(f, "OUT", out).ok) << format_name(f);
+  }
+}
+
+TEST(Document, MoreThan32RowsAskWhichToOpen) {
+  Document d;
+  const Result r = d.open("BIG.CSV", chirp_export(40, {{5, "DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,"}}),
+                          std::nullopt);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("39 rows the radio can hold"), std::string::npos) << r.error;
+  ASSERT_EQ(d.choice().size(), 40u);
+  EXPECT_EQ(d.view().name, "PLUG.RAW");  // the document stays until rows are chosen
+  std::vector<int> last;
+  for (int row = 10; row <= 41; ++row) last.push_back(row);
+  const Result o = d.open_rows("BIG.CSV", chirp_export(40, {}), last);
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(d.view().modes, 32);
+  EXPECT_EQ(d.view().modgen[0].name, "N8");
+  EXPECT_EQ(d.view().modgen[31].name, "N39");
+  EXPECT_NE(o.notes[0].find("row 2 (Location 0, N0) left out: not chosen"), std::string::npos) << o.notes[0];
 }
 
 }  // namespace

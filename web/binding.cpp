@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,14 @@ std::string trimmed(const char* s) {
   return t;
 }
 
+std::string opened_json(const codeplug::Result& r) {
+  std::vector<std::string> choice;
+  for (const codeplug::CsvRow& c : doc.choice())
+    choice.push_back(Obj().num("row", c.row).str("location", c.location).str("name", c.name)
+                         .str("frequency", c.frequency).str("why", c.why).text());
+  return Obj().raw("outcome", result_json(r)).raw("choice", array_of(choice)).raw("state", state_json()).text();
+}
+
 }  // namespace
 }  // namespace web
 
@@ -127,8 +136,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_state() { return done(state_json()); }
 // Opens a file's bytes (images in `layout`, "" for modgen's): the outcome
 // (ok, error, notes) and the state.
 EMSCRIPTEN_KEEPALIVE const char* web_open(const char* name, const uint8_t* data, int len, const char* layout) {
-  const codeplug::Result r = doc.open(base_name(name), bytes_of(data, len), layout_of(layout));
-  return done(Obj().raw("outcome", result_json(r)).raw("state", state_json()).text());
+  return done(opened_json(doc.open(base_name(name), bytes_of(data, len), layout_of(layout))));
+}
+
+// A CHIRP file's rows chosen to open ("10,11,12": their lines in the file).
+EMSCRIPTEN_KEEPALIVE const char* web_open_rows(const char* name, const uint8_t* data, int len, const char* rows) {
+  std::vector<int> chosen;
+  for (const char* p = rows ? rows : ""; *p;) {
+    char* end = nullptr;
+    chosen.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+    p = *end ? end + 1 : end;
+  }
+  return done(opened_json(doc.open_rows(base_name(name), bytes_of(data, len), chosen)));
 }
 
 // One edit of mode n (1-32): field and value as the grid gives them.
