@@ -821,6 +821,182 @@ EditResult Document::clear(int n) {
   return r;
 }
 
+// ---- rows ------------------------------------------------------------------------
+
+// The rows the grid has: a raw or HEX file's number of modes, else 32.
+int Document::row_limit() const { return counted() ? mode_count() : kModes; }
+
+// Each row's record (a CSV: its mode's values travel instead, in put_slots).
+std::vector<std::vector<uint8_t>> Document::slots() const {
+  std::vector<std::vector<uint8_t>> s;
+  for (int i = 0; i < row_limit(); ++i) {
+    std::vector<uint8_t> rec(kRec);
+    for (size_t k = 0; k < kRec; ++k) rec[k] = doc_.in.module.at(kRec * static_cast<size_t>(i) + k);
+    s.push_back(std::move(rec));
+  }
+  return s;
+}
+
+void Document::put_slots(const std::vector<std::vector<uint8_t>>& s) {
+  std::vector<uint8_t>& bytes = doc_.in.module.bytes;
+  const size_t end = kRec * s.size();
+  if (counted()) bytes.resize(end, 0xFF);
+  else grow_to(end);
+  for (size_t i = 0; i < s.size(); ++i) std::copy(s[i].begin(), s[i].end(), bytes.begin() + static_cast<long>(kRec * i));
+  decode_again();
+}
+
+std::string Document::references_notice() const {
+  for (const Mode& m : doc_.in.values.modes)
+    if (m.used && (m.scan != 0 || m.scan_type == kSinglePriority || m.scan_type == kDualPriority))
+      return "Scan lists and priority modes still name the mode numbers they named.";
+  return {};
+}
+
+EditResult Document::move_rows(int first, int last, int by) {
+  EditResult r;
+  if (first > last) std::swap(first, last);
+  if (first < 1 || last > row_limit() || (by != -1 && by != 1)) {
+    r.reason = "no such rows";
+    return r;
+  }
+  if ((by < 0 && first == 1) || (by > 0 && last == row_limit())) {
+    r.reason = by < 0 ? "the first row cannot move up" : "the last row cannot move down";
+    return r;
+  }
+  changed();
+  // The rows from first-1 to last (up) or first to last+1 (down) turn by one.
+  const auto lo = static_cast<long>(by < 0 ? first - 2 : first - 1), hi = static_cast<long>(by < 0 ? last : last + 1);
+  if (doc_.in.is_module()) {
+    std::vector<std::vector<uint8_t>> s = slots();
+    if (by < 0) std::rotate(s.begin() + lo, s.begin() + lo + 1, s.begin() + hi);
+    else std::rotate(s.begin() + lo, s.begin() + hi - 1, s.begin() + hi);
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    if (by < 0) std::rotate(m.begin() + lo, m.begin() + lo + 1, m.begin() + hi);
+    else std::rotate(m.begin() + lo, m.begin() + hi - 1, m.begin() + hi);
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+EditResult Document::delete_rows(int first, int last) {
+  EditResult r;
+  if (first > last) std::swap(first, last);
+  if (first < 1 || last > row_limit()) {
+    r.reason = "no such rows";
+    return r;
+  }
+  if (counted() && last - first + 1 >= mode_count()) {
+    r.reason = "a raw or HEX file keeps one mode at least";
+    return r;
+  }
+  changed();
+  if (doc_.in.is_module()) {
+    std::vector<std::vector<uint8_t>> s = slots();
+    s.erase(s.begin() + first - 1, s.begin() + last);
+    // A raw or HEX file holds fewer modes; the others keep 32 records.
+    if (!counted()) s.resize(kModes, std::vector<uint8_t>(kRec, 0xFF));
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    std::rotate(m.begin() + first - 1, m.begin() + last, m.end());
+    std::fill(m.end() - (last - first + 1), m.end(), Mode{});
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+EditResult Document::insert_row(int at) {
+  EditResult r;
+  if (at < 1 || at > row_limit()) {
+    r.reason = "no such row";
+    return r;
+  }
+  // modgen's new mode is its default record; plugedit's an empty channel.
+  std::vector<uint8_t> fresh(kRec, 0xFF);
+  if (edit_layout() == Layout::Modgen && doc_.in.is_module()) to_bytes(modgen::default_record(), fresh.data());
+  if (doc_.in.is_module()) {
+    std::vector<std::vector<uint8_t>> s = slots();
+    if (static_cast<int>(s.size()) == kModes && !all_ff(s.back().data())) {
+      r.reason = "mode 32 is in use: the new row would push it out (delete a row first)";
+      return r;
+    }
+    changed();
+    if (static_cast<int>(s.size()) == kModes) s.pop_back();
+    s.insert(s.begin() + at - 1, fresh);
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    if (m.back().used) {
+      r.reason = "mode 32 is in use: the new row would push it out (delete a row first)";
+      return r;
+    }
+    changed();
+    std::rotate(m.begin() + at - 1, m.end() - 1, m.end());
+    m[static_cast<size_t>(at - 1)] = Mode{};
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+// What the field of mode i holds, as it would be typed into the field.
+std::string Document::field_text_of(int i, std::string_view field) const {
+  const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
+  const auto tone = [](const Tone& t) {
+    if (!t.on) return std::string("off");
+    char b[16];
+    std::snprintf(b, sizeof b, "%.2f", t.centi / 100.0);
+    return std::string(b);
+  };
+  if (field == "rx" || field == "rcv") return mhz_text(m.rx_hz);
+  if (field == "tx" || field == "xmt") return m.tx_hz ? mhz_text(m.tx_hz) : "0";
+  if (field == "rxTone") return tone(m.rx_tone);
+  if (field == "txTone") return tone(m.tx_tone);
+  if (field == "tot") return std::to_string(m.tot);
+  if (field == "scanType") return std::to_string(m.scan_type);
+  if (field == "p1") return std::to_string(m.prio1);
+  if (field == "p2") return std::to_string(m.prio2);
+  return {};
+}
+
+EditResult Document::fill_down(int first, int last, std::string_view field) {
+  EditResult r;
+  if (first < 1 || last > row_limit() || first >= last) {
+    r.reason = "select the rows to fill, the value in the first";
+    return r;
+  }
+  if (!doc_.in.values.modes[static_cast<size_t>(first - 1)].used) {
+    r.reason = "the first row is empty";
+    return r;
+  }
+  const std::string text = field_text_of(first - 1, field);
+  if (text.empty()) {
+    r.reason = "this column does not fill down";
+    return r;
+  }
+  // One undo for the whole fill: the state before it.
+  const State before = doc_;
+  const std::vector<State> undo_before = undo_, redo_before = redo_;
+  for (int n = first + 1; n <= last && r.ok(); ++n) {
+    const EditResult e = edit(n, field, text);
+    if (!e.ok()) r.reason = "mode " + std::to_string(n) + ": " + e.reason;
+  }
+  undo_ = undo_before;
+  if (!r.ok()) {
+    doc_ = before;
+    redo_ = redo_before;
+    return r;
+  }
+  if (doc_.revision != before.revision) {
+    undo_.push_back(before);
+    if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
+    redo_.clear();
+  }
+  return r;
+}
+
 // NUMBER OF MODES, as modgen's main menu takes it: the records a raw or
 // HEX file holds. Records beyond the number keep their contents.
 std::string Document::set_modes(std::string_view text) {

@@ -113,6 +113,16 @@ class Document {
   // Empties mode n: its record all FFh (a CSV: no row). The deliberate act
   // a typed value never does.
   EditResult clear(int n);
+  // Rows as a spreadsheet moves them, modes first..last (1-32): their
+  // records go to other mode numbers byte for byte (a CSV: their values and
+  // names). Scan lists and priority modes keep the numbers they name (the
+  // notice says so when any does).
+  EditResult move_rows(int first, int last, int by);  // by -1 (up) or +1 (down)
+  EditResult delete_rows(int first, int last);        // the modes after them move up
+  EditResult insert_row(int at);                      // a new mode at `at`, the others down
+  // The field of mode first copied to modes first+1..last, as typed into each.
+  EditResult fill_down(int first, int last, std::string_view field);
+
   // NUMBER OF MODES, as modgen's main menu takes it ("" or why not).
   std::string set_modes(std::string_view text);
   // CHIRP CSV rows pasted from mode `at` on, each through the layout's
@@ -158,6 +168,11 @@ class Document {
   std::vector<CsvRow> choice_;
 
   std::string beyond_count(int n) const;
+  int row_limit() const;
+  std::vector<std::vector<uint8_t>> slots() const;
+  void put_slots(const std::vector<std::vector<uint8_t>>& s);
+  std::string references_notice() const;
+  std::string field_text_of(int i, std::string_view field) const;
   void changed();
   void start_clean();
   void decode_again();

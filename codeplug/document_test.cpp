@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,6 +353,52 @@ TEST(Document, MoreThan32RowsAskWhichToOpen) {
   EXPECT_EQ(d.view().modgen[0].name, "N8");
   EXPECT_EQ(d.view().modgen[31].name, "N39");
   EXPECT_NE(o.notes[0].find("row 2 (Location 0, N0) left out: not chosen"), std::string::npos) << o.notes[0];
+}
+
+// Rows move as a spreadsheet's do: their records go byte for byte to the
+// other mode numbers, and one undo brings them back.
+TEST(Document, RowsMoveInsertDeleteAndFillDown) {
+  Document d;
+  ASSERT_TRUE(d.edit(1, "rx", "146.01").ok());
+  ASSERT_TRUE(d.edit(2, "rx", "146.02").ok());
+  ASSERT_TRUE(d.edit(3, "rx", "146.03").ok());
+  const auto rx = [&] {
+    std::string s;
+    for (const ModgenRow& r : d.view().modgen) s += r.rx.substr(4, 3) + " ";
+    return s.substr(0, 16);
+  };
+  ASSERT_EQ(rx(), "010 020 030 000 ");
+  const std::vector<uint8_t> start = saved(d);
+  struct Case {
+    const char* what;
+    std::function<EditResult()> act;
+    const char* rows;  // the first four rows' kHz after it ("" when refused)
+  };
+  const Case cases[] = {
+      {"up", [&] { return d.move_rows(2, 3, -1); }, "020 030 010 000 "},
+      {"down", [&] { return d.move_rows(1, 1, 1); }, "020 010 030 000 "},
+      {"first up", [&] { return d.move_rows(1, 2, -1); }, ""},
+      {"last down", [&] { return d.move_rows(16, 16, 1); }, ""},
+      {"delete", [&] { return d.delete_rows(1, 2); }, "030 000 000 000 "},
+      {"insert", [&] { return d.insert_row(2); }, "010 000 020 030 "},
+      {"fill", [&] { return d.fill_down(1, 3, "rx"); }, "010 010 010 000 "},
+  };
+  for (const Case& c : cases) {
+    const EditResult r = c.act();
+    if (*c.rows == 0) {
+      EXPECT_FALSE(r.ok()) << c.what;
+    } else {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.reason;
+      EXPECT_EQ(rx(), c.rows) << c.what;
+      ASSERT_TRUE(d.undo()) << c.what;
+    }
+    EXPECT_EQ(saved(d), start) << c.what;
+  }
+  EXPECT_EQ(d.view().modes, 16);
+  ASSERT_TRUE(d.delete_rows(1, 2).ok());
+  EXPECT_EQ(d.view().modes, 14);  // a raw file holds fewer modes
+  ASSERT_TRUE(d.insert_row(1).ok());
+  EXPECT_EQ(d.view().modes, 15);
 }
 
 }  // namespace

@@ -157,6 +157,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_edit(int n, const char* field, const char* 
 
 EMSCRIPTEN_KEEPALIVE const char* web_clear(int n) { return done(edit_json(doc.clear(n))); }
 
+// Rows first..last: "up", "down", "delete", "insert" (at first), "fill" (field).
+EMSCRIPTEN_KEEPALIVE const char* web_rows(const char* op, int first, int last, const char* field) {
+  const std::string o = op ? op : "";
+  codeplug::EditResult r;
+  if (o == "up" || o == "down") r = doc.move_rows(first, last, o == "up" ? -1 : 1);
+  else if (o == "delete") r = doc.delete_rows(first, last);
+  else if (o == "insert") r = doc.insert_row(first);
+  else if (o == "fill") r = doc.fill_down(first, last, field ? field : "");
+  else r.reason = "no such row operation";
+  return done(edit_json(r));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* web_set_modes(const char* text) {
   const std::string reason = doc.set_modes(text ? text : "");
   return done(Obj().boolean("ok", reason.empty()).str("reason", reason).raw("state", state_json()).text());

@@ -74,3 +74,27 @@ test("a CHIRP export of more than 32 rows asks which 32 to open", async () => {
   assert.equal(s.rows[31].name, "N39");
   assert.match((await messages()).join("\n"), /row 2 \(Location 0, N0\) left out: not chosen/);
 });
+
+test("rows move, insert, delete and fill down; the mode numbers stay, the rows move past them", async () => {
+  await openText("four.csv", chirpExport(4));
+  const names = async () => (await state()).rows.slice(0, 5).map((r) => `${r.n}:${r.name || "-"}`);
+  assert.deepEqual(await names(), ["1:N0", "2:N1", "3:N2", "4:N3", "5:-"]);
+  const col = (h) => page.evaluate((h) => [...document.querySelectorAll("#grid thead th[data-c]")].find((t) => t.textContent === h).dataset.c, h);
+  const click = async (row, h) => page.click(`#grid [data-r="${row}"][data-c="${await col(h)}"]`);
+  await click(1, "Mode");
+  await page.keyboard.down("Shift"); await page.keyboard.press("ArrowDown"); await page.keyboard.up("Shift");
+  await page.keyboard.down("Alt"); await page.keyboard.press("ArrowUp"); await page.keyboard.up("Alt");
+  assert.deepEqual(await names(), ["1:N1", "2:N2", "3:N0", "4:N3", "5:-"]);
+  assert.equal(await page.$eval("#grid tbody tr:nth-child(1) th", (t) => t.textContent), "1");
+  await page.click("#rowinsert");
+  assert.deepEqual(await names(), ["1:-", "2:N1", "3:N2", "4:N0", "5:N3"]);
+  await page.keyboard.down("Control"); await page.keyboard.press("Delete"); await page.keyboard.up("Control");
+  assert.deepEqual(await names(), ["1:N1", "2:N2", "3:N0", "4:N3", "5:-"]);
+  // Fill down: RX of mode 1 into modes 2-3, one undo for all of it.
+  await click(0, "RX MHz");
+  await page.keyboard.down("Shift"); await page.keyboard.press("ArrowDown"); await page.keyboard.press("ArrowDown"); await page.keyboard.up("Shift");
+  await page.keyboard.down("Control"); await page.keyboard.press("d"); await page.keyboard.up("Control");
+  assert.deepEqual((await state()).rows.slice(0, 4).map((r) => r.rx), ["146.0150", "146.0150", "146.0150", "146.0450"]);
+  await page.keyboard.down("Control"); await page.keyboard.press("z"); await page.keyboard.up("Control");
+  assert.deepEqual((await state()).rows.slice(0, 4).map((r) => r.rx), ["146.0150", "146.0300", "146.0000", "146.0450"]);
+});
