@@ -188,6 +188,25 @@ bool blank_record(std::string_view record) {
   return record.find_first_not_of(" \t,;") == std::string_view::npos;
 }
 
+// Duplex and Offset as codeplug's CHIRP writer puts them for the mode.
+void chirp_duplex(const Mode& m, std::string& duplex, std::string& offset) {
+  duplex.clear();
+  offset.clear();
+  if (!m.used || !csv_refusal(m).empty()) return;
+  Plug one;
+  one.modes[0] = m;
+  one.modes[0].name.clear();
+  one.modes[0].comment.clear();
+  const std::vector<std::string> records = csv_records(plug_to_csv(one));
+  if (records.size() < 2) return;
+  const char sep = separator_of(records[0]);
+  const std::vector<std::string> names = cells_of(records[0], sep), cells = cells_of(records[1], sep);
+  for (size_t k = 0; k < names.size() && k < cells.size(); ++k) {
+    if (names[k] == "Duplex") duplex = cells[k];
+    if (names[k] == "Offset") offset = cells[k];
+  }
+}
+
 }  // namespace
 
 std::vector<CsvRow> csv_rows(std::string_view text) {
@@ -388,7 +407,13 @@ void Document::decode_again() {
   if (!doc_.in.is_module()) return;
   const std::vector<uint8_t> img = doc_.in.module.image();
   const int records = doc_.in.values.records;
-  doc_.in.values = decode_modes(img.data(), kRawBytes, doc_.in.module.layout);
+  // The names and comments are the document's, not the module's: they stay.
+  Plug decoded = decode_modes(img.data(), kRawBytes, doc_.in.module.layout);
+  for (size_t i = 0; i < decoded.modes.size(); ++i) {
+    decoded.modes[i].name = std::move(doc_.in.values.modes[i].name);
+    decoded.modes[i].comment = std::move(doc_.in.values.modes[i].comment);
+  }
+  doc_.in.values = std::move(decoded);
   doc_.in.values.records = counted() ? mode_count() : records;
 }
 
@@ -438,6 +463,7 @@ ModgenRow Document::modgen_row(int i) const {
   const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
   o.name = m.name;
   o.comment = m.comment;
+  chirp_duplex(m, o.duplex, o.offset);
   o.blank = doc_.in.is_module() ? all_ff(b) : !m.used;
   o.scan = std::string(kModes, '-');
   // An unused record: nothing to show but that (a CSV has no row for it).
@@ -516,6 +542,9 @@ std::vector<PlugeditRow> Document::plugedit_rows() const {
     r.sqch = c.sqch;
     r.tback = c.tback;
     r.bytes = hex_text(b);
+    r.name = m.name;
+    r.comment = m.comment;
+    chirp_duplex(m, r.duplex, r.offset);
     rows.push_back(std::move(r));
   }
   return rows;
@@ -795,9 +824,30 @@ std::string Document::beyond_count(int n) const {
 EditResult Document::edit(int n, std::string_view field, std::string_view value) {
   EditResult r;
   if (std::string why = beyond_count(n); !why.empty()) r.reason = why;
+  else if (field == "name" || field == "comment") r = edit_text(n - 1, field == "name", value);
   else if (has_comma(field, value)) r.reason = kCommaReason;
   else if (edit_layout() == Layout::Modgen) r = edit_modgen(n - 1, field, value);
   else r = edit_plugedit(n - 1, field, value);
+  return r;
+}
+
+// A name or comment: the document's (a CSV's columns), kept with the mode
+// wherever it moves; a module has no room for them.
+EditResult Document::edit_text(int i, bool name, std::string_view value) {
+  EditResult r;
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    r.reason = "one line of text";
+    return r;
+  }
+  Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
+  if (!m.used) {
+    r.reason = "an empty mode: give its receive frequency first";
+    return r;
+  }
+  if ((name ? m.name : m.comment) == value) return r;
+  changed();
+  Mode& now = doc_.in.values.modes[static_cast<size_t>(i)];
+  (name ? now.name : now.comment) = std::string(value);
   return r;
 }
 
@@ -817,6 +867,8 @@ EditResult Document::clear(int n) {
   if (all_ff(rec)) return r;
   std::memset(rec, 0xFF, kRec);
   changed();
+  doc_.in.values.modes[i].name.clear();
+  doc_.in.values.modes[i].comment.clear();
   put_record(n - 1, rec);
   return r;
 }
@@ -827,22 +879,31 @@ EditResult Document::clear(int n) {
 int Document::row_limit() const { return counted() ? mode_count() : kModes; }
 
 // Each row's record (a CSV: its mode's values travel instead, in put_slots).
-std::vector<std::vector<uint8_t>> Document::slots() const {
-  std::vector<std::vector<uint8_t>> s;
+std::vector<Document::Slot> Document::slots() const {
+  std::vector<Slot> s;
   for (int i = 0; i < row_limit(); ++i) {
-    std::vector<uint8_t> rec(kRec);
-    for (size_t k = 0; k < kRec; ++k) rec[k] = doc_.in.module.at(kRec * static_cast<size_t>(i) + k);
-    s.push_back(std::move(rec));
+    Slot slot;
+    slot.rec.resize(kRec);
+    for (size_t k = 0; k < kRec; ++k) slot.rec[k] = doc_.in.module.at(kRec * static_cast<size_t>(i) + k);
+    slot.name = doc_.in.values.modes[static_cast<size_t>(i)].name;
+    slot.comment = doc_.in.values.modes[static_cast<size_t>(i)].comment;
+    s.push_back(std::move(slot));
   }
   return s;
 }
 
-void Document::put_slots(const std::vector<std::vector<uint8_t>>& s) {
+void Document::put_slots(const std::vector<Slot>& s) {
   std::vector<uint8_t>& bytes = doc_.in.module.bytes;
   const size_t end = kRec * s.size();
   if (counted()) bytes.resize(end, 0xFF);
   else grow_to(end);
-  for (size_t i = 0; i < s.size(); ++i) std::copy(s[i].begin(), s[i].end(), bytes.begin() + static_cast<long>(kRec * i));
+  for (size_t i = 0; i < s.size(); ++i)
+    std::copy(s[i].rec.begin(), s[i].rec.end(), bytes.begin() + static_cast<long>(kRec * i));
+  for (Mode& m : doc_.in.values.modes) m.name.clear(), m.comment.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    doc_.in.values.modes[i].name = s[i].name;
+    doc_.in.values.modes[i].comment = s[i].comment;
+  }
   decode_again();
 }
 
@@ -868,7 +929,7 @@ EditResult Document::move_rows(int first, int last, int by) {
   // The rows from first-1 to last (up) or first to last+1 (down) turn by one.
   const auto lo = static_cast<long>(by < 0 ? first - 2 : first - 1), hi = static_cast<long>(by < 0 ? last : last + 1);
   if (doc_.in.is_module()) {
-    std::vector<std::vector<uint8_t>> s = slots();
+    std::vector<Slot> s = slots();
     if (by < 0) std::rotate(s.begin() + lo, s.begin() + lo + 1, s.begin() + hi);
     else std::rotate(s.begin() + lo, s.begin() + hi - 1, s.begin() + hi);
     put_slots(s);
@@ -894,10 +955,10 @@ EditResult Document::delete_rows(int first, int last) {
   }
   changed();
   if (doc_.in.is_module()) {
-    std::vector<std::vector<uint8_t>> s = slots();
+    std::vector<Slot> s = slots();
     s.erase(s.begin() + first - 1, s.begin() + last);
     // A raw or HEX file holds fewer modes; the others keep 32 records.
-    if (!counted()) s.resize(kModes, std::vector<uint8_t>(kRec, 0xFF));
+    if (!counted()) s.resize(kModes, Slot{std::vector<uint8_t>(kRec, 0xFF), {}, {}});
     put_slots(s);
   } else {
     auto& m = doc_.in.values.modes;
@@ -918,14 +979,14 @@ EditResult Document::insert_row(int at) {
   std::vector<uint8_t> fresh(kRec, 0xFF);
   if (edit_layout() == Layout::Modgen && doc_.in.is_module()) to_bytes(modgen::default_record(), fresh.data());
   if (doc_.in.is_module()) {
-    std::vector<std::vector<uint8_t>> s = slots();
-    if (static_cast<int>(s.size()) == kModes && !all_ff(s.back().data())) {
+    std::vector<Slot> s = slots();
+    if (static_cast<int>(s.size()) == kModes && !all_ff(s.back().rec.data())) {
       r.reason = "mode 32 is in use: the new row would push it out (delete a row first)";
       return r;
     }
     changed();
     if (static_cast<int>(s.size()) == kModes) s.pop_back();
-    s.insert(s.begin() + at - 1, fresh);
+    s.insert(s.begin() + at - 1, Slot{fresh, {}, {}});
     put_slots(s);
   } else {
     auto& m = doc_.in.values.modes;
@@ -1040,6 +1101,11 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
     grow_to(kRec * static_cast<size_t>(at - 1 + rows));
     std::memcpy(doc_.in.module.bytes.data() + kRec * static_cast<size_t>(at - 1),
                 recs + kRec * static_cast<size_t>(at - 1), kRec * static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k) {
+      Mode& m = doc_.in.values.modes[static_cast<size_t>(at - 1 + k)];
+      m.name = pasted.modes[static_cast<size_t>(k)].name;
+      m.comment = pasted.modes[static_cast<size_t>(k)].comment;
+    }
     decode_again();
   } else {
     for (int k = 0; k < rows; ++k)

@@ -37,7 +37,8 @@ struct ModgenRow {
   int p1 = 0, p2 = 0;
   std::string scan;  // 32 characters, '+' scanned, '-' not
   std::string step, bytes;
-  std::string name, comment;  // a CSV's, kept with the mode
+  std::string name, comment;  // a CSV's, or typed: kept with the mode
+  std::string duplex, offset; // as CHIRP writes them ("+", "0.600000")
   friend bool operator==(const ModgenRow&, const ModgenRow&) = default;
 };
 
@@ -49,6 +50,7 @@ struct PlugeditRow {
   std::string rcv_edit, xmt_edit; // the whole frequency an edit starts from
   int rcv_row = 1, xmt_row = 1, tot = 0, p1 = 0, p2 = 0;
   std::string rcv_pl, xmt_pl, tot_text, scan, scan_text, ref, sqch, tback, bytes;
+  std::string name, comment, duplex, offset;
   friend bool operator==(const PlugeditRow&, const PlugeditRow&) = default;
 };
 
@@ -169,8 +171,13 @@ class Document {
 
   std::string beyond_count(int n) const;
   int row_limit() const;
-  std::vector<std::vector<uint8_t>> slots() const;
-  void put_slots(const std::vector<std::vector<uint8_t>>& s);
+  // A row of a module: its record, and the name and comment kept with it.
+  struct Slot {
+    std::vector<uint8_t> rec;
+    std::string name, comment;
+  };
+  std::vector<Slot> slots() const;
+  void put_slots(const std::vector<Slot>& s);
   std::string references_notice() const;
   std::string field_text_of(int i, std::string_view field) const;
   void changed();
@@ -185,6 +192,7 @@ class Document {
   EditResult edit_modgen(int i, std::string_view field, std::string_view value);
   EditResult edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
   EditResult edit_tone(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
+  EditResult edit_text(int i, bool name, std::string_view value);
   EditResult edit_plugedit(int i, std::string_view field, std::string_view value);
   std::string store_channel(int i, const Mode& m);
 };

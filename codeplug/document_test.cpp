@@ -401,5 +401,28 @@ TEST(Document, RowsMoveInsertDeleteAndFillDown) {
   EXPECT_EQ(d.view().modes, 15);
 }
 
+TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
+  Document d;
+  ASSERT_TRUE(d.edit(2, "name", "RPT").ok());
+  ASSERT_TRUE(d.edit(2, "comment", "=cmd").ok());
+  ASSERT_TRUE(d.edit(2, "rx", "146.94").ok());  // an edit of the record keeps them
+  EXPECT_EQ(d.view().modgen[1].duplex, "split");  // the offer not taken: TX still 144.0000
+  EXPECT_EQ(d.view().modgen[1].offset, "144.000000");
+  ASSERT_TRUE(d.edit(2, "offset", "146.34").ok());
+  EXPECT_EQ(d.view().modgen[1].duplex, "-");
+  EXPECT_EQ(d.view().modgen[1].offset, "0.600000");
+  ASSERT_TRUE(d.move_rows(2, 2, 1).ok());
+  EXPECT_EQ(d.view().modgen[2].name, "RPT");
+  EXPECT_EQ(d.view().modgen[1].name, "");
+  const std::vector<uint8_t> csv = saved(d, Format::Csv);
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_NE(text.find("3,RPT,146.940000,-,0.600000"), std::string::npos) << text;
+  EXPECT_FALSE(d.edit(20, "name", "X").ok());  // beyond the number of modes
+  ASSERT_EQ(d.set_modes("32"), "");
+  EXPECT_FALSE(d.clear(20).ok() && d.edit(20, "name", "X").ok());  // an empty mode has no name
+  ASSERT_TRUE(d.clear(3).ok());
+  EXPECT_EQ(d.view().modgen[2].name, "");
+}
+
 }  // namespace
 }  // namespace codeplug

@@ -46,6 +46,8 @@ const FieldRule kModgenFields[] = {
     {"p2", B(codeplug::kFieldPrio2)},
     {"scan", B(codeplug::kFieldScanList)},
     {"step", 0},
+    {"name", 0},
+    {"comment", 0},
 };
 const FieldRule kPlugeditFields[] = {
     {"rcv", kFrequencies},
@@ -56,6 +58,7 @@ const FieldRule kPlugeditFields[] = {
     {"scan", kPriorities},
     {"p1", kPriorities},
     {"p2", kPriorities},
+    {"name", 0},
 };
 const char* const kValues[] = {"146.52", "146.94", "147.105S", "139.99", "190", "-146", "146.52.1", "abc", "",
                                "0", "1", "2", "5", "31", "32", "33", "XZ", "1Z", "off", "88.5", "-88.5", "D023N",

@@ -37,7 +37,8 @@ const char* done(std::string text) {
 
 std::string modgen_row(const codeplug::ModgenRow& r) {
   Obj o;
-  o.num("n", r.n).str("why", r.why).boolean("blank", r.blank).str("name", r.name).str("comment", r.comment);
+  o.num("n", r.n).str("why", r.why).boolean("blank", r.blank).str("name", r.name).str("comment", r.comment)
+      .str("duplex", r.duplex).str("offset", r.offset);
   if (r.blank && r.why.empty()) return o.str("rx", r.rx).str("scan", r.scan).text();
   if (!r.why.empty())
     return o.str("rx", r.rx).str("tx", r.tx).str("rxTone", r.rx_tone).str("txTone", r.tx_tone)
@@ -55,7 +56,8 @@ std::string plugedit_row(const codeplug::PlugeditRow& r) {
       .str("rcvEdit", r.rcv_edit).str("xmtEdit", r.xmt_edit).num("rcvRow", r.rcv_row).num("xmtRow", r.xmt_row)
       .str("rcvPL", r.rcv_pl).str("xmtPL", r.xmt_pl).num("tot", r.tot).str("totText", r.tot_text)
       .str("scan", r.scan).str("scanText", r.scan_text).num("p1", r.p1).num("p2", r.p2).str("ref", r.ref)
-      .str("sqch", r.sqch).str("tback", r.tback).str("bytes", r.bytes).text();
+      .str("sqch", r.sqch).str("tback", r.tback).str("bytes", r.bytes).str("name", r.name).str("comment", r.comment)
+      .str("duplex", r.duplex).str("offset", r.offset).text();
 }
 
 std::string state_json() {

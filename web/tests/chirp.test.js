@@ -98,3 +98,37 @@ test("rows move, insert, delete and fill down; the mode numbers stay, the rows m
   await page.keyboard.down("Control"); await page.keyboard.press("z"); await page.keyboard.up("Control");
   assert.deepEqual((await state()).rows.slice(0, 4).map((r) => r.rx), ["146.0150", "146.0300", "146.0000", "146.0450"]);
 });
+
+test("CHIRP's columns: Name and Comment kept into CSV, Duplex and Offset beside TX; 14 columns paste without a header", async () => {
+  await openText("rpt.csv", [header, "1,RPT,146.940000,-,0.600000,,88.5,88.5,023,NN,FM,5.00,,club", ""].join("\r\n"));
+  const heads = await page.$$eval("#grid thead tr:first-child th", (t) => t.map((h) => h.textContent));
+  assert.deepEqual(heads.slice(0, 6), ["Mode", "Name", "RX MHz", "TX MHz", "Duplex", "Offset"]);
+  assert.equal(heads[heads.length - 1], "Comment");
+  const r0 = (await state()).rows[0];
+  assert.deepEqual([r0.name, r0.duplex, r0.offset, r0.comment], ["RPT", "-", "0.600000", "club"]);
+  // A name typed in a raw plug: kept for CSV, said not to go into the module.
+  await page.evaluate(() => { window.confirm = () => true; });
+  await page.click("#new");
+  await page.click("#chirpcols");
+  const c = await page.evaluate(() => [...document.querySelectorAll("#grid thead th[data-c]")].find((t) => t.textContent === "Name").dataset.c);
+  await page.click(`#grid [data-r="0"][data-c="${c}"]`);
+  await page.keyboard.type("HOME");
+  await page.keyboard.press("Enter");
+  await page.select("#saveformat", "raw");
+  assert.equal(await page.$eval("#notstored", (e) => e.textContent), "Name and Comment: not stored in the module");
+  await page.select("#saveformat", "csv");
+  await page.evaluate(() => { window.syntorx.lastSave = null; });
+  await page.click("#save");
+  await page.waitForFunction(() => window.syntorx.lastSave);
+  const csv = await page.evaluate(() => new TextDecoder().decode(window.syntorx.lastSave.bytes));
+  assert.match(csv.split("\r\n")[1], /^1,HOME,144\.000000,/);
+  // CHIRP's usual 14 columns pasted without their header.
+  await page.click(`#grid [data-r="3"][data-c="0"]`);
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.setData("text/plain", "7,PASTED,147.330000,+,0.600000,Tone,100.0,88.5,023,NN,FM,5.00,,\r\n");
+    document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: dt, bubbles: true, cancelable: true }));
+  });
+  const r3 = (await state()).rows[3];
+  assert.deepEqual([r3.name, r3.rx, r3.tx], ["PASTED", "147.3300", "147.9300"]);
+});
