@@ -188,6 +188,51 @@ bool blank_record(std::string_view record) {
   return record.find_first_not_of(" \t,;") == std::string_view::npos;
 }
 
+bool valid_utf8(std::string_view s) {
+  for (size_t k = 0; k < s.size();) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || k + n > s.size()) return false;
+    for (size_t j = 1; j < n; ++j)
+      if ((static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80) return false;
+    k += n;
+  }
+  return true;
+}
+
+std::string latin1_to_utf8(std::string_view s) {
+  std::string o;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      o += ch;
+    } else {
+      o += static_cast<char>(0xC0 | (c >> 6));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+// UTF-8 text as Latin-1, when every character has a Latin-1 byte.
+std::optional<std::string> utf8_to_latin1(std::string_view s) {
+  std::string o;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    if (c < 0x80) {
+      o += s[k];
+    } else if ((c == 0xC2 || c == 0xC3) && k + 1 < s.size()) {
+      o += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++k]) & 0x3F));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+// A text the page shows: UTF-8 (a Latin-1 file's bytes as their characters).
+std::string shown_text(const std::string& s) { return valid_utf8(s) ? s : latin1_to_utf8(s); }
+
 // Duplex and Offset as codeplug's CHIRP writer puts them for the mode.
 void chirp_duplex(const Mode& m, std::string& duplex, std::string& offset) {
   duplex.clear();
@@ -461,8 +506,8 @@ ModgenRow Document::modgen_row(int i) const {
   o.n = i + 1;
   o.why = record_of(i, b);
   const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
-  o.name = m.name;
-  o.comment = m.comment;
+  o.name = shown_text(m.name);
+  o.comment = shown_text(m.comment);
   chirp_duplex(m, o.duplex, o.offset);
   o.blank = doc_.in.is_module() ? all_ff(b) : !m.used;
   o.scan = std::string(kModes, '-');
@@ -542,8 +587,8 @@ std::vector<PlugeditRow> Document::plugedit_rows() const {
     r.sqch = c.sqch;
     r.tback = c.tback;
     r.bytes = hex_text(b);
-    r.name = m.name;
-    r.comment = m.comment;
+    r.name = shown_text(m.name);
+    r.comment = shown_text(m.comment);
     chirp_duplex(m, r.duplex, r.offset);
     rows.push_back(std::move(r));
   }
@@ -831,6 +876,21 @@ EditResult Document::edit(int n, std::string_view field, std::string_view value)
   return r;
 }
 
+// The names and comments of a file are in one encoding: typed or pasted
+// text (UTF-8) joins a Latin-1 file as Latin-1 where it can, else the
+// whole file's text becomes UTF-8.
+std::string Document::in_file_encoding(std::string_view utf8) {
+  bool latin1 = false;
+  for (const Mode& m : doc_.in.values.modes) latin1 = latin1 || !valid_utf8(m.name) || !valid_utf8(m.comment);
+  if (!latin1 || valid_utf8(utf8) == false) return std::string(utf8);
+  if (std::optional<std::string> l = utf8_to_latin1(utf8)) return *l;
+  for (Mode& m : doc_.in.values.modes) {
+    m.name = shown_text(m.name);
+    m.comment = shown_text(m.comment);
+  }
+  return std::string(utf8);
+}
+
 // A name or comment: the document's (a CSV's columns), kept with the mode
 // wherever it moves; a module has no room for them.
 EditResult Document::edit_text(int i, bool name, std::string_view value) {
@@ -844,10 +904,11 @@ EditResult Document::edit_text(int i, bool name, std::string_view value) {
     r.reason = "an empty mode: give its receive frequency first";
     return r;
   }
-  if ((name ? m.name : m.comment) == value) return r;
+  if (shown_text(name ? m.name : m.comment) == value) return r;
   changed();
+  const std::string text = in_file_encoding(value);
   Mode& now = doc_.in.values.modes[static_cast<size_t>(i)];
-  (name ? now.name : now.comment) = std::string(value);
+  (name ? now.name : now.comment) = text;
   return r;
 }
 
@@ -1093,6 +1154,16 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
       r.reason = "row " + std::to_string(k + 1) + ": " + why;
   if (!r.ok()) return r;
   changed();
+  // One encoding decided for all of the rows' text first.
+  std::string all_text;
+  for (int k = 0; k < rows; ++k)
+    all_text += pasted.modes[static_cast<size_t>(k)].name + pasted.modes[static_cast<size_t>(k)].comment;
+  in_file_encoding(all_text);
+  for (int k = 0; k < rows; ++k) {
+    Mode& m = pasted.modes[static_cast<size_t>(k)];
+    m.name = in_file_encoding(m.name);
+    m.comment = in_file_encoding(m.comment);
+  }
   if (doc_.in.is_module()) {
     Plug placed;
     for (int k = 0; k < rows; ++k) placed.modes[static_cast<size_t>(at - 1 + k)] = pasted.modes[static_cast<size_t>(k)];

@@ -193,6 +193,7 @@ class Document {
   EditResult edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
   EditResult edit_tone(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
   EditResult edit_text(int i, bool name, std::string_view value);
+  std::string in_file_encoding(std::string_view utf8);
   EditResult edit_plugedit(int i, std::string_view field, std::string_view value);
   std::string store_channel(int i, const Mode& m);
 };

@@ -424,5 +424,25 @@ TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
   EXPECT_EQ(d.view().modgen[2].name, "");
 }
 
+// A Latin-1 file stays Latin-1 where typed text can be, else all of it
+// becomes UTF-8: never a mix of the two.
+TEST(Document, TypedTextJoinsTheFilesEncoding) {
+  const std::string head =
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Comment\r\n";
+  const std::string file = head + "1,Caf\xE9,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n" +
+                           "2,B,146.550000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n";
+  Document d;
+  ASSERT_TRUE(d.open("L1.CSV", std::vector<uint8_t>(file.begin(), file.end()), std::nullopt).ok);
+  EXPECT_EQ(d.view().modgen[0].name, "Caf\xC3\xA9");  // shown as its characters
+  ASSERT_TRUE(d.edit(2, "name", "Zo\xC3\xAB").ok());
+  EXPECT_EQ(d.input().values.modes[1].name, "Zo\xEB");  // kept Latin-1, as the file is
+  EXPECT_EQ(d.view().modgen[1].name, "Zo\xC3\xAB");
+  ASSERT_TRUE(d.edit(2, "comment", "5 \xE2\x82\xAC").ok());  // a euro sign has no Latin-1 byte
+  EXPECT_EQ(d.input().values.modes[0].name, "Caf\xC3\xA9");
+  EXPECT_EQ(d.input().values.modes[1].name, "Zo\xC3\xAB");
+  EXPECT_EQ(d.input().values.modes[1].comment, "5 \xE2\x82\xAC");
+}
+
 }  // namespace
 }  // namespace codeplug

@@ -132,3 +132,23 @@ test("CHIRP's columns: Name and Comment kept into CSV, Duplex and Offset beside 
   const r3 = (await state()).rows[3];
   assert.deepEqual([r3.name, r3.rx, r3.tx], ["PASTED", "147.3300", "147.9300"]);
 });
+
+test("text pasted into a Latin-1 file stays Latin-1, never a mix with UTF-8", async () => {
+  const latin1 = Buffer.from([header, "1,Caf\u00e9,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,", ""].join("\r\n"), "latin1");
+  writeFileSync(join(dir, "latin1.csv"), latin1);
+  await page.evaluate(() => { window.confirm = () => true; document.querySelector("#messages").textContent = ""; });
+  await pick(page, "#open", join(dir, "latin1.csv"));
+  await page.waitForFunction(() => window.syntorx.state().name === "latin1.csv");
+  assert.equal((await state()).rows[0].name, "Caf\u00e9");
+  await page.click('#grid [data-r="1"][data-c="0"]');
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.setData("text/plain", "2,Zo\u00eb,146.550000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n");
+    document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: dt, bubbles: true, cancelable: true }));
+  });
+  assert.equal((await state()).rows[1].name, "Zo\u00eb");
+  assert.equal(await saveAs("csv"), true);
+  const saved = Buffer.from(await page.evaluate(() => Array.from(window.syntorx.lastSave.bytes)));
+  assert.ok(saved.includes(Buffer.from("Caf\u00e9", "latin1")) && saved.includes(Buffer.from("Zo\u00eb", "latin1")), saved.toString("latin1"));
+  assert.ok(!saved.includes(Buffer.from([0xc3])), "no UTF-8 in a Latin-1 file");
+});
