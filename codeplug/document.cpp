@@ -1216,20 +1216,34 @@ Result Document::compare(const std::string& name, const std::vector<uint8_t>& da
   return r;
 }
 
-// The module's records as modgen reads them, or the values in modgen's layout.
+// plugedit's file: its channel table as plugedit prints it (an empty line,
+// the header, 32 channel lines). Any other: modgen's listing of the module's
+// records as modgen reads them, or of the values in modgen's layout, with a
+// line for each mode that layout cannot hold.
 std::string Document::listing(const std::string& date) const {
+  if (edit_layout() == Layout::Plugedit) {
+    plugedit::Image pimg;
+    for (int j = 0; j < plugedit::kImageCells; ++j) pimg.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
+    plugedit::ChannelTable table;
+    plugedit::decode(pimg, table);
+    std::string text = std::string("\r\n") + plugedit::kPrintHeader + "\r\n";
+    for (int n = 1; n <= plugedit::kChannels; ++n) text += plugedit::printer_line(plugedit::row_cells(table[n], n)) + "\r\n";
+    return text;
+  }
   modgen::Image& img = modgen::image();
   std::memset(img.bytes(), 0xFF, modgen::kImageBytes);
   uint8_t modes[kRawBytes];
+  std::vector<Refusal> refused;
   if (doc_.in.is_module() && doc_.in.module.layout == Layout::Modgen)
     for (size_t k = 0; k < kRawBytes; ++k) modes[k] = doc_.in.module.at(k);
   else
-    encode_modes(doc_.in.values, Layout::Modgen, modes);
+    refused = encode_modes(doc_.in.values, Layout::Modgen, modes);
   std::memcpy(img.bytes(), modes, sizeof modes);
   img.max_chan = static_cast<uint16_t>(std::max(1, counted() ? mode_count() : modes_in_use(doc_.in.values)) - 1);
   img.radio = 0;
   std::string text;
   for (const std::string& l : modgen::listing_lines(date)) text += l;
+  for (const Refusal& r : refused) text += "\r\nmode " + std::to_string(r.mode) + " is not in the listing: " + r.why;
   return text;
 }
 

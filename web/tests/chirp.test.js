@@ -152,3 +152,24 @@ test("text pasted into a Latin-1 file stays Latin-1, never a mix with UTF-8", as
   assert.ok(saved.includes(Buffer.from("Caf\u00e9", "latin1")) && saved.includes(Buffer.from("Zo\u00eb", "latin1")), saved.toString("latin1"));
   assert.ok(!saved.includes(Buffer.from([0xc3])), "no UTF-8 in a Latin-1 file");
 });
+
+test("the print view lists a plugedit file as plugedit prints its channel table", async () => {
+  const { spawnSync } = await import("node:child_process");
+  const { codeplugBin } = await import("./harness.js");
+  const conv = spawnSync(codeplugBin, ["convert", "-", "-", "--from", "csv", "--to", "2bi"], { input: chirpExport(3) });
+  assert.equal(conv.status, 0, conv.stderr.toString());
+  writeFileSync(join(dir, "three.2bi"), conv.stdout);
+  await page.evaluate(() => { window.confirm = () => true; });
+  await pick(page, "#open", join(dir, "three.2bi"));
+  await page.waitForFunction(() => window.syntorx.state().name === "three.2bi");
+  await page.click("#printview");
+  const lines = (await page.$eval("#listing", (l) => l.innerText)).split("\n");
+  const at = lines.indexOf("    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback");
+  assert.ok(at >= 0, lines.slice(0, 3).join("\n"));
+  const channels = lines.slice(at + 1).filter((l) => /^ {4}[ \d]{2}\d /.test(l));
+  assert.equal(channels.length, 32);
+  assert.match(channels[0], /^ {6}1  146\.0/);
+  assert.equal(channels[0].length, 86);
+  assert.equal(channels[31], "     32    0.      0.   ".padEnd(90));
+  await page.click("#closeprint");
+});
