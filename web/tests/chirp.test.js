@@ -173,3 +173,32 @@ test("the print view lists a plugedit file as plugedit prints its channel table"
   assert.equal(channels[31], "     32    0.      0.   ".padEnd(90));
   await page.click("#closeprint");
 });
+
+test("keys on screen, empty rows at 4.5:1, row numbers as row headers, a phone's toolbar in two rows", async () => {
+  await page.evaluate(() => { window.confirm = () => true; });
+  await page.click("#new");
+  assert.match(await page.$eval("#gridhelp", (p) => p.innerText), /Alt\+O/);
+  assert.ok(await page.$eval("#gridhelp", (p) => p.getBoundingClientRect().height > 0));
+  // A blank record's text against its background (WCAG's relative luminance).
+  await page.click('#grid [data-r="2"][data-c="0"]');
+  await page.keyboard.press("Delete");
+  const ratio = await page.evaluate(() => {
+    const td = document.querySelector("#grid td.empty");
+    const rgb = (c) => c.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+    const lum = (c) => { const [r, g, b] = rgb(c).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; }); return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+    let bg = getComputedStyle(td).backgroundColor;
+    for (let el = td; /rgba\(0, 0, 0, 0\)|transparent/.test(bg) && el; el = el.parentElement) bg = getComputedStyle(el).backgroundColor;
+    if (/rgba\(0, 0, 0, 0\)/.test(bg)) bg = "rgb(255, 255, 255)";
+    const [a, b] = [lum(getComputedStyle(td).color), lum(bg)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+  });
+  assert.ok(ratio >= 4.5, `empty-row text at ${ratio.toFixed(2)}:1`);
+  assert.equal(await page.$eval("#grid tbody tr th", (t) => t.getAttribute("role")), "rowheader");
+  const phone = await openPage(chrome.browser, { width: 390, height: 844 });
+  // Rows of controls: their vertical middles, one row where they lie within 10 px.
+  const rows = await phone.page.evaluate(() => [...document.querySelectorAll("header > :not(h1)")]
+    .map((e) => e.getBoundingClientRect()).filter((r) => r.width > 2).map((r) => (r.top + r.bottom) / 2)
+    .sort((a, b) => a - b).filter((m, i, all) => i === 0 || m - all[i - 1] > 10).length);
+  assert.ok(rows <= 2, `the toolbar in ${rows} rows`);
+  await phone.page.close();
+});
