@@ -500,7 +500,7 @@ std::string Document::record_of(int i, uint8_t rec[kRecordBytes]) const {
 
 // ---- what the grid shows ------------------------------------------------------
 
-ModgenRow Document::modgen_row(int i) const {
+ModgenRow Document::modgen_row(int i, bool duplex) const {
   uint8_t b[kRec];
   ModgenRow o;
   o.n = i + 1;
@@ -508,7 +508,7 @@ ModgenRow Document::modgen_row(int i) const {
   const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
   o.name = shown_text(m.name);
   o.comment = shown_text(m.comment);
-  chirp_duplex(m, o.duplex, o.offset);
+  if (duplex) chirp_duplex(m, o.duplex, o.offset);
   o.blank = doc_.in.is_module() ? all_ff(b) : !m.used;
   o.scan = std::string(kModes, '-');
   // An unused record: nothing to show but that (a CSV has no row for it).
@@ -551,7 +551,7 @@ ModgenRow Document::modgen_row(int i) const {
 }
 
 // plugedit's rows: what plugedit shows for the module's bytes.
-std::vector<PlugeditRow> Document::plugedit_rows() const {
+std::vector<PlugeditRow> Document::plugedit_rows(bool duplex) const {
   plugedit::Image img;
   for (int j = 0; j < plugedit::kImageCells; ++j) img.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
   plugedit::ChannelTable table;
@@ -589,13 +589,13 @@ std::vector<PlugeditRow> Document::plugedit_rows() const {
     r.bytes = hex_text(b);
     r.name = shown_text(m.name);
     r.comment = shown_text(m.comment);
-    chirp_duplex(m, r.duplex, r.offset);
+    if (duplex) chirp_duplex(m, r.duplex, r.offset);
     rows.push_back(std::move(r));
   }
   return rows;
 }
 
-View Document::view() const {
+View Document::view(bool duplex) const {
   View v;
   v.layout = edit_layout();
   v.format = doc_.in.format;
@@ -607,9 +607,9 @@ View Document::view() const {
   v.dirty = dirty();
   if (v.layout == Layout::Modgen) {
     const int shown = counted() ? mode_count() : kModes;
-    for (int i = 0; i < shown; ++i) v.modgen.push_back(modgen_row(i));
+    for (int i = 0; i < shown; ++i) v.modgen.push_back(modgen_row(i, duplex));
   } else {
-    v.plugedit = plugedit_rows();
+    v.plugedit = plugedit_rows(duplex);
   }
   return v;
 }

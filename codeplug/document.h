@@ -146,7 +146,9 @@ class Document {
   // Modes first..last (1-32) as CHIRP CSV text.
   std::string copy_csv(int first, int last) const;
 
-  View view() const;
+  // `duplex`: with CHIRP's Duplex and Offset of each mode (what CHIRP's
+  // writer puts for it, which takes a little time per mode).
+  View view(bool duplex = false) const;
   const Input& input() const { return doc_.in; }
   Layout edit_layout() const;
   int mode_count() const;
@@ -186,8 +188,8 @@ class Document {
   void grow_to(size_t end);
   void put_record(int i, const uint8_t rec[kRecordBytes]);
   std::string record_of(int i, uint8_t rec[kRecordBytes]) const;
-  ModgenRow modgen_row(int i) const;
-  std::vector<PlugeditRow> plugedit_rows() const;
+  ModgenRow modgen_row(int i, bool duplex) const;
+  std::vector<PlugeditRow> plugedit_rows(bool duplex) const;
   EditResult taken(int i, const uint8_t rec[kRecordBytes], std::string reason, EditResult r = {});
   EditResult edit_modgen(int i, std::string_view field, std::string_view value);
   EditResult edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);

@@ -406,11 +406,12 @@ TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
   ASSERT_TRUE(d.edit(2, "name", "RPT").ok());
   ASSERT_TRUE(d.edit(2, "comment", "=cmd").ok());
   ASSERT_TRUE(d.edit(2, "rx", "146.94").ok());  // an edit of the record keeps them
-  EXPECT_EQ(d.view().modgen[1].duplex, "split");  // the offer not taken: TX still 144.0000
-  EXPECT_EQ(d.view().modgen[1].offset, "144.000000");
+  EXPECT_EQ(d.view(true).modgen[1].duplex, "split");  // the offer not taken: TX still 144.0000
+  EXPECT_EQ(d.view(true).modgen[1].offset, "144.000000");
   ASSERT_TRUE(d.edit(2, "offset", "146.34").ok());
-  EXPECT_EQ(d.view().modgen[1].duplex, "-");
-  EXPECT_EQ(d.view().modgen[1].offset, "0.600000");
+  EXPECT_EQ(d.view(true).modgen[1].duplex, "-");
+  EXPECT_EQ(d.view(true).modgen[1].offset, "0.600000");
+  EXPECT_EQ(d.view().modgen[1].duplex, "");
   ASSERT_TRUE(d.move_rows(2, 2, 1).ok());
   EXPECT_EQ(d.view().modgen[2].name, "RPT");
   EXPECT_EQ(d.view().modgen[1].name, "");

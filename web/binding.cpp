@@ -60,8 +60,11 @@ std::string plugedit_row(const codeplug::PlugeditRow& r) {
       .str("duplex", r.duplex).str("offset", r.offset).text();
 }
 
+// Whether the page shows CHIRP's columns (Duplex and Offset cost a little).
+bool chirp_columns = false;
+
 std::string state_json() {
-  const codeplug::View v = doc.view();
+  const codeplug::View v = doc.view(chirp_columns);
   std::vector<std::string> rows;
   for (const codeplug::ModgenRow& r : v.modgen) rows.push_back(modgen_row(r));
   for (const codeplug::PlugeditRow& r : v.plugedit) rows.push_back(plugedit_row(r));
@@ -134,6 +137,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_new() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_state() { return done(state_json()); }
+
+EMSCRIPTEN_KEEPALIVE const char* web_chirp_columns(int on) {
+  chirp_columns = on != 0;
+  return done(state_json());
+}
 
 // Opens a file's bytes (images in `layout`, "" for modgen's): the outcome
 // (ok, error, notes) and the state.
