@@ -8,7 +8,7 @@
 #include <span>
 
 #include "codeplug/tones.h"
-#include "modgen/entry.h"
+#include "modgen/entry_rules.h"
 #include "modgen/tone.h"
 
 namespace codeplug {
