@@ -149,6 +149,7 @@ bool TerminalConsole::start() {
   def_prog_mode();
   r.out_fd = opt_.out_fd;
   r.leave = caps_.leave;
+  r.clear_at_exit = caps_.clear_at_exit;
   if (opt_.capture_stderr) capture_stderr(opt_.out_fd, r);
   arm_terminal_restore(r);
 
