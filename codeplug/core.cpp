@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "codeplug/csv.h"
 #include "codeplug/tones.h"
@@ -376,6 +377,21 @@ void value_lines(const Plug& a, const Plug& b, FieldSet fields, std::vector<std:
   }
 }
 
+// Two CSV files also hold what no module does: each mode's Name, the text of
+// its Comment and its Skip, compared as the text they are.
+void text_lines(const Plug& a, const Plug& b, std::vector<std::string>& lines) {
+  for (int i = 0; i < kModes; ++i) {
+    const Mode& x = a.modes[static_cast<size_t>(i)];
+    const Mode& y = b.modes[static_cast<size_t>(i)];
+    if (!x.used || !y.used) continue;
+    const std::pair<const char*, std::string Mode::*> texts[] = {
+        {"Name", &Mode::name}, {"Comment", &Mode::comment}, {"Skip", &Mode::skip}};
+    for (const auto& [what, text] : texts)
+      if (x.*text != y.*text)
+        lines.push_back("mode " + std::to_string(i + 1) + ": " + what + ": \"" + x.*text + "\" | \"" + y.*text + "\"");
+  }
+}
+
 }  // namespace
 
 int diff(const Input& a, const Input& b, std::vector<std::string>& lines) {
@@ -391,6 +407,7 @@ int diff(const Input& a, const Input& b, std::vector<std::string>& lines) {
   const FieldSet fb = b.is_module() ? fields_of(b.module.layout) : kAllFields;
   if (!(a.is_module() && b.is_module())) {
     value_lines(a.values, b.values, fa & fb, lines);
+    if (!a.is_module() && !b.is_module()) text_lines(a.values, b.values, lines);
     if (lines.size() == 1) lines.clear();
     return lines.empty() ? kExitOk : kExitBad;
   }

@@ -223,6 +223,21 @@ TEST(Diff, AgainstCsvComparesValues) {
                                              "mode 1: scan type: No Scan | Non-Priority"}));
 }
 
+// Two CSV files differ also in what no module holds: a Name, the Comment's
+// text, Skip; against a module these cannot be compared.
+TEST(Diff, TwoCsvFilesCompareNamesCommentsAndSkip) {
+  const std::string a = "1,A,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20\r\n";
+  const std::string b = "1,B,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,S,tot=20 my words\r\n";
+  const Input x = input(Format::Csv, bytes_of(kHeader + a)), y = input(Format::Csv, bytes_of(kHeader + b));
+  std::vector<std::string> lines;
+  EXPECT_EQ(diff(x, y, lines), kExitBad);
+  EXPECT_EQ(lines, (std::vector<std::string>{"IN (csv) | IN (csv)", "mode 1: Name: \"A\" | \"B\"",
+                                             "mode 1: Comment: \"\" | \"my words\"", "mode 1: Skip: \"\" | \"S\""}));
+  EXPECT_EQ(diff(x, x, lines), kExitOk);
+  const Input img = input(Format::Image, module_of({kModgenRecord}, kImageBytes));
+  EXPECT_EQ(diff(img, y, lines), kExitOk) << (lines.size() < 2 ? "" : lines[1]);
+}
+
 TEST(Show, EightyColumnsTheLayoutNamedBlankAndOutOfBandFlagged) {
   std::string csv = kHeader;
   for (int i = 1; i <= 32; ++i)

@@ -2,7 +2,35 @@
 
 namespace pc {
 
-CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool display_blinks) {
+namespace {
+
+bool is_mark(uint8_t at, bool blink_enabled, bool display_blinks) {
+  return (at & 0x80) && !(blink_enabled && display_blinks);
+}
+
+}  // namespace
+
+void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool display_blinks, bool* merges) {
+  int x = 0;
+  while (x < n) {
+    merges[x] = false;
+    if (!is_mark(attrs[x], blink_enabled, display_blinks)) {
+      ++x;
+      continue;
+    }
+    // The run of marks with this background, and the cells beside it.
+    const int bg = attrs[x] & 0x70;
+    int end = x;
+    while (end < n && is_mark(attrs[end], blink_enabled, display_blinks) && (attrs[end] & 0x70) == bg) ++end;
+    auto alike = [&](int at) {
+      return at >= 0 && at < n && !is_mark(attrs[at], blink_enabled, display_blinks) && (attrs[at] & 0x70) == bg;
+    };
+    const bool merge = alike(x - 1) || alike(end);
+    for (; x < end; ++x) merges[x] = merge;
+  }
+}
+
+CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool display_blinks, bool mark_merges) {
   CellStyle s;
   int fg = at & 0x0F, bg = (at >> 4) & 7;
   const bool blink = at & 0x80;
@@ -36,11 +64,11 @@ CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool dis
     if (fg & 8) s.bold = true;
     fg &= 7;
     bg &= 7;
-    // 8 colours have no bright background, so the mark would look like the
-    // cells around it: reverse video, its text lightened where it would take
-    // its background's colour (dark text on black, or fg the same as bg).
+    // 8 colours have no bright background: a mark that would look like the
+    // cells beside it is reverse video; its text is lightened where it would
+    // take its background's colour (dark text on black, or fg the same as bg).
     if (mark) {
-      s.reverse = true;
+      s.reverse = mark_merges;
       if (fg == bg) fg = bg == 7 ? 0 : 7;
     }
   }

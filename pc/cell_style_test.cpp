@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pc {
 namespace {
 
@@ -61,11 +63,40 @@ TEST(CellStyle, AttributeBytesOnEachDepth) {
     EXPECT_EQ(s.blink, c.want.blink);
     EXPECT_EQ(s.blank, c.want.blank);
   }
+  // A mark that would not look like the cells beside it keeps its colours
+  // on 8 colours (a light window); text in its background's colour is lightened.
+  EXPECT_FALSE(cell_style(0xDE, D::Eight, false, true, false).reverse);
+  EXPECT_EQ(cell_style(0xDE, D::Eight, false, true, false).bg, 5);
+  EXPECT_EQ(cell_style(0x99, D::Eight, false, true, false).fg, 7);
   // A display that cannot blink never blinks.
   EXPECT_FALSE(cell_style(0x87, D::Sixteen, true, false).blink);
   EXPECT_EQ(ansi_colour(1), 4);  // blue
   EXPECT_EQ(ansi_colour(4), 1);  // red
   EXPECT_EQ(ansi_colour(14), 11);  // yellow stays yellow
+}
+
+// On 8 colours a run of marks stands out only where a cell beside it has
+// the run's background without the bit: the dialog's cursor in its field, a
+// digit among a field's; a light window among other colours does not.
+TEST(CellStyle, MarksThatMergeWithTheCellsBeside) {
+  struct Case {
+    std::vector<uint8_t> row;
+    bool blink_enabled;
+    std::vector<bool> want;
+  } cases[] = {
+      {{0x1E, 0x9E, 0x1E}, false, {false, true, false}},             // the cursor in its field
+      {{0x9E, 0x1E}, false, {true, false}},                          // at the row's start
+      {{0x17, 0xDE, 0xDE, 0xDF, 0x17}, false, {false, false, false, false, false}},  // a light window
+      {{0xDE, 0xDE, 0x5E}, false, {true, true, false}},              // beside its dark colour
+      {{0x07, 0x87, 0x8F, 0xD7, 0x07}, false, {false, true, true, false, false}},  // two runs
+      {{0x1E, 0x9E, 0x1E}, true, {false, false, false}},             // blinking: no mark
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> attrs = c.row;
+    bool got[8] = {};
+    mark_merges_in_row(attrs.data(), static_cast<int>(attrs.size()), c.blink_enabled, true, got);
+    for (size_t i = 0; i < attrs.size(); ++i) EXPECT_EQ(got[i], c.want[i]) << "cell " << i << " of case " << (&c - cases);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ look_changed() { [ "$(tmux_cell_look "$r" "$c")" != "$before" ]; }
 for term in xterm linux vt100 vt220 xterm-256color; do
   start --term "$term" -- env TERM="$term" "$PLUGEDIT"
   tmux_wait_for "Ver 2.1" || { fail "$term: no title"; continue; }
+  # The title window's light background is a colour, not a mark: where
+  # colours show (8 of them too), it is not turned into reverse video.
+  if [ "$term" = xterm ] || [ "$term" = linux ] || [ "$term" = xterm-256color ]; then
+    read -r r c < <(find_cell "Channel Programmer" 0)
+    look=$(tmux_cell_look "$r" "$c")
+    case " $look " in *" reverse "*) fail "$term: the title window is in reverse video ($look)" ;; esac
+  fi
   tmux_send F1
   tmux_wait_for " 16    0.      0." || { fail "$term: no grid"; continue; }
   # The receive field of channel 1 after "14": the mark is on the third digit.

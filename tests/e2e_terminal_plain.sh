@@ -76,6 +76,28 @@ for term in linux vt100 xterm; do
   expect_end 1 "$term plugedit Ctrl-C" "F1 = Edit Channels"
   expect_pane "plugedit Ctrl-C" "$term" ""
 
+  # SIGTERM and SIGHUP end either program as its own ways out do: nothing is
+  # left but the shell's word on how the program ended.
+  for sig in TERM HUP; do
+    for prog in modgen plugedit; do
+      if [ "$prog" = modgen ]; then
+        run "$term" "$MODGEN"
+        mg_to_main_menu || continue
+        screen="NUMBER OF MODES"
+      else
+        run "$term" "$PLUGEDIT"
+        pe_to_main || continue
+        screen="F1 = Edit Channels"
+      fi
+      kill -"$sig" "$(tmux_pid)"
+      expect_end "$(( 128 + $(kill -l "$sig") ))" "$term $prog SIG$sig" "$screen"
+      got=$(shown | grep -vx 'Terminated\|Hangup')
+      want=""
+      [ "$term" = xterm ] && want=$marker
+      [ "$got" = "$want" ] || fail "$prog SIG$sig on $term: the screen shows"$'\n'"$got"
+    done
+  done
+
   # plugedit's F10: its goodbye window alone, on the top rows.
   run "$term" "$PLUGEDIT"
   pe_to_main || continue

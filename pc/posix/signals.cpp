@@ -32,8 +32,11 @@ int g_tty_fd = -1;
 termios g_shell;
 termios g_prog;
 int g_out_fd = -1;
+// The leave sequence, then the clear of a terminal without a second screen:
+// a stop writes the first g_leave_len bytes, an end all g_end_len.
 char g_leave[512];
 size_t g_leave_len = 0;
+size_t g_end_len = 0;
 int g_saved_stderr = -1;
 int g_capture_fd = -1;
 
@@ -285,6 +288,9 @@ void arm_terminal_restore(const TerminalRestore& r) {
   // A counted buffer (g_leave_len), written whole by the handler: no NUL.
   std::memcpy(g_leave + 1, r.leave.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   g_leave_len += n;
+  const size_t c = std::min(r.clear_at_exit.size(), sizeof g_leave - g_leave_len);
+  std::memcpy(g_leave + g_leave_len, r.clear_at_exit.data(), c);
+  g_end_len = g_leave_len + c;
   g_saved_stderr = r.saved_stderr;
   g_capture_fd = r.capture_fd;
   g_armed.store(1);
@@ -293,7 +299,9 @@ void arm_terminal_restore(const TerminalRestore& r) {
 void release_terminal(bool write_leave) {
   if (g_armed.exchange(0) == 0) return;
   int saved = errno;
-  if (write_leave) write_bounded(g_out_fd, g_leave, g_leave_len, kStallMs);
+  // The program ends here as at its own exit: unlike a stop, which comes
+  // back, it clears a terminal that no second screen gave back to the shell.
+  if (write_leave) write_bounded(g_out_fd, g_leave, g_end_len, kStallMs);
   // From a handler, do not wait for the output to drain: the terminal may be
   // gone or not reading. Output processing was applied when it was written.
   const int when = write_leave ? TCSANOW : TCSADRAIN;

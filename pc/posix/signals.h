@@ -32,6 +32,8 @@ struct TerminalRestore {
   termios prog{};           // the program's settings, put back after a stop
   int out_fd = -1;
   std::string leave;        // bytes that leave the full screen (sgr0, cnorm, rmcup)
+  std::string clear_at_exit;  // after leave when the program ends: a terminal with
+                              // no second screen is cleared of the program's screen
   int saved_stderr = -1;    // the real stderr while fd 2 goes to capture_fd, else -1
   int capture_fd = -1;      // what was written to stderr meanwhile, shown at the end
 };
@@ -40,7 +42,8 @@ struct TerminalRestore {
 // full screen). Takes ownership of saved_stderr and capture_fd.
 void arm_terminal_restore(const TerminalRestore& r);
 
-// Gives the terminal back: writes `leave` if asked, sets the user's settings,
+// Gives the terminal back: writes `leave` and `clear_at_exit` if asked (the
+// program is ending from a handler), sets the user's settings,
 // puts stderr back and copies what it captured there. Async-signal-safe; does
 // its work once per arm_terminal_restore.
 void release_terminal(bool write_leave);

@@ -63,7 +63,7 @@ class TerminalConsole : public Console {
   void show_notice();
   bool draw_changes(const Screen& s);
   void place_cursor(const Screen& s, bool& changed);
-  cchar_t cell(uint8_t ch, uint8_t attr);
+  cchar_t cell(uint8_t ch, uint8_t attr, bool mark_merges);
   void read_input();
   std::string kept_text() const;
 
@@ -149,6 +149,7 @@ bool TerminalConsole::start() {
   def_prog_mode();
   r.out_fd = opt_.out_fd;
   r.leave = caps_.leave;
+  r.clear_at_exit = caps_.clear_at_exit;
   if (opt_.capture_stderr) capture_stderr(opt_.out_fd, r);
   arm_terminal_restore(r);
 
@@ -161,8 +162,8 @@ bool TerminalConsole::start() {
   return true;
 }
 
-cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at) {
-  const CellStyle st = cell_style(at, depth_, front_.blink_enabled, caps_.blinks);
+cchar_t TerminalConsole::cell(uint8_t ch, uint8_t at, bool mark_merges) {
+  const CellStyle st = cell_style(at, depth_, front_.blink_enabled, caps_.blinks, mark_merges);
   attr_t a = A_NORMAL;
   short pair = 0;
   if (st.reverse) a |= A_REVERSE;
@@ -193,12 +194,25 @@ bool TerminalConsole::draw_changes(const Screen& s) {
   if (front_.blink_enabled != s.blink_enabled) front_valid_ = false;
   front_.blink_enabled = s.blink_enabled;
   cchar_t run[kCols];
+  // On 8 colours a mark's look depends on the cells beside its run: a change
+  // next to a run draws the run again.
+  const bool eight = depth_ == ColourDepth::Eight;
+  bool merges[kCols] = {};
+  uint8_t attrs[kCols];
   for (int y = 0; y < kRows; ++y) {
     const RowChanges row = changed_spans(front_valid_ ? &front_ : nullptr, s, y);
+    if (row.count == 0) continue;
+    if (eight) {
+      for (int x = 0; x < kCols; ++x) attrs[x] = s.attr(x, y);
+      mark_merges_in_row(attrs, kCols, s.blink_enabled, caps_.blinks, merges);
+    }
+    auto marked = [&](int x) { return eight && x >= 0 && x < kCols && (attrs[x] & 0x80); };
     for (int i = 0; i < row.count; ++i) {
-      const RowChanges::Span sp = row.spans[i];
-      for (int k = 0; k < sp.n; ++k) run[k] = cell(s.ch(sp.x + k, y), s.attr(sp.x + k, y));
-      mvadd_wchnstr(y, sp.x, run, sp.n);
+      int x0 = row.spans[i].x, x1 = x0 + row.spans[i].n;
+      while (marked(x0 - 1)) --x0;
+      while (marked(x1)) ++x1;
+      for (int x = x0; x < x1; ++x) run[x - x0] = cell(s.ch(x, y), s.attr(x, y), merges[x]);
+      mvadd_wchnstr(y, x0, run, x1 - x0);
       any = true;
     }
   }
