@@ -409,6 +409,10 @@ TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
     const Result r = read_input(c.name, bytes_of(c.data), {}, in);
     EXPECT_EQ(r.ok, c.want.has_value()) << r.error;
     EXPECT_NE((r.error + notes_text(r)).find(c.says), std::string::npos) << r.error << notes_text(r);
+    // No --from reads broken text as text.
+    if (c.says.find(" with ") != std::string::npos) {
+      EXPECT_EQ(r.error.find("--from"), std::string::npos) << r.error;
+    }
     if (c.want == Format::Hex) {
       EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
     }
@@ -426,6 +430,47 @@ TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
   as_hex.from = Format::Hex;
   ASSERT_TRUE(read_input("x", bytes_of(utf16(hex, true)), as_hex, in).ok);
   EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
+}
+
+// A .raw name decides for a module codeplug could have written (up to 512
+// bytes, whatever they are), with a note when they are text; a longer text
+// under it is the text it says, as before the name counted.
+TEST(Detect, ARawNameReadsModulesAndTellsText) {
+  std::string hex = ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n";
+  while (hex.size() < 600) hex += ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n";
+  hex += ":00000001FF\r\n";
+  const std::string one = ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n";
+  std::string binary(600, '\xFF');
+  binary[0] = '\x12';
+  struct Case {
+    std::string data;
+    std::optional<Format> want;
+    std::string note;  // "" for none
+  } cases[] = {
+      {hex, Format::Hex, ""},
+      {utf16(hex, true), Format::Hex, "x.raw: UTF-16LE text"},
+      {one, Format::Raw,
+       "x.raw: its bytes are text (hex by their contents), read as a raw module by the name .raw (--from hex "
+       "reads the text)"},
+      {"0123456789ABCDEF", Format::Raw, "x.raw: its bytes are text, read as a raw module by the name .raw"},
+      {std::string(16, '\xFF'), Format::Raw, ""},
+      {binary, Format::Raw, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 20));
+    EXPECT_EQ(detect_format(bytes_of(c.data), "x.raw").format, c.want);
+    Input in;
+    const Result r = read_input("x.raw", bytes_of(c.data), {}, in);
+    EXPECT_TRUE(r.ok) << r.error;
+    if (c.want == Format::Hex) {
+      EXPECT_EQ(in.module.at(8), 0x5F);
+    }
+    if (c.note.empty()) {
+      EXPECT_EQ(notes_text(r).find("its bytes are text"), std::string::npos) << notes_text(r);
+    } else {
+      EXPECT_NE(notes_text(r).find(c.note), std::string::npos) << notes_text(r);
+    }
+  }
 }
 
 std::string hex_record(unsigned address, const std::string& data) {

@@ -340,32 +340,28 @@ Detected detect_text(const std::vector<uint8_t>& d, std::string_view name, const
 
 }  // namespace
 
-Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
+namespace {
+
+// From the contents alone; `text` tells whether they are text, in any
+// encoding.
+Detected by_contents(const std::vector<uint8_t>& d, std::string_view name, bool& text) {
   Detected r;
-  if (d.empty()) {
-    r.why = "the file is empty";
-    return r;
-  }
-  // The names codeplug writes modules under: what it writes reads back as
-  // that module, whatever the module's bytes look like.
-  const std::string ext = lower(extension(name));
-  if (ext == ".raw") r.format = Format::Raw;
-  else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) r.format = Format::Image;
-  else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
-  if (r.format) return r;
+  text = true;
   const Utf16Text wide = utf16_text(d);
   if (wide.encoding && !wide.error.empty()) {
     r.why = std::string(wide.encoding) + " text with " + wide.error;
+    r.unreadable = true;
     return r;
   }
   if (wide.encoding) return detect_text(wide.utf8, name, wide.encoding);
-  const std::string_view text(reinterpret_cast<const char*>(d.data()), d.size());
-  if (looks_like_csv(text)) {
+  const std::string_view chars(reinterpret_cast<const char*>(d.data()), d.size());
+  if (looks_like_csv(chars)) {
     r.format = Format::Csv;
     return r;
   }
   if (is_text(d) || (mostly_text(d) && d.size() != kImageBytes && d.size() != k2biBytes))
     return detect_text(d, name, nullptr);
+  text = false;
   if (d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
   else if (d.size() == kImageBytes) r.format = Format::Image;
   else if (d.size() <= kRawBytes) r.format = Format::Raw;
@@ -374,6 +370,36 @@ Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   else
     r.why = std::to_string(d.size()) + " bytes: neither raw (up to 512), 2bi (513) nor image (2048)";
   return r;
+}
+
+}  // namespace
+
+Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
+  Detected r;
+  if (d.empty()) {
+    r.why = "the file is empty";
+    return r;
+  }
+  bool text = false;
+  Detected contents = by_contents(d, name, text);
+  // The names codeplug writes modules under: what it writes reads back as
+  // that module, whatever the module's bytes look like. codeplug writes at
+  // most 512 bytes under .raw: longer text is what it says (a HEX file
+  // given that name), and shorter text is said.
+  const std::string ext = lower(extension(name));
+  if (ext == ".raw" && !(text && d.size() > kRawBytes)) {
+    r.format = Format::Raw;
+    if (text)
+      r.note = std::string("its bytes are text") +
+               (contents.format ? std::string(" (") + format_name(*contents.format) + " by their contents)" : "") +
+               ", read as a raw module by the name .raw" +
+               (contents.format ? std::string(" (--from ") + format_name(*contents.format) + " reads the text)" : "");
+  } else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) {
+    r.format = Format::Image;
+  } else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) {
+    r.format = Format::Bi2;
+  }
+  return r.format ? r : contents;
 }
 
 std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Module& out,
