@@ -511,6 +511,11 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
        "x: no end-of-file record (:00000001FF) after line 2: the file may be cut off", "", 0},
       {hex_record(0, a) + hex_record(0x10, b), true, "",
        "x: no end-of-file record: read as far as line 2 (--partial)", 32},
+      // Two files joined: what follows the end record is not read, and said.
+      {hex_record(0, a) + eof + hex_record(0x10, b) + eof, false, "",
+       "x: line 3: text after the end-of-file record (line 2), not read", 16},
+      // A DOS editor's Ctrl-Z and blank lines after the end are nothing.
+      {hex_record(0, a) + hex_record(0x10, b) + eof + "\r\n\x1A", false, "", "", 32},
       {hex_record(0, a) + hex_record(0x7F8, b.substr(0, 9)) + eof, false,
        "x: line 2: Address out of range in intel Hex file.", "", 0},
   };
@@ -525,6 +530,9 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
     if (!c.error.empty()) continue;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_NE(notes_text(r).find(c.note), std::string::npos) << notes_text(r);
+    if (c.note.empty()) {
+      EXPECT_EQ(notes_text(r), "");
+    }
     EXPECT_EQ(in.module.bytes.size(), c.bytes);
     EXPECT_EQ(in.module.at(16), c.bytes > 16 ? 0x11 : 0xFF);
   }

@@ -408,19 +408,37 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
   size_t i = text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
   if (i == 3) hex.byte_order_mark();
   size_t n = 0;  // the line, from 1
-  std::string why;
-  while (i < text.size()) {
+  // The next line, without its end; a CR, or a run of them, before an LF
+  // belongs to the line's end.
+  auto next_line = [&text, &i, &n]() {
     size_t end = i;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    ++n;
-    why = hex.line(std::string_view(reinterpret_cast<const char*>(text.data()) + i, end - i), n);
-    if (!why.empty() || hex.ended()) break;
-    // A CR, or a run of them, before an LF belongs to the line's end.
+    const std::string_view line(reinterpret_cast<const char*>(text.data()) + i, end - i);
     i = end;
     while (i < text.size() && text[i] == '\r') ++i;
     if (i < text.size() && text[i] == '\n') ++i;
+    ++n;
+    return line;
+  };
+  std::string why;
+  while (i < text.size()) {
+    const std::string_view line = next_line();
+    why = hex.line(line, n);
+    if (!why.empty() || hex.ended()) break;
   }
   if (!why.empty()) return why;
+  // Records after the end record (two files joined with cat) are not read,
+  // as no other tool reads them; a DOS editor's Ctrl-Z and blank lines are
+  // no records.
+  const size_t end_line = n;
+  while (hex.ended() && i < text.size()) {
+    const std::string_view line = next_line();
+    if (line.find_first_not_of(" \t\x1A") != std::string_view::npos) {
+      notes.push_back(at_line(n, "text after the end-of-file record (line " + std::to_string(end_line) +
+                                     "), not read (srec_cat and intelhex end there too)"));
+      break;
+    }
+  }
   // A transfer that stopped leaves a file like this: what it lost is not
   // known, so the user decides.
   if (!hex.ended() && !partial)

@@ -69,7 +69,8 @@ done
 # read them: a length-0 data record mid-file (read on), blank lines, a
 # record repeated with the same bytes (srec_cat warns; intelhex refuses any
 # overlap), overlapping records with other bytes (all refuse), no end record
-# (the peers read on; codeplug refuses unless --partial).
+# (the peers read on; codeplug refuses unless --partial), two files joined
+# (all end at the first end record; codeplug says so).
 rec() {  # address, data in hex digits: one data record
   "$PY" -c 'import sys
 a = int(sys.argv[1], 16); d = bytes.fromhex(sys.argv[2])
@@ -83,12 +84,14 @@ eof=':00000001FF\r\n'
 { rec 0 "$r0"; rec 0 "$r0"; rec 10 "$r1"; printf "$eof"; } >same.hex
 { rec 0 "$r0"; rec 8 0102030405060708; printf "$eof"; } >overlap.hex
 { rec 0 "$r0"; rec 10 "$r1"; } >noeof.hex
+{ rec 0 "$r0"; printf "$eof"; rec 10 "$r1"; printf "$eof"; } >joined.hex
 # name, codeplug's status, what its message says, srec_cat's and intelhex's status
 for c in "empty|0|line 2: a data record of length 0, passed over|0|0" \
          "blank|0|blank lines between the records|0|0" \
          "same|0|line 2: repeats bytes of line 1|0|1" \
          "overlap|1|line 2: overlaps line 1 at 0008h with other bytes (88h there, 01h here)|1|1" \
-         "noeof|1|no end-of-file record (:00000001FF) after line 2|0|0"; do
+         "noeof|1|no end-of-file record (:00000001FF) after line 2|0|0" \
+         "joined|0|line 3: text after the end-of-file record (line 2), not read|0|0"; do
   IFS='|' read -r name want says srec ih <<<"$c"
   "$CODEPLUG" convert "$name.hex" "$name.raw" >out.txt 2>err.txt
   [ $? = "$want" ] || fail "codeplug $name.hex: not status $want: $(cat err.txt)"
