@@ -417,9 +417,7 @@ int cmd_formats(const Args&, Io& io) {
   return kExitOk;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+int run_command(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
   if (args.empty()) return usage_error(err, "no command");
   const std::string& cmd = args[0];
   // "codeplug convert --help" is a request for the usage, not a bad option.
@@ -449,6 +447,19 @@ int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std
     if (opt == o.name || (o.short_name && opt == o.short_name))
       return usage_error(err, "'" + cmd + "' comes after the command (codeplug show, convert or diff)");
   return usage_error(err, "unknown command '" + cmd + "'");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  const int status = run_command(args, in, out, err);
+  // What could not reach standard output (a full disk, a pipe closed with
+  // SIGPIPE ignored) is no success; for diff, not "different" either.
+  const bool diff = !args.empty() && args[0] == "diff";
+  if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+  if (status != kExitOk && !(diff && status == kExitBad)) return status;  // already failed, and said
+  std::fprintf(err, "codeplug: -: cannot write standard output\n");
+  return diff ? kExitTrouble : kExitBad;
 }
 
 }  // namespace codeplug

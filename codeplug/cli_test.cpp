@@ -292,5 +292,39 @@ TEST_F(Cli, HelpVersionAndFormats) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6);
 }
 
+// Output that cannot be written (a full disk; a closed pipe when SIGPIPE is
+// ignored) is a failure, said once; diff's is trouble, not "different".
+TEST_F(Cli, StandardOutputThatCannotBeWrittenFails) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  put("A.RAW", kDefaultRecord);
+  put("B.RAW", kPlugeditRecord);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"show", p("A.RAW")}, 1}, {{"formats"}, 1},      {{"--help"}, 1},
+      {{"diff", p("A.RAW"), p("B.RAW")}, 2}, {{"convert", p("A.RAW"), "-", "--to", "hex"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::FILE* err = std::tmpfile();
+    std::FILE* in = std::tmpfile();
+    EXPECT_EQ(run(c.args, in, full, err), c.status);
+    std::clearerr(full);
+    std::rewind(err);
+    char said[400] = {};
+    const size_t n = std::fread(said, 1, sizeof said - 1, err);
+    const std::string text(said, n);
+    EXPECT_NE(text.find("codeplug: -: cannot write standard output\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot write"), text.rfind("cannot write")) << text;
+    std::fclose(in);
+    std::fclose(err);
+  }
+  std::fclose(full);
+  // A diff with nothing to print still says "the same".
+  EXPECT_EQ(run_cli({"diff", p("A.RAW"), p("A.RAW")}).status, 0);
+}
+
 }  // namespace
 }  // namespace codeplug
