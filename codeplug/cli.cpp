@@ -333,6 +333,15 @@ int write_stream(const std::string& name, Format to, const std::vector<uint8_t>&
   return kExitOk;
 }
 
+// --modes counts the records of raw and hex outputs; the other formats
+// have their sizes, and the user learns that it did nothing.
+void note_modes_unused(const Args& a, Format to, Io& io) {
+  if (a.o.modes <= 0 || to == Format::Raw || to == Format::Hex) return;
+  std::fprintf(io.err, "codeplug: --modes %d changed nothing: it is for raw and hex outputs; %s writes %s\n",
+               a.o.modes, format_name(to),
+               to == Format::Csv ? "a row for each mode in use" : "all its bytes");
+}
+
 int cmd_convert(const Args& a, Io& io) {
   const std::string& in_name = a.words[0];
   const std::string& out_name = a.words[1];
@@ -352,6 +361,7 @@ int cmd_convert(const Args& a, Io& io) {
   Input in;
   if (int s = load(in_name, a, io, in); s != kExitOk) return kExitBad;
   note_layout_unused(a, {in.format, *to}, io);
+  note_modes_unused(a, *to, io);
   std::vector<uint8_t> bytes;
   Result r = convert(in, *to, out_name, a.o, bytes);
   print_notes(r, io.err);

@@ -240,6 +240,14 @@ TEST_F(Cli, AwkwardInputs) {
   r = run_cli({"show", "LOWER.HEX", "--layout", "plugedit"});
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "LOWER.HEX: hex, modgen layout, 1 mode");
   EXPECT_NE(r.err.find("--layout plugedit changed nothing"), std::string::npos) << r.err;
+  // --modes counts raw and hex records only.
+  for (const char* out : {"FIVE.BIN", "FIVE.2BI", "FIVE.CSV", "FIVE.HEX"}) {
+    r = run_cli({"convert", "LOWER.HEX", p(out), "--modes", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("--modes 5 changed nothing: it is for raw and hex outputs") != std::string::npos,
+              std::string(out) != "FIVE.HEX")
+        << out << ": " << r.err;
+  }
 
   put("--help", kDefaultRecord);
   r = run_cli({"show", "--", "--help"});
