@@ -511,6 +511,17 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
        "x: no end-of-file record (:00000001FF) after line 2: the file may be cut off", "", 0},
       {hex_record(0, a) + hex_record(0x10, b), true, "",
        "x: no end-of-file record: read as far as line 2 (--partial)", 32},
+      // Cut off in the middle of a record, as a transfer usually stops.
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), false,
+       "x: line 2: a record cut off before its end, and no end-of-file record: the file may be cut off", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 2), false,
+       "x: line 2: a record cut off before its end, and no end-of-file record", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), true, "",
+       "x: line 2: a record cut off before its end, not read (--partial)\nx: no end-of-file record: read as far "
+       "as line 1 (--partial)", 16},
+      // A bad record with its line end is still a bad record.
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20) + "\r\n", true,
+       "x: line 2: Checksum error in intel Hex file.", "", 0},
       // Two files joined: what follows the end record is not read, and said.
       {hex_record(0, a) + eof + hex_record(0x10, b) + eof, false, "",
        "x: line 3: text after the end-of-file record (line 2), not read", 16},

@@ -402,6 +402,20 @@ Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   return r.format ? r : contents;
 }
 
+namespace {
+
+// The start of a record that stops short of the length its count gives.
+bool cut_off_record(std::string_view line) {
+  if (line.empty() || line[0] != ':') return false;
+  for (size_t k = 1; k < line.size(); ++k)
+    if (hex_digit(line[k]) < 0) return false;
+  if (line.size() < 3) return true;
+  const auto count = static_cast<size_t>(hex_digit(line[1]) * 16 + hex_digit(line[2]));
+  return line.size() < 11 + 2 * count;
+}
+
+}  // namespace
+
 std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Module& out,
                              std::vector<std::string>& notes) {
   ForeignHex hex;
@@ -424,6 +438,20 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
   while (i < text.size()) {
     const std::string_view line = next_line();
     why = hex.line(line, n);
+    // A transfer that stopped in the middle of a record leaves it as the
+    // file's last line, with no end: the cut-off file it is, not a bad
+    // record.
+    const bool last = line.data() + line.size() == reinterpret_cast<const char*>(text.data()) + text.size();
+    if (!why.empty() && last && cut_off_record(line)) {
+      if (!partial)
+        return at_line(n, "a record cut off before its end, and no end-of-file record: the file may be cut off, "
+                          "as by a transfer that stopped; nothing read (--partial reads it as far as line " +
+                              std::to_string(n - 1) + ")");
+      notes.push_back(at_line(n, "a record cut off before its end, not read (--partial)"));
+      why.clear();
+      --n;
+      break;
+    }
     if (!why.empty() || hex.ended()) break;
   }
   if (!why.empty()) return why;
