@@ -238,7 +238,7 @@ int read_stream(std::FILE* in, const std::string& name, std::vector<uint8_t>& da
 // A pipe or a device named as an input (<(cat plug.bin), /dev/stdin): read
 // to its end as standard input is.
 int read_named_stream(const std::string& name, std::vector<uint8_t>& data, std::string& error) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = pc::open_stream(name, "rb");
   if (!f) {
     error = name + ": " + std::strerror(errno);
     return kExitTrouble;
@@ -313,7 +313,7 @@ int cmd_show(const Args& a, Io& io) {
 // there is no file to replace, so the bytes are written to it directly. A
 // terminal takes text only, as "-" does.
 int write_stream(const std::string& name, Format to, const std::vector<uint8_t>& bytes, Io& io) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::FILE* f = pc::open_stream(name, "wb");
   if (!f) {
     std::fprintf(io.err, "codeplug: %s: %s: nothing written\n", name.c_str(), std::strerror(errno));
     return kExitBad;

@@ -1,5 +1,6 @@
 #include "codeplug/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,32 @@ TEST_F(Cli, DashIsStandardInputAndOutput) {
   EXPECT_EQ(get("A.IHX"), ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n");
   EXPECT_EQ(run_cli({"convert", "A.IHX", "B.ihex"}).status, 0);
   EXPECT_EQ(get("B.ihex"), get("A.IHX"));
+}
+
+// /dev/stdout and /dev/fd/N are the descriptors the shell gave, regular
+// files too: a ">>" keeps what the file held, and a file read half-way is
+// read on from there. Replacing the file they lead to lost its lines.
+TEST_F(Cli, NamesOfDescriptorsAreThoseDescriptors) {
+  put("A.RAW", kDefaultRecord);
+  put("LOG", "earlier\n");
+  const int log = ::open(p("LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  const std::string name = "/dev/fd/" + std::to_string(log);
+  Ran r = run_cli({"convert", p("A.RAW"), name, "--to", "hex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run_cli({"convert", p("A.RAW"), name, "--to", "raw"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ::close(log);
+  EXPECT_EQ(get("LOG"), "earlier\n:10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n" + kDefaultRecord);
+
+  put("HALF", "skip:" + kDefaultRecord);
+  const int half = ::open(p("HALF").c_str(), O_RDONLY);
+  ASSERT_GE(half, 0);
+  ASSERT_EQ(::lseek(half, 5, SEEK_SET), 5);
+  r = run_cli({"show", "/proc/self/fd/" + std::to_string(half)});
+  ::close(half);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(": raw, modgen layout, 1 mode\n"), std::string::npos) << r.out << r.err;
 }
 
 // What a user's other tools write: HEX in lower case, a whole image as HEX
