@@ -410,7 +410,7 @@ bool cut_off_record(std::string_view line) {
   for (size_t k = 1; k < line.size(); ++k)
     if (hex_digit(line[k]) < 0) return false;
   if (line.size() < 3) return true;
-  const auto count = static_cast<size_t>(hex_digit(line[1]) * 16 + hex_digit(line[2]));
+  const size_t count = static_cast<size_t>(hex_digit(line[1])) * 16 + static_cast<size_t>(hex_digit(line[2]));
   return line.size() < 11 + 2 * count;
 }
 

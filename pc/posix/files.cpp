@@ -334,7 +334,7 @@ int descriptor_named(const std::string& path) {
   if (path == "/dev/stdin") fd = 0;
   else if (path == "/dev/stdout") fd = 1;
   else if (path == "/dev/stderr") fd = 2;
-  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
     if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0)
       continue;
     const std::string digits = path.substr(prefix.size());
