@@ -238,7 +238,7 @@ int read_stream(std::FILE* in, const std::string& name, std::vector<uint8_t>& da
 // A pipe or a device named as an input (<(cat plug.bin), /dev/stdin): read
 // to its end as standard input is.
 int read_named_stream(const std::string& name, std::vector<uint8_t>& data, std::string& error) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = pc::open_stream(name, "rb");
   if (!f) {
     error = name + ": " + std::strerror(errno);
     return kExitTrouble;
@@ -313,7 +313,7 @@ int cmd_show(const Args& a, Io& io) {
 // there is no file to replace, so the bytes are written to it directly. A
 // terminal takes text only, as "-" does.
 int write_stream(const std::string& name, Format to, const std::vector<uint8_t>& bytes, Io& io) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::FILE* f = pc::open_stream(name, "wb");
   if (!f) {
     std::fprintf(io.err, "codeplug: %s: %s: nothing written\n", name.c_str(), std::strerror(errno));
     return kExitBad;
@@ -331,6 +331,15 @@ int write_stream(const std::string& name, Format to, const std::vector<uint8_t>&
     return kExitBad;
   }
   return kExitOk;
+}
+
+// --modes counts the records of raw and hex outputs; the other formats
+// have their sizes, and the user learns that it did nothing.
+void note_modes_unused(const Args& a, Format to, Io& io) {
+  if (a.o.modes <= 0 || to == Format::Raw || to == Format::Hex) return;
+  std::fprintf(io.err, "codeplug: --modes %d changed nothing: it is for raw and hex outputs; %s writes %s\n",
+               a.o.modes, format_name(to),
+               to == Format::Csv ? "a row for each mode in use" : "all its bytes");
 }
 
 int cmd_convert(const Args& a, Io& io) {
@@ -352,6 +361,7 @@ int cmd_convert(const Args& a, Io& io) {
   Input in;
   if (int s = load(in_name, a, io, in); s != kExitOk) return kExitBad;
   note_layout_unused(a, {in.format, *to}, io);
+  note_modes_unused(a, *to, io);
   std::vector<uint8_t> bytes;
   Result r = convert(in, *to, out_name, a.o, bytes);
   print_notes(r, io.err);
@@ -417,9 +427,7 @@ int cmd_formats(const Args&, Io& io) {
   return kExitOk;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+int run_command(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
   if (args.empty()) return usage_error(err, "no command");
   const std::string& cmd = args[0];
   // "codeplug convert --help" is a request for the usage, not a bad option.
@@ -449,6 +457,19 @@ int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std
     if (opt == o.name || (o.short_name && opt == o.short_name))
       return usage_error(err, "'" + cmd + "' comes after the command (codeplug show, convert or diff)");
   return usage_error(err, "unknown command '" + cmd + "'");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  const int status = run_command(args, in, out, err);
+  // What could not reach standard output (a full disk, a pipe closed with
+  // SIGPIPE ignored) is no success; for diff, not "different" either.
+  const bool diff = !args.empty() && args[0] == "diff";
+  if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+  if (status != kExitOk && !(diff && status == kExitBad)) return status;  // already failed, and said
+  std::fprintf(err, "codeplug: -: cannot write standard output\n");
+  return diff ? kExitTrouble : kExitBad;
 }
 
 }  // namespace codeplug

@@ -1,5 +1,6 @@
 #include "codeplug/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +202,32 @@ TEST_F(Cli, DashIsStandardInputAndOutput) {
   EXPECT_EQ(get("B.ihex"), get("A.IHX"));
 }
 
+// /dev/stdout and /dev/fd/N are the descriptors the shell gave, regular
+// files too: a ">>" keeps what the file held, and a file read half-way is
+// read on from there. Replacing the file they lead to lost its lines.
+TEST_F(Cli, NamesOfDescriptorsAreThoseDescriptors) {
+  put("A.RAW", kDefaultRecord);
+  put("LOG", "earlier\n");
+  const int log = ::open(p("LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  const std::string name = "/dev/fd/" + std::to_string(log);
+  Ran r = run_cli({"convert", p("A.RAW"), name, "--to", "hex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run_cli({"convert", p("A.RAW"), name, "--to", "raw"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ::close(log);
+  EXPECT_EQ(get("LOG"), "earlier\n:10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n" + kDefaultRecord);
+
+  put("HALF", "skip:" + kDefaultRecord);
+  const int half = ::open(p("HALF").c_str(), O_RDONLY);
+  ASSERT_GE(half, 0);
+  ASSERT_EQ(::lseek(half, 5, SEEK_SET), 5);
+  r = run_cli({"show", "/proc/self/fd/" + std::to_string(half)});
+  ::close(half);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(": raw, modgen layout, 1 mode\n"), std::string::npos) << r.out << r.err;
+}
+
 // What a user's other tools write: HEX in lower case, a whole image as HEX
 // (srec_cat's 32-byte records and segment record), a file named like an option.
 TEST_F(Cli, AwkwardInputs) {
@@ -240,6 +267,14 @@ TEST_F(Cli, AwkwardInputs) {
   r = run_cli({"show", "LOWER.HEX", "--layout", "plugedit"});
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "LOWER.HEX: hex, modgen layout, 1 mode");
   EXPECT_NE(r.err.find("--layout plugedit changed nothing"), std::string::npos) << r.err;
+  // --modes counts raw and hex records only.
+  for (const char* out : {"FIVE.BIN", "FIVE.2BI", "FIVE.CSV", "FIVE.HEX"}) {
+    r = run_cli({"convert", "LOWER.HEX", p(out), "--modes", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("--modes 5 changed nothing: it is for raw and hex outputs") != std::string::npos,
+              std::string(out) != "FIVE.HEX")
+        << out << ": " << r.err;
+  }
 
   put("--help", kDefaultRecord);
   r = run_cli({"show", "--", "--help"});
@@ -290,6 +325,40 @@ TEST_F(Cli, HelpVersionAndFormats) {
   r = run_cli({"formats"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6);
+}
+
+// Output that cannot be written (a full disk; a closed pipe when SIGPIPE is
+// ignored) is a failure, said once; diff's is trouble, not "different".
+TEST_F(Cli, StandardOutputThatCannotBeWrittenFails) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  put("A.RAW", kDefaultRecord);
+  put("B.RAW", kPlugeditRecord);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"show", p("A.RAW")}, 1}, {{"formats"}, 1},      {{"--help"}, 1},
+      {{"diff", p("A.RAW"), p("B.RAW")}, 2}, {{"convert", p("A.RAW"), "-", "--to", "hex"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::FILE* err = std::tmpfile();
+    std::FILE* in = std::tmpfile();
+    EXPECT_EQ(run(c.args, in, full, err), c.status);
+    std::clearerr(full);
+    std::rewind(err);
+    char said[400] = {};
+    const size_t n = std::fread(said, 1, sizeof said - 1, err);
+    const std::string text(said, n);
+    EXPECT_NE(text.find("codeplug: -: cannot write standard output\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot write"), text.rfind("cannot write")) << text;
+    std::fclose(in);
+    std::fclose(err);
+  }
+  std::fclose(full);
+  // A diff with nothing to print still says "the same".
+  EXPECT_EQ(run_cli({"diff", p("A.RAW"), p("A.RAW")}).status, 0);
 }
 
 }  // namespace

@@ -245,17 +245,19 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
   // Nothing to read: no format would help.
   if (data.empty()) return failed(name + (name == "-" ? ": standard input is empty" : ": the file is empty (0 bytes)"));
   Format f;
+  Result r;
   if (o.from) {
     f = *o.from;
   } else {
     const Detected det = detect_format(data, name);
+    if (det.unreadable) return failed(name + ": " + det.why + ": nothing read");
     if (!det.format) return failed(name + ": cannot tell the format: " + det.why + "; say which with --from");
     f = *det.format;
+    if (!det.note.empty()) r.notes.push_back(name + ": " + det.note);
   }
   out = Input{};
   out.name = name;
   out.format = f;
-  Result r;
   // Text is read as the UTF-8 it says in another encoding; a module's bytes
   // stay as they are.
   const Utf16Text wide = f == Format::Hex || f == Format::ImageHex || f == Format::Csv ? utf16_text(data)

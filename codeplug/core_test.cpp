@@ -424,6 +424,10 @@ TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
     const Result r = read_input(c.name, bytes_of(c.data), {}, in);
     EXPECT_EQ(r.ok, c.want.has_value()) << r.error;
     EXPECT_NE((r.error + notes_text(r)).find(c.says), std::string::npos) << r.error << notes_text(r);
+    // No --from reads broken text as text.
+    if (c.says.find(" with ") != std::string::npos) {
+      EXPECT_EQ(r.error.find("--from"), std::string::npos) << r.error;
+    }
     if (c.want == Format::Hex) {
       EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
     }
@@ -441,6 +445,47 @@ TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
   as_hex.from = Format::Hex;
   ASSERT_TRUE(read_input("x", bytes_of(utf16(hex, true)), as_hex, in).ok);
   EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
+}
+
+// A .raw name decides for a module codeplug could have written (up to 512
+// bytes, whatever they are), with a note when they are text; a longer text
+// under it is the text it says, as before the name counted.
+TEST(Detect, ARawNameReadsModulesAndTellsText) {
+  std::string hex = ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n";
+  while (hex.size() < 600) hex += ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n";
+  hex += ":00000001FF\r\n";
+  const std::string one = ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n";
+  std::string binary(600, '\xFF');
+  binary[0] = '\x12';
+  struct Case {
+    std::string data;
+    std::optional<Format> want;
+    std::string note;  // "" for none
+  } cases[] = {
+      {hex, Format::Hex, ""},
+      {utf16(hex, true), Format::Hex, "x.raw: UTF-16LE text"},
+      {one, Format::Raw,
+       "x.raw: its bytes are text (hex by their contents), read as a raw module by the name .raw (--from hex "
+       "reads the text)"},
+      {"0123456789ABCDEF", Format::Raw, "x.raw: its bytes are text, read as a raw module by the name .raw"},
+      {std::string(16, '\xFF'), Format::Raw, ""},
+      {binary, Format::Raw, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 20));
+    EXPECT_EQ(detect_format(bytes_of(c.data), "x.raw").format, c.want);
+    Input in;
+    const Result r = read_input("x.raw", bytes_of(c.data), {}, in);
+    EXPECT_TRUE(r.ok) << r.error;
+    if (c.want == Format::Hex) {
+      EXPECT_EQ(in.module.at(8), 0x5F);
+    }
+    if (c.note.empty()) {
+      EXPECT_EQ(notes_text(r).find("its bytes are text"), std::string::npos) << notes_text(r);
+    } else {
+      EXPECT_NE(notes_text(r).find(c.note), std::string::npos) << notes_text(r);
+    }
+  }
 }
 
 std::string hex_record(unsigned address, const std::string& data) {
@@ -481,6 +526,22 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
        "x: no end-of-file record (:00000001FF) after line 2: the file may be cut off", "", 0},
       {hex_record(0, a) + hex_record(0x10, b), true, "",
        "x: no end-of-file record: read as far as line 2 (--partial)", 32},
+      // Cut off in the middle of a record, as a transfer usually stops.
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), false,
+       "x: line 2: a record cut off before its end, and no end-of-file record: the file may be cut off", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 2), false,
+       "x: line 2: a record cut off before its end, and no end-of-file record", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), true, "",
+       "x: line 2: a record cut off before its end, not read (--partial)\nx: no end-of-file record: read as far "
+       "as line 1 (--partial)", 16},
+      // A bad record with its line end is still a bad record.
+      {hex_record(0, a) + hex_record(0x10, b).substr(0, 20) + "\r\n", true,
+       "x: line 2: Checksum error in intel Hex file.", "", 0},
+      // Two files joined: what follows the end record is not read, and said.
+      {hex_record(0, a) + eof + hex_record(0x10, b) + eof, false, "",
+       "x: line 3: text after the end-of-file record (line 2), not read", 16},
+      // A DOS editor's Ctrl-Z and blank lines after the end are nothing.
+      {hex_record(0, a) + hex_record(0x10, b) + eof + "\r\n\x1A", false, "", "", 32},
       {hex_record(0, a) + hex_record(0x7F8, b.substr(0, 9)) + eof, false,
        "x: line 2: Address out of range in intel Hex file.", "", 0},
   };
@@ -495,6 +556,9 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
     if (!c.error.empty()) continue;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_NE(notes_text(r).find(c.note), std::string::npos) << notes_text(r);
+    if (c.note.empty()) {
+      EXPECT_EQ(notes_text(r), "");
+    }
     EXPECT_EQ(in.module.bytes.size(), c.bytes);
     EXPECT_EQ(in.module.at(16), c.bytes > 16 ? 0x11 : 0xFF);
   }

@@ -340,32 +340,28 @@ Detected detect_text(const std::vector<uint8_t>& d, std::string_view name, const
 
 }  // namespace
 
-Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
+namespace {
+
+// From the contents alone; `text` tells whether they are text, in any
+// encoding.
+Detected by_contents(const std::vector<uint8_t>& d, std::string_view name, bool& text) {
   Detected r;
-  if (d.empty()) {
-    r.why = "the file is empty";
-    return r;
-  }
-  // The names codeplug writes modules under: what it writes reads back as
-  // that module, whatever the module's bytes look like.
-  const std::string ext = lower(extension(name));
-  if (ext == ".raw") r.format = Format::Raw;
-  else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) r.format = Format::Image;
-  else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
-  if (r.format) return r;
+  text = true;
   const Utf16Text wide = utf16_text(d);
   if (wide.encoding && !wide.error.empty()) {
     r.why = std::string(wide.encoding) + " text with " + wide.error;
+    r.unreadable = true;
     return r;
   }
   if (wide.encoding) return detect_text(wide.utf8, name, wide.encoding);
-  const std::string_view text(reinterpret_cast<const char*>(d.data()), d.size());
-  if (looks_like_csv(text)) {
+  const std::string_view chars(reinterpret_cast<const char*>(d.data()), d.size());
+  if (looks_like_csv(chars)) {
     r.format = Format::Csv;
     return r;
   }
   if (is_text(d) || (mostly_text(d) && d.size() != kImageBytes && d.size() != k2biBytes))
     return detect_text(d, name, nullptr);
+  text = false;
   if (d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
   else if (d.size() == kImageBytes) r.format = Format::Image;
   else if (d.size() <= kRawBytes) r.format = Format::Raw;
@@ -376,25 +372,101 @@ Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   return r;
 }
 
+}  // namespace
+
+Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
+  Detected r;
+  if (d.empty()) {
+    r.why = "the file is empty";
+    return r;
+  }
+  bool text = false;
+  Detected contents = by_contents(d, name, text);
+  // The names codeplug writes modules under: what it writes reads back as
+  // that module, whatever the module's bytes look like. codeplug writes at
+  // most 512 bytes under .raw: longer text is what it says (a HEX file
+  // given that name), and shorter text is said.
+  const std::string ext = lower(extension(name));
+  if (ext == ".raw" && !(text && d.size() > kRawBytes)) {
+    r.format = Format::Raw;
+    if (text)
+      r.note = std::string("its bytes are text") +
+               (contents.format ? std::string(" (") + format_name(*contents.format) + " by their contents)" : "") +
+               ", read as a raw module by the name .raw" +
+               (contents.format ? std::string(" (--from ") + format_name(*contents.format) + " reads the text)" : "");
+  } else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) {
+    r.format = Format::Image;
+  } else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) {
+    r.format = Format::Bi2;
+  }
+  return r.format ? r : contents;
+}
+
+namespace {
+
+// The start of a record that stops short of the length its count gives.
+bool cut_off_record(std::string_view line) {
+  if (line.empty() || line[0] != ':') return false;
+  for (size_t k = 1; k < line.size(); ++k)
+    if (hex_digit(line[k]) < 0) return false;
+  if (line.size() < 3) return true;
+  const size_t count = static_cast<size_t>(hex_digit(line[1])) * 16 + static_cast<size_t>(hex_digit(line[2]));
+  return line.size() < 11 + 2 * count;
+}
+
+}  // namespace
+
 std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Module& out,
                              std::vector<std::string>& notes) {
   ForeignHex hex;
   size_t i = text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
   if (i == 3) hex.byte_order_mark();
   size_t n = 0;  // the line, from 1
-  std::string why;
-  while (i < text.size()) {
+  // The next line, without its end; a CR, or a run of them, before an LF
+  // belongs to the line's end.
+  auto next_line = [&text, &i, &n]() {
     size_t end = i;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    ++n;
-    why = hex.line(std::string_view(reinterpret_cast<const char*>(text.data()) + i, end - i), n);
-    if (!why.empty() || hex.ended()) break;
-    // A CR, or a run of them, before an LF belongs to the line's end.
+    const std::string_view line(reinterpret_cast<const char*>(text.data()) + i, end - i);
     i = end;
     while (i < text.size() && text[i] == '\r') ++i;
     if (i < text.size() && text[i] == '\n') ++i;
+    ++n;
+    return line;
+  };
+  std::string why;
+  while (i < text.size()) {
+    const std::string_view line = next_line();
+    why = hex.line(line, n);
+    // A transfer that stopped in the middle of a record leaves it as the
+    // file's last line, with no end: the cut-off file it is, not a bad
+    // record.
+    const bool last = line.data() + line.size() == reinterpret_cast<const char*>(text.data()) + text.size();
+    if (!why.empty() && last && cut_off_record(line)) {
+      if (!partial)
+        return at_line(n, "a record cut off before its end, and no end-of-file record: the file may be cut off, "
+                          "as by a transfer that stopped; nothing read (--partial reads it as far as line " +
+                              std::to_string(n - 1) + ")");
+      notes.push_back(at_line(n, "a record cut off before its end, not read (--partial)"));
+      why.clear();
+      --n;
+      break;
+    }
+    if (!why.empty() || hex.ended()) break;
   }
   if (!why.empty()) return why;
+  // Records after the end record (two files joined with cat) are not read,
+  // as no other tool reads them; a DOS editor's Ctrl-Z and blank lines are
+  // no records.
+  const size_t end_line = n;
+  while (hex.ended() && i < text.size()) {
+    const std::string_view line = next_line();
+    if (line.find_first_not_of(" \t\x1A") != std::string_view::npos) {
+      notes.push_back(at_line(n, "text after the end-of-file record (line " + std::to_string(end_line) +
+                                     "), not read (srec_cat and intelhex end there too)"));
+      break;
+    }
+  }
   // A transfer that stopped leaves a file like this: what it lost is not
   // known, so the user decides.
   if (!hex.ended() && !partial)

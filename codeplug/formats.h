@@ -33,10 +33,12 @@ Layout layout_of(Format f, std::optional<Layout> asked);
 struct Detected {
   std::optional<Format> format;
   std::string why;  // when there is no format: why the contents do not tell
+  bool unreadable = false;  // text that no format reads (--from would not help)
+  std::string note;  // what the reader should be told: a name decided against the contents
 };
 // First from the names codeplug writes its modules under, where the size
-// fits: .raw is raw whatever its bytes (a module may hold any bytes, text
-// included), a .bin or .rom of 2048 bytes an image, a .2bi of 513 bytes ending
+// fits: .raw is raw whatever its bytes up to 512 (a module may hold any
+// bytes, text included; a note says when they are text), a .bin or .rom of 2048 bytes an image, a .2bi of 513 bytes ending
 // in zero a 2bi file. Else from the contents: a CHIRP header (whatever bytes
 // its cells hold), Intel HEX text, 513 bytes ending in the table's trailing
 // zero, 2048 bytes, else raw records up to 512 bytes. Text in UTF-8 or in

@@ -122,10 +122,19 @@ enum class PathKind {
   Missing,  // nothing by that name (or it cannot be looked at)
   Regular,
   Folder,
-  Stream,   // a pipe, a socket or a character device (a terminal too)
+  Stream,   // a pipe, a socket or a character device (a terminal too), or
+            // a descriptor the program has (/dev/stdout), whatever it leads to
   Other,    // a block device (a disk): never read or written here
 };
 PathKind path_kind(const std::string& path);
+
+// Opens a stream that path_kind names (mode "rb" or "wb"). A name of a
+// descriptor the program already has (/dev/stdout, /dev/fd/3) is that
+// descriptor, a duplicate of it: opened anew it would be truncated, or
+// read from its start, whatever the shell made of it (">>", a file read
+// half-way), and even when it is a regular file. Null with errno set on
+// failure.
+std::FILE* open_stream(const std::string& path, const char* mode);
 
 // For command-line programs: SIGINT, SIGTERM, SIGHUP and SIGPIPE end the
 // program as their default action does (status 128 + the signal), but first

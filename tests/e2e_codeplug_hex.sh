@@ -69,7 +69,9 @@ done
 # read them: a length-0 data record mid-file (read on), blank lines, a
 # record repeated with the same bytes (srec_cat warns; intelhex refuses any
 # overlap), overlapping records with other bytes (all refuse), no end record
-# (the peers read on; codeplug refuses unless --partial).
+# (the peers read on; codeplug refuses unless --partial), two files joined
+# (all end at the first end record; codeplug says so), a record cut off
+# in the middle (all refuse; codeplug's --partial reads what comes before).
 rec() {  # address, data in hex digits: one data record
   "$PY" -c 'import sys
 a = int(sys.argv[1], 16); d = bytes.fromhex(sys.argv[2])
@@ -83,12 +85,16 @@ eof=':00000001FF\r\n'
 { rec 0 "$r0"; rec 0 "$r0"; rec 10 "$r1"; printf "$eof"; } >same.hex
 { rec 0 "$r0"; rec 8 0102030405060708; printf "$eof"; } >overlap.hex
 { rec 0 "$r0"; rec 10 "$r1"; } >noeof.hex
+{ rec 0 "$r0"; printf "$eof"; rec 10 "$r1"; printf "$eof"; } >joined.hex
+{ rec 0 "$r0"; rec 10 "$r1" | head -c 20; } >cut.hex
 # name, codeplug's status, what its message says, srec_cat's and intelhex's status
 for c in "empty|0|line 2: a data record of length 0, passed over|0|0" \
          "blank|0|blank lines between the records|0|0" \
          "same|0|line 2: repeats bytes of line 1|0|1" \
          "overlap|1|line 2: overlaps line 1 at 0008h with other bytes (88h there, 01h here)|1|1" \
-         "noeof|1|no end-of-file record (:00000001FF) after line 2|0|0"; do
+         "noeof|1|no end-of-file record (:00000001FF) after line 2|0|0" \
+         "joined|0|line 3: text after the end-of-file record (line 2), not read|0|0" \
+         "cut|1|line 2: a record cut off before its end, and no end-of-file record|1|1"; do
   IFS='|' read -r name want says srec ih <<<"$c"
   "$CODEPLUG" convert "$name.hex" "$name.raw" >out.txt 2>err.txt
   [ $? = "$want" ] || fail "codeplug $name.hex: not status $want: $(cat err.txt)"
@@ -108,5 +114,7 @@ done
 grep -q "no end-of-file record: read as far as line 2 (--partial)" err.txt || fail "--partial says nothing: $(cat err.txt)"
 same "srec_cat and codeplug --partial on noeof.hex" noeof.srec.bin noeof.raw
 same "intelhex and codeplug --partial on noeof.hex" noeof.ih.bin noeof.raw
+"$CODEPLUG" convert cut.hex cut.raw --partial 2>err.txt || fail "--partial on a cut record: $(cat err.txt)"
+[ "$(stat -c %s cut.raw)" = 16 ] || fail "--partial on a cut record did not read the record before it"
 
 e2e_finish "srec_cat, objcopy and intelhex read codeplug's HEX files, and codeplug theirs"

@@ -315,7 +315,42 @@ bool file_exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or
+// /proc/self/fd/N names, when the program has it open; else -1.
+int descriptor_named(const std::string& path) {
+  int fd = -1;
+  if (path == "/dev/stdin") fd = 0;
+  else if (path == "/dev/stdout") fd = 1;
+  else if (path == "/dev/stderr") fd = 2;
+  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string digits = path.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") == std::string::npos) fd = std::atoi(digits.c_str());
+  }
+  return fd >= 0 && fcntl(fd, F_GETFD) != -1 ? fd : -1;
+}
+
+}  // namespace
+
+std::FILE* open_stream(const std::string& path, const char* mode) {
+  const int fd = descriptor_named(path);
+  if (fd < 0) return std::fopen(path.c_str(), mode);
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return nullptr;
+  std::FILE* f = fdopen(copy, mode[0] == 'w' ? "w" : "r");
+  if (!f) {
+    const int e = errno;
+    ::close(copy);
+    errno = e;
+  }
+  return f;
+}
+
 PathKind path_kind(const std::string& path) {
+  if (descriptor_named(path) >= 0) return PathKind::Stream;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return PathKind::Missing;
   if (S_ISREG(st.st_mode)) return PathKind::Regular;

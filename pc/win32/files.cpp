@@ -227,6 +227,9 @@ PathKind path_kind(const std::string& path) {
   return PathKind::Regular;
 }
 
+// Windows has no names of descriptors: NUL, CON and COM1 are opened anew.
+std::FILE* open_stream(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 void end_cleanly_on_signals() {}
 
 }  // namespace pc
