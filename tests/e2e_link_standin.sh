@@ -130,6 +130,7 @@ while read -r kind letter skip op message; do
 done <<'EOF'
 silent P 1 write_all Write Failed.
 garbage R 1 write_all Verify failed
+noise P 2 write_all Command timeout.
 short R 2 read_all Command timeout.
 long R 0 read_all -
 overlong P 1 write_all Command timeout.
@@ -164,7 +165,10 @@ tmux_send C-c
 expect_end 1 "Ctrl-C in the read-back"
 tmux_wait_for "Program terminated by operator." || fail "Ctrl-C in the read-back: break lines"
 in_step "Ctrl-C in the read-back"
-PC_COM1="$work/iup" start -- "$MODGEN"
+# The write's backup keeps its plain name: nothing was verified, nothing failed.
+[ "$(ls "$work/state/modgen/backups" | grep -c -- '-write\.bin$')" -ge 1 ] ||
+  { fail "Ctrl-C in the read-back: no write backup"; ls "$work/state/modgen/backups"; }
+PC_COM1="$work/iup" XDG_STATE_HOME="$work/state" start -- env -u MODGEN_BACKUPS "$MODGEN"
 mg_to_main_menu
 next_works "after Ctrl-C"
 mg_item $MG_QUIT

@@ -28,6 +28,7 @@ CONTROL is a FIFO of one-line requests:
   fault KIND LETTER [SKIP]   the (SKIP+1)th next command LETTER gets KIND:
       silent    no answer at all
       garbage   noise (A5 5A C3 3C) on the line before the length byte
+      noise     the same with 05 first: it passes for a length byte
       short     half the response that the length byte announced
       long      a response four data bytes longer, and a length byte to match
       overlong  three bytes more than the length byte announced
@@ -51,7 +52,7 @@ import tty
 CHAR_TIME = 10 / 2400
 TYPES = [b"2732    ", b"2716    ", b"2816    "]
 SHAPES = {ord("P"): 0x16, ord("R"): 0x07}
-NOISE = bytes([0xA5, 0x5A, 0xC3, 0x3C])
+NOISE = {"garbage": bytes([0xA5, 0x5A, 0xC3, 0x3C]), "noise": bytes([0x05, 0x5A, 0xC3, 0x3C])}
 
 
 def checksum_ok(pkt):
@@ -237,8 +238,8 @@ class Programmer:
             resp += b"\x55\xAA\x55"
         elif fault == "zero":
             length, resp = 0, b""
-        if fault == "garbage":
-            self.send(NOISE, False)
+        if fault in NOISE:
+            self.send(NOISE[fault], False)
             self.pause(CHAR_TIME, False)
         os.write(self.line.master, bytes([length]))
         self.response = resp
