@@ -543,11 +543,13 @@ class Bench:
     def link(self):
         byte_ns = 10 * 1_000_000_000 / 2400
         # After each answer modgen watches the line for a character time and
-        # a half (6 ms at 2400 baud) before it sends anything more: an answer
-        # longer than it said is not accepted, and with one command
-        # outstanding nothing may go out meanwhile. That silence is the
-        # protocol's own floor: no host that keeps to it can do better than
-        # line rate plus one watch per exchange.
+        # a half (6 ms at 2400 baud: a byte that follows back to back comes a
+        # character time later, 4.2 ms, and a USB adapter may hold it up to
+        # 1 ms more) before it sends anything more: an answer longer than it
+        # said is not accepted, and with one command outstanding nothing may
+        # go out meanwhile. That silence is the protocol's own floor: no host
+        # that keeps to it can do better than line rate plus one watch
+        # between two exchanges (the last answer's watch ends after the span).
         guard_ns = (15 * 1000 // 2400) * 1_000_000
         try:
             ops = self.link_session(paced=True)
@@ -562,7 +564,7 @@ class Bench:
                 span = ev[-1][0] - (ev[0][0] - byte_ns)
                 limit = nbytes * byte_ns
                 ratio = span / limit
-                floor = (limit + len(letters) * guard_ns) / limit
+                floor = (limit + (len(letters) - 1) * guard_ns) / limit
                 # The host's turn-arounds: from the device's last byte of an
                 # answer to the host's next byte on the line, less that byte's
                 # own time. They alternate: after the length byte comes the
@@ -582,7 +584,7 @@ class Bench:
                          f"turned round in {avg_ms(turns[0::2]):.2f} ms on average before an "
                          f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command, "
                          f"{guard_ns / 1e6:.0f} ms of it the watch over the answer: the floor "
-                         f"{floor:.3f} x is the line rate plus that watch per exchange, "
+                         f"{floor:.3f} x is the line rate plus that watch between two exchanges, "
                          f"{ratio / floor:.3f} x of it the rest")
         except (BenchError, OSError) as e:
             self.failed("programmer link at 2400 baud", "modgen + iupsim --pace", str(e))

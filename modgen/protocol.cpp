@@ -180,9 +180,10 @@ LinkStatus get_resp_pkt(int len, byte* buf) {
   LinkStatus s = wait_quiet(len, 0, deadline);
   if (s != LinkStatus::ok) return failed(s);
   // Bytes beyond len that are still coming make the answer over-long. They
-  // follow back to back, so the watch lasts two byte times; or as long as
-  // the len bytes took to come, when that was shorter: a line that
-  // delivered them at once would have delivered more at once too.
+  // follow back to back, so the watch lasts a character time and a half
+  // (answer_guard_ms); or as long as the len bytes took to come, when that
+  // was shorter: a line that delivered them at once would have delivered
+  // more at once too.
   const int took = static_cast<int>(pc::monotonic_ms() - start);
   const int quiet = std::min(answer_guard_ms(), took);
   s = wait_quiet(len, quiet, deadline);
