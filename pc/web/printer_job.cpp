@@ -1,0 +1,54 @@
+#include "pc/printer_job.h"
+
+#include <map>
+
+#include "pc/web/printer_job.h"
+
+namespace pc {
+namespace {
+
+std::map<std::string, std::string>& files() {
+  static std::map<std::string, std::string> f;
+  return f;
+}
+
+// Appends to the path's text, as a listing file is appended to.
+class MemoryJob : public PrinterJob {
+ public:
+  explicit MemoryJob(std::string path) : path_(std::move(path)) {}
+  Put put(uint8_t ch, int, std::string*) override {
+    files()[path_] += static_cast<char>(ch);
+    return Put::Ok;
+  }
+  CommandEnd poll_exit() override { return {}; }
+  CommandEnd wait_exit(int) override { return {}; }
+  CommandEnd finish(int) override { return {}; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterJob> open_printer_path(const std::string& path, std::string*) {
+  return std::make_unique<MemoryJob>(path);
+}
+
+std::unique_ptr<PrinterJob> start_printer_command(const std::string&, std::string* why) {
+  if (why) *why = "a page cannot run commands";
+  return nullptr;
+}
+
+void reap_printer_commands() {}
+
+std::string take_memory_file(const std::string& path) {
+  std::string text;
+  auto it = files().find(path);
+  if (it != files().end()) {
+    text.swap(it->second);
+    files().erase(it);
+  }
+  return text;
+}
+
+}  // namespace pc
