@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "modgen/backup_name.h"
 #include "pc/clock.h"
 #include "pc/environment.h"
 #include "pc/files.h"
@@ -51,16 +52,13 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
   const std::time_t now = static_cast<std::time_t>(pc::clock().calendar_seconds());
   std::tm tm {};
   localtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H%M%S", &tm);
-  const std::string stem = dir + "/" + stamp + "-" + what;
-  r.path = stem + ".bin";
+  r.path = dir + "/" + backup_name(tm, what);
   for (int k = 2; exists(r.path); ++k) {
     if (k > 999) {
       r.error = "too many backups in the same second";
       return r;
     }
-    r.path = stem + "-" + std::to_string(k) + ".bin";
+    r.path = dir + "/" + backup_name(tm, what, k);
   }
   pc::SaveFile f(r.path);
   if (!f.write(data, n) || !f.commit()) {
