@@ -1,10 +1,13 @@
 #include "modgen/backup_name.h"
 
+#include <cstdio>
+
 namespace modgen {
 
 std::string backup_name(const std::tm& local, const char* what, int k) {
-  char stamp[32];
-  if (std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H%M%S", &local) == 0) stamp[0] = '\0';
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   std::string name = std::string(stamp) + "-" + what;
   if (k > 1) name += "-" + std::to_string(k);
   return name + ".bin";

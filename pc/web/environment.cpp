@@ -1,11 +1,9 @@
-// The page's environment: what the C library holds (the page sets the few
-// variables it means to, such as MODGEN_TRACE).
+// A page has no environment: no variable is ever set (the programs' defaults
+// hold, and nothing is read from the C library's stand-in for one).
 #include "pc/environment.h"
-
-#include <cstdlib>
 
 namespace pc {
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char*) { return nullptr; }
 
 }  // namespace pc

@@ -1,15 +1,20 @@
 #include "pc/printer_job.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "pc/web/printer_job.h"
 
 namespace pc {
 namespace {
 
-std::map<std::string, std::string>& files() {
-  static std::map<std::string, std::string> f;
-  return f;
+// The few paths written to, and what each holds.
+std::string& file(const std::string& path) {
+  static std::vector<std::pair<std::string, std::string>> files;
+  for (auto& f : files)
+    if (f.first == path) return f.second;
+  files.emplace_back(path, std::string());
+  return files.back().second;
 }
 
 // Appends to the path's text, as a listing file is appended to.
@@ -17,7 +22,7 @@ class MemoryJob : public PrinterJob {
  public:
   explicit MemoryJob(std::string path) : path_(std::move(path)) {}
   Put put(uint8_t ch, int, std::string*) override {
-    files()[path_] += static_cast<char>(ch);
+    file(path_) += static_cast<char>(ch);
     return Put::Ok;
   }
   CommandEnd poll_exit() override { return {}; }
@@ -43,11 +48,7 @@ void reap_printer_commands() {}
 
 std::string take_memory_file(const std::string& path) {
   std::string text;
-  auto it = files().find(path);
-  if (it != files().end()) {
-    text.swap(it->second);
-    files().erase(it);
-  }
+  text.swap(file(path));
   return text;
 }
 

@@ -1,5 +1,3 @@
-#include "pc/web/serial_device.h"
-
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -21,7 +19,6 @@ EM_JS(int, js_serial_read, (void* buf, int n), { return Module.webSerial.read(bu
 EM_JS(int, js_serial_write, (const void* data, int n), { return Module.webSerial.write(HEAPU8.slice(data, data + n)); });
 EM_JS(void, js_serial_discard, (), { Module.webSerial.discard(); });
 EM_JS(void, js_serial_signals, (int dtr, int rts), { Module.webSerial.signals(dtr, rts); });
-EM_JS(int, js_serial_available, (), { return !!(navigator.serial && navigator.serial.requestPort); });
 // 0: the port's name for messages, 1: why the last step failed.
 EM_JS(char*, js_serial_text, (int which), {
   const s = which === 0 ? Module.webSerial.name() : Module.webSerial.error();
@@ -120,8 +117,6 @@ class WebSerialPort : public pc::SerialDevice {
 }  // namespace
 
 namespace pc {
-
-bool web_serial_available() { return js_serial_available() != 0; }
 
 std::unique_ptr<SerialPort> make_serial_device(const std::string&, int) { return std::make_unique<WebSerialPort>(); }
 

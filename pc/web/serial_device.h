@@ -8,9 +8,4 @@
 // some, the device goes, or the time is up, and the browser runs meanwhile.
 #pragma once
 
-namespace pc {
-
-// Whether the browser offers Web Serial at all.
-bool web_serial_available();
-
-}  // namespace pc
+#include "pc/serial.h"  // make_serial_device gives the chosen port, whatever the path
