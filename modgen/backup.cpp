@@ -1,6 +1,7 @@
 #include "modgen/backup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -66,6 +67,30 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
     return r;
   }
   r.saved = true;
+  return r;
+}
+
+BackupResult mark_backup(const std::string& path, const char* note) {
+  BackupResult r;
+  r.path = path;
+  const size_t slash = path.find_last_of("/\\");
+  r.folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  const std::string ext = ".bin";
+  if (path.size() <= ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0) {
+    r.error = "not a backup's name";
+    return r;
+  }
+  const std::string to = path.substr(0, path.size() - ext.size()) + "-" + note + ext;
+  if (exists(to)) {
+    r.error = to + " exists";
+    return r;
+  }
+  if (std::rename(path.c_str(), to.c_str()) != 0) {
+    r.error = std::strerror(errno);
+    return r;
+  }
+  r.saved = true;
+  r.path = to;
   return r;
 }
 

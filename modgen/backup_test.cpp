@@ -12,6 +12,7 @@
 #include "modgen/backup_name.h"
 #include "modgen/eprom.h"
 #include "modgen/image.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/shorten.h"
 #include "pc/testing/ports_testing.h"
@@ -91,6 +92,30 @@ TEST(BackupName, LocalTimeThenTheOperation) {
   t.tm_sec = 7;
   EXPECT_EQ(backup_name(t, "write"), "2026-12-04T090507-write.bin");
   EXPECT_EQ(backup_name(t, "read", 2), "2026-12-04T090507-read-2.bin");
+}
+
+// A write whose read-back differs (a stuck bit in the EPROM) keeps that in
+// its backup's name; the status window shows the name as it is now, and the
+// first difference until a key.
+TEST_F(Backups, AFailedVerifyIsInTheBackupsName) {
+  iup::Config cfg;
+  cfg.stuck = {{0x29, 0}};  // mode 3, byte 9: 80h written, bit 0 stays 1 (blank)
+  connect(Transport::kLoopback, cfg);
+  const std::string written = image_bytes(32);
+  EXPECT_EQ(run_screen(" ", [] { program_raw_data(0); }), 0);
+  const std::vector<std::string> names = files();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\dT\d{6}-write-verify-failed\.bin)")))
+      << names[0];
+  EXPECT_EQ(ScratchDir::slurp(dir() + "/" + names[0]), written) << "what was meant to be burned";
+  EXPECT_TRUE(log.seen("/" + names[0]));
+  EXPECT_TRUE(log.seen("Verify failed: 1 of 16 modes differs."));
+  EXPECT_TRUE(log.seen("Mode 3, byte 9 (address 0029h): written 80h, read 81h."));
+  EXPECT_EQ(con->keys_left(), 0u) << "the message waited for its key";
+  // A failure to rename leaves the name as it was, and says nothing more.
+  const BackupResult none = mark_backup(scratch.path("no-such-write.bin"), "verify-failed");
+  EXPECT_FALSE(none.saved);
+  EXPECT_EQ(none.path, scratch.path("no-such-write.bin"));
 }
 
 TEST_F(Backups, TheSameSecondNeverReplacesAnEarlierBackup) {

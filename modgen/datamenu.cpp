@@ -7,7 +7,7 @@
 #include "modgen/app.h"
 #include "modgen/shell.h"
 #include "modgen/datafile.h"
-#include "modgen/eprom.h"
+#include "modgen/status_window.h"
 #include "pc/cp437.h"
 #include "pc/files.h"
 #include "pc/home.h"

@@ -33,7 +33,7 @@
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/program.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/files.h"

@@ -27,7 +27,7 @@ grep -q "^# COM1 at 2400 baud on .*iup" <<<"$trace" || { fail "no heading naming
 grep -Eq '^ +[0-9]+ > 20 03 43 BA FF +[0-9]+ < 04$' <<<"$trace" || { fail "C and its length byte"; echo "$trace"; }
 grep -Eq '^ +[0-9]+ > 20 03 41 BC FF +[0-9]+ < 00 43 BD FF$' <<<"$trace" || fail "the acknowledge and C's answer"
 grep -Eq '^ +[0-9]+ > 20 16 50 00 00 00( [0-9A-F]{2}){18} +[0-9]+ < 04$' <<<"$trace" || fail "mode 1's P packet"
-[ "$(grep -c ' > 20 ' <<<"$trace")" = 12 ] || fail "C V S V P F and their acknowledges: $(grep -c ' > 20 ' <<<"$trace") packets"
+[ "$(grep -c ' > 20 ' <<<"$trace")" = 16 ] || fail "C V S V P F, the read-back R F, and their acknowledges: $(grep -c ' > 20 ' <<<"$trace") packets"
 # The stamps count on in milliseconds; the 2 s pause comes before the close.
 last=$(tail -n 1 <<<"$trace")
 [[ "$last" =~ ^\ +([0-9]+)\ \#\ closed$ ]] || fail "the trace does not end with the close: $last"

@@ -282,6 +282,40 @@ TEST(DeviceProtocol, NoiseNewCommandsAndIdleLines) {
   EXPECT_TRUE(send(d, kAck).empty());
 }
 
+// As strict as the protocol's words: a half packet waits for its rest however
+// quiet the line (the host's closing it included), and a command that comes
+// before the last answer's acknowledge is out of step.
+TEST(DeviceProtocol, StrictKeepsHalfPacketsAndRefusesCommandsOutOfStep) {
+  Config c;
+  c.strict = true;
+  Device d(c);
+  EXPECT_TRUE(send(d, {0x20, 0x03, 0x46}).empty());
+  d.line_idle();
+  d.reset_link();
+  EXPECT_TRUE(d.mid_packet());
+  EXPECT_EQ(send(d, {0xB7, 0xFF}), Bytes{0x04}) << "the rest of F";
+  EXPECT_EQ(send(d, kAck)[0], 0x00);
+  // A command before the acknowledge: refused with code 8, and logged so.
+  EXPECT_EQ(send(d, kIdent), Bytes{0x04});
+  EXPECT_EQ(send(d, kRead0010), Bytes{0x04});
+  EXPECT_EQ(send(d, kAck)[0], 0x08);
+  EXPECT_EQ(d.take_log(), (std::vector<std::string>{"F", "C", "R 0010 out-of-step"}));
+  // The next exchange in step works.
+  EXPECT_EQ(status_of(d, kFinish), 0x00);
+}
+
+// A stuck bit keeps its value whatever is programmed, and the programmer
+// does not notice: only reading back shows it.
+TEST(DeviceProtocol, StuckBitsKeepTheirValue) {
+  Config c;
+  c.types = {"2716"};
+  c.stuck = {{0x13, 2}};
+  Device d(c);
+  EXPECT_EQ(status_of(d, program_packet(0x10, Bytes(16, 0x00))), 0x00);
+  EXPECT_EQ(d.eprom()[0x13], 0x04);
+  EXPECT_EQ(d.eprom()[0x12], 0x00);
+}
+
 // --- Faults -----------------------------------------------------------------
 
 TEST(DeviceFaults, SilentTakesCommandsAndNeverAnswers) {

@@ -1,4 +1,4 @@
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modgen/eprom.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "ui/errors.h"
 
@@ -33,7 +34,7 @@ TEST_F(SerialDriver, OpenBaudAndClose) {
     EXPECT_EQ(cdet(), 1);
     set_baud(2400);
     EXPECT_EQ(com().baud, 2400);
-    EXPECT_EQ(answer_guard_ms(), 8) << "two character times";
+    EXPECT_EQ(answer_guard_ms(), 6) << "a character time and a half";
     closeport();
     EXPECT_EQ(com().dev, nullptr);
     EXPECT_TRUE(far_->gone());
@@ -211,15 +212,16 @@ TEST_F(SerialDriver, CtrlBreakDuringAWait) {
     pc::raise_break();
     EXPECT_EQ(waitforchar(1), LinkStatus::brk);
   });
+  // The driver does not run the program's handler: the operation that
+  // waited does (EpromReport::user_break).
   ui::install_break_handler();
-  int status = with_port([&] {
+  with_port([&] {
     pc::raise_break();
-    waitforchar(1);
-    ADD_FAILURE() << "the wait went on after Ctrl-Break";
+    EXPECT_EQ(waitforchar(1), LinkStatus::brk);
+    EXPECT_TRUE(pc::break_pending());
+    pc::set_break_handler(nullptr);
+    pc::service_break();
   });
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(pc::dos_output().find("Program terminated by operator."), std::string::npos);
-  pc::set_break_handler(nullptr);
 }
 
 // With the real clock and a real pseudo-terminal: the time-out comes no
@@ -273,11 +275,11 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   iup::Device& dev = connect(Transport::kLoopback, {}, true);
   std::memset(image().bytes() + 16 * 2, 0x5C, 16);
   EXPECT_EQ(run_screen("3{Enter}", [] { program_raw_data(1); }), 0);
-  EXPECT_EQ(device().take_log(), (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F"}));
+  EXPECT_EQ(device().take_log(), (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F", "R 0020", "F"}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data() + 32), 16), std::string(16, '\x5C'));
 
   const std::vector<std::string> l = lines_of(get("trace.txt"));
-  ASSERT_EQ(l.size(), 14u) << "C V S V P F, each with its acknowledge";
+  ASSERT_EQ(l.size(), 18u) << "C V S V P F, and the read-back R F, each with its acknowledge";
   EXPECT_EQ(l[0].rfind("# COM1 at 2400 baud on simulated programmer, ", 0), 0u) << l[0];
   EXPECT_NE(l[0].find(pc::clock().calendar_text().substr(0, 10)), std::string::npos) << l[0];
   // C, its length byte one byte time later; then the acknowledge and the
@@ -285,11 +287,13 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   EXPECT_EQ(l[1], "     0 > 20 03 43 BA FF       4 < 04");
   EXPECT_EQ(l[2], "     4 > 20 03 41 BC FF       8 < 00 43 BD FF");
   EXPECT_EQ(l[9],
-            "   215 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     219 < 04");
-  // F went out while the answer to P was watched, and its last byte after:
-  // one run.
-  EXPECT_EQ(l[11], "   236 > 20 03 46 B7 FF     248 < 04");
-  EXPECT_EQ(l[13], "  2273 # closed") << "after the 2 s pause";
+            "   207 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     211 < 04");
+  // F only once the answer to P (its last byte at 227) has been watched for
+  // 6 ms more: nothing of it on the line before.
+  EXPECT_EQ(l[11], "   234 > 20 03 46 B7 FF     238 < 04");
+  // The mode read back.
+  EXPECT_EQ(l[13], "   261 > 20 07 52 20 00 00 10 77 FF     265 < 14");
+  EXPECT_EQ(l[17], "  2381 # closed") << "after the 2 s pause";
 }
 
 // A trace that cannot be written where the name leads keeps the port shut
