@@ -74,18 +74,23 @@ int32_t frequency_entry(int mode, const char* prompt, int32_t (*set)(int, uint32
 EntryState& entry() { return g_entry; }
 void reset_entry() { g_entry = EntryState{}; }
 
-int32_t entry_value(const char* text, int power, int* simplex) {
+EntryText read_entry(const char* text, int power) {
+  EntryText r;
   std::string t = text ? text : "";
   const size_t marker = t.find('S');
-  if (simplex) *simplex = marker != std::string::npos ? 1 : 0;
-  if (marker != std::string::npos) t.resize(marker);
+  r.simplex = marker != std::string::npos;
+  // After the marker only blanks, for the text to be the number whole.
+  bool tail_blank = true;
+  if (r.simplex) {
+    for (size_t k = marker + 1; k < t.size(); ++k) tail_blank = tail_blank && std::isspace(static_cast<unsigned char>(t[k]));
+    t.resize(marker);
+  }
 
   // The decimal number at the start, as the C library reads one, but only in
   // plain decimal: no hexadecimal, infinities or NaNs, and no locale.
   size_t i = 0;
   while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
   std::string number;
   size_t digits = 0;
   for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++digits) number += t[i];
@@ -93,7 +98,8 @@ int32_t entry_value(const char* text, int power, int* simplex) {
     number += t[i++];
     for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++digits) number += t[i];
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return r;
+  r.number = true;
   bool tiny = false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     size_t j = i + 1;
@@ -104,24 +110,36 @@ int32_t entry_value(const char* text, int power, int* simplex) {
       if (exp_negative) number += '-';
       for (; j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])); ++j) number += t[j];
       tiny = exp_negative;
+      i = j;
     }
   }
+  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+  r.whole = i == t.size() && tail_blank;
   double d = 0;
   const auto res = std::from_chars(number.data(), number.data() + number.size(), d);
   if (res.ec == std::errc::result_out_of_range) {
-    if (tiny) return 0;
-    return kEntryTooLarge;
+    r.value = tiny ? 0 : kEntryTooLarge;
+    return r;
   }
-  if (res.ec != std::errc()) return 0;
+  if (res.ec != std::errc()) return r;
 
   double scale = 1;
   for (int k = 0; k < power && k < 40; ++k) scale *= 10;
   for (int k = 0; k > power && k > -40; --k) scale /= 10;
   double v = d * scale;
-  if (negative) v = -v;
   if (v < 0) v = -v;
-  if (!(v < 2147483648.0)) return kEntryTooLarge;  // also NaN
-  return static_cast<int32_t>(v);
+  if (!(v < 2147483648.0)) {
+    r.value = kEntryTooLarge;  // also NaN
+    return r;
+  }
+  r.value = static_cast<int32_t>(v);
+  return r;
+}
+
+int32_t entry_value(const char* text, int power, int* simplex) {
+  const EntryText r = read_entry(text, power);
+  if (simplex) *simplex = r.simplex ? 1 : 0;
+  return r.value;
 }
 
 int32_t do_getlong(const char* s, int power) {

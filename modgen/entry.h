@@ -32,6 +32,20 @@ void reset_entry();
 // continue it (no number gives 0).
 int32_t entry_value(const char* text, int power, int* simplex);
 
+// The same reading, and how the text held it: a number at all, a minus
+// sign (which the field drops), and whether the text is that number whole
+// (blanks around it, an "S" only at its end). A form that takes a typed
+// number as the field would, but refuses what the field would misread,
+// asks for whole.
+struct EntryText {
+  int32_t value = 0;
+  bool simplex = false;
+  bool number = false;
+  bool negative = false;
+  bool whole = false;
+};
+EntryText read_entry(const char* text, int power);
+
 // The entry field in the current top window, prompt s. -1 after Escape.
 int32_t do_getlong(const char* s, int power);
 int32_t getlongprio(const char* s, int pow);   // window 27 "MODE ENTRY"
