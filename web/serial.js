@@ -11,6 +11,8 @@ Module.webSerial = (() => {
   let error = "";
   let wake = null;               // ends the wait under way
   let writes = Promise.resolve();
+  let lastIn = 0;                // when bytes last came
+  let outDone = 0, byteMs = 0;   // when the bytes written will have left the line, and one byte's time
   const notify = () => { const w = wake; wake = null; if (w) w(); };
   // A device that has gone may never settle its streams: nothing here waits
   // on them for more than a second.
@@ -21,7 +23,7 @@ Module.webSerial = (() => {
       for (;;) {
         const { value, done } = await r.read();
         if (done) break;
-        if (value && value.length) { chunks.push(value); waiting += value.length; notify(); }
+        if (value && value.length) { chunks.push(value); waiting += value.length; lastIn = performance.now(); notify(); }
       }
     } catch (e) {
       lost = (e && e.name ? e.name + ": " : "") + (e && e.message ? e.message : String(e));
@@ -43,6 +45,7 @@ Module.webSerial = (() => {
         error = `${e.name}: ${e.message}`;
         return e.name === "InvalidStateError" ? 3 : 2;
       }
+      byteMs = 10 * 1000 / baud;
       writer = port.writable.getWriter();
       reader = port.readable.getReader();
       reading = readLoop(reader);
@@ -74,6 +77,7 @@ Module.webSerial = (() => {
     },
     write(bytes) {
       if (lost || !writer) return 0;
+      outDone = Math.max(outDone, performance.now()) + bytes.length * byteMs;
       const w = writer;
       writes = writes.then(() => w.write(bytes)).catch((e) => {
         if (!lost) { lost = `${e.name}: ${e.message}`; notify(); }
@@ -84,6 +88,13 @@ Module.webSerial = (() => {
     async drain(ms) { await Promise.race([writes, new Promise((r) => setTimeout(r, ms))]); },
     async close() {
       await bounded(writes);
+      // What the programmer is still sending (the answer to an acknowledge
+      // given up on) is taken here, so that it cannot reach the next
+      // operation: the port closes once the line has been quiet for 20 ms
+      // after the last bytes either way (at most a second from now).
+      const start = performance.now();
+      while (!lost && performance.now() - Math.max(lastIn, outDone) < 20 && performance.now() - start < 1000)
+        await new Promise((r) => setTimeout(r, 5));
       if (reader) { await bounded(reader.cancel()); await bounded(reading); }
       if (writer) { try { writer.releaseLock(); } catch { /* already released */ } }
       reader = writer = reading = null;

@@ -79,11 +79,15 @@ class WebSerialPort : public pc::SerialDevice {
     // Bytes already there, or a device already gone: no need to wait.
     const int waiting = js_serial_waiting();
     if (waiting > 0) return pc::WaitResult::Readable;
-    if (waiting < 0) return pc::WaitResult::Gone;
+    if (waiting < 0) {
+      gone_now();
+      return pc::WaitResult::Gone;
+    }
     if (timeout_ms == 0) return pc::WaitResult::Timeout;
     const int r = js_serial_wait(timeout_ms);
     if (r == kReadable) return pc::WaitResult::Readable;
     if (r == kTimedOut) return pc::WaitResult::Timeout;
+    gone_now();
     return pc::WaitResult::Gone;
   }
   void set_dtr(bool on) override {
