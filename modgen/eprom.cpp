@@ -1,5 +1,6 @@
 #include "modgen/eprom.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,7 +46,7 @@ NoReport g_no_report;
 EpromState g_op;
 
 EpromReport& report() { return g_op.report ? *g_op.report : g_no_report; }
-uint8_t* record(int m) { return g_op.job.records + kRecordBytes * m; }
+uint8_t* record(int m) { return g_op.job.records + static_cast<ptrdiff_t>(kRecordBytes) * m; }
 
 void tell(EpromMessage what, const char* text, MessageWait wait, std::string detail = "") {
   EpromNotice n;

@@ -258,6 +258,73 @@ TEST_F(Link, EveryFaultLeavesTheProgrammerInStep) {
   }
 }
 
+// A port whose cable is pulled after a number of writes: from then on it is
+// gone, as a USB adapter pulled out is.
+class PulledCable : public pc::SerialPort {
+ public:
+  PulledCable(std::unique_ptr<pc::SerialPort> port, int writes) : port_(std::move(port)), left_(writes) {}
+  bool open(int baud) override { return port_->open(baud); }
+  void close() override { port_->close(); }
+  bool is_open() const override { return port_->is_open(); }
+  bool write(const void* data, size_t n) override {
+    if (left_ <= 0) return false;
+    --left_;
+    return port_->write(data, n);
+  }
+  long read(void* buf, size_t n) override { return left_ <= 0 ? -1 : port_->read(buf, n); }
+  pc::WaitResult wait_readable(int ms) override {
+    return left_ <= 0 ? pc::WaitResult::Gone : port_->wait_readable(ms);
+  }
+  void set_dtr(bool on) override { port_->set_dtr(on); }
+  void set_rts(bool on) override { port_->set_rts(on); }
+  bool carrier() override { return left_ > 0 && port_->carrier(); }
+  void drain() override {}
+  void discard_input() override { port_->discard_input(); }
+  bool gone() const override { return left_ <= 0; }
+  const std::string& error() const override { return why_; }
+  std::string name() const override { return "pulled cable"; }
+
+ private:
+  std::unique_ptr<pc::SerialPort> port_;
+  int left_;
+  std::string why_ = "The device has gone (unplugged).";
+};
+
+// The cable pulled in the middle of a write, just after mode 1's "P" went
+// out whole, and plugged in again: the next operation works, with a
+// forgiving and with a strict programmer (which may still wait for the
+// acknowledge of the answer nobody read; that costs the next "C" alone).
+TEST_F(Link, UnpluggedAndPluggedInAgain) {
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict" : "forgiving");
+    iup::Config cfg;
+    cfg.strict = strict;
+    plug(cfg);
+    int connection = 0;
+    pc::set_com_factory([&](int) -> std::unique_ptr<pc::SerialPort> {
+      std::unique_ptr<pc::SerialPort> p = sim->connect();
+      // C, V, S, V with their acknowledges, then P: nine writes.
+      if (connection++ == 0) return std::make_unique<PulledCable>(std::move(p), 9);
+      return p;
+    });
+    const RecordingReport w = run(0, 'W');
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_EQ(w.messages[0].text, "Programmer connection lost.");
+    EXPECT_EQ(w.messages[0].detail, "The device has gone (unplugged).");
+    EXPECT_EQ(dev->take_log(), plus(kSelect, {"P 0000"}));
+    std::memset(records, 0, sizeof records);
+    const RecordingReport r = run(0, 'R');
+    EXPECT_TRUE(r.messages.empty()) << (r.messages.empty() ? "" : r.messages[0].text);
+    EXPECT_EQ(eprom_state().records_read, kEpromModes);
+    EXPECT_EQ(mine(0, 512), eprom(0, 512));
+    const Log log = dev->take_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], strict ? "C out-of-step" : "C");
+    EXPECT_EQ(Log(log.begin() + 1, log.end()), plus(plus({"V", "B"}, transfers('R', 32)), {"F"}));
+    SetUp();
+  }
+}
+
 // A programmer whose answers the host cannot take shows why, once, and the
 // operation ends; the next one works (the programmer is in step).
 TEST_F(Link, MessagesOfTheFaults) {
