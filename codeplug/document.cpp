@@ -188,6 +188,70 @@ bool blank_record(std::string_view record) {
   return record.find_first_not_of(" \t,;") == std::string_view::npos;
 }
 
+bool valid_utf8(std::string_view s) {
+  for (size_t k = 0; k < s.size();) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || k + n > s.size()) return false;
+    for (size_t j = 1; j < n; ++j)
+      if ((static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80) return false;
+    k += n;
+  }
+  return true;
+}
+
+std::string latin1_to_utf8(std::string_view s) {
+  std::string o;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      o += ch;
+    } else {
+      o += static_cast<char>(0xC0 | (c >> 6));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+// UTF-8 text as Latin-1, when every character has a Latin-1 byte.
+std::optional<std::string> utf8_to_latin1(std::string_view s) {
+  std::string o;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    if (c < 0x80) {
+      o += s[k];
+    } else if ((c == 0xC2 || c == 0xC3) && k + 1 < s.size()) {
+      o += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++k]) & 0x3F));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+// A text the page shows: UTF-8 (a Latin-1 file's bytes as their characters).
+std::string shown_text(const std::string& s) { return valid_utf8(s) ? s : latin1_to_utf8(s); }
+
+// Duplex and Offset as codeplug's CHIRP writer puts them for the mode.
+void chirp_duplex(const Mode& m, std::string& duplex, std::string& offset) {
+  duplex.clear();
+  offset.clear();
+  if (!m.used || !csv_refusal(m).empty()) return;
+  Plug one;
+  one.modes[0] = m;
+  one.modes[0].name.clear();
+  one.modes[0].comment.clear();
+  const std::vector<std::string> records = csv_records(plug_to_csv(one));
+  if (records.size() < 2) return;
+  const char sep = separator_of(records[0]);
+  const std::vector<std::string> names = cells_of(records[0], sep), cells = cells_of(records[1], sep);
+  for (size_t k = 0; k < names.size() && k < cells.size(); ++k) {
+    if (names[k] == "Duplex") duplex = cells[k];
+    if (names[k] == "Offset") offset = cells[k];
+  }
+}
+
 }  // namespace
 
 std::vector<CsvRow> csv_rows(std::string_view text) {
@@ -388,7 +452,13 @@ void Document::decode_again() {
   if (!doc_.in.is_module()) return;
   const std::vector<uint8_t> img = doc_.in.module.image();
   const int records = doc_.in.values.records;
-  doc_.in.values = decode_modes(img.data(), kRawBytes, doc_.in.module.layout);
+  // The names and comments are the document's, not the module's: they stay.
+  Plug decoded = decode_modes(img.data(), kRawBytes, doc_.in.module.layout);
+  for (size_t i = 0; i < decoded.modes.size(); ++i) {
+    decoded.modes[i].name = std::move(doc_.in.values.modes[i].name);
+    decoded.modes[i].comment = std::move(doc_.in.values.modes[i].comment);
+  }
+  doc_.in.values = std::move(decoded);
   doc_.in.values.records = counted() ? mode_count() : records;
 }
 
@@ -430,14 +500,15 @@ std::string Document::record_of(int i, uint8_t rec[kRecordBytes]) const {
 
 // ---- what the grid shows ------------------------------------------------------
 
-ModgenRow Document::modgen_row(int i) const {
+ModgenRow Document::modgen_row(int i, bool duplex) const {
   uint8_t b[kRec];
   ModgenRow o;
   o.n = i + 1;
   o.why = record_of(i, b);
   const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
-  o.name = m.name;
-  o.comment = m.comment;
+  o.name = shown_text(m.name);
+  o.comment = shown_text(m.comment);
+  if (duplex) chirp_duplex(m, o.duplex, o.offset);
   o.blank = doc_.in.is_module() ? all_ff(b) : !m.used;
   o.scan = std::string(kModes, '-');
   // An unused record: nothing to show but that (a CSV has no row for it).
@@ -480,7 +551,7 @@ ModgenRow Document::modgen_row(int i) const {
 }
 
 // plugedit's rows: what plugedit shows for the module's bytes.
-std::vector<PlugeditRow> Document::plugedit_rows() const {
+std::vector<PlugeditRow> Document::plugedit_rows(bool duplex) const {
   plugedit::Image img;
   for (int j = 0; j < plugedit::kImageCells; ++j) img.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
   plugedit::ChannelTable table;
@@ -516,12 +587,15 @@ std::vector<PlugeditRow> Document::plugedit_rows() const {
     r.sqch = c.sqch;
     r.tback = c.tback;
     r.bytes = hex_text(b);
+    r.name = shown_text(m.name);
+    r.comment = shown_text(m.comment);
+    if (duplex) chirp_duplex(m, r.duplex, r.offset);
     rows.push_back(std::move(r));
   }
   return rows;
 }
 
-View Document::view() const {
+View Document::view(bool duplex) const {
   View v;
   v.layout = edit_layout();
   v.format = doc_.in.format;
@@ -533,9 +607,9 @@ View Document::view() const {
   v.dirty = dirty();
   if (v.layout == Layout::Modgen) {
     const int shown = counted() ? mode_count() : kModes;
-    for (int i = 0; i < shown; ++i) v.modgen.push_back(modgen_row(i));
+    for (int i = 0; i < shown; ++i) v.modgen.push_back(modgen_row(i, duplex));
   } else {
-    v.plugedit = plugedit_rows();
+    v.plugedit = plugedit_rows(duplex);
   }
   return v;
 }
@@ -795,9 +869,46 @@ std::string Document::beyond_count(int n) const {
 EditResult Document::edit(int n, std::string_view field, std::string_view value) {
   EditResult r;
   if (std::string why = beyond_count(n); !why.empty()) r.reason = why;
+  else if (field == "name" || field == "comment") r = edit_text(n - 1, field == "name", value);
   else if (has_comma(field, value)) r.reason = kCommaReason;
   else if (edit_layout() == Layout::Modgen) r = edit_modgen(n - 1, field, value);
   else r = edit_plugedit(n - 1, field, value);
+  return r;
+}
+
+// The names and comments of a file are in one encoding: typed or pasted
+// text (UTF-8) joins a Latin-1 file as Latin-1 where it can, else the
+// whole file's text becomes UTF-8.
+std::string Document::in_file_encoding(std::string_view utf8) {
+  bool latin1 = false;
+  for (const Mode& m : doc_.in.values.modes) latin1 = latin1 || !valid_utf8(m.name) || !valid_utf8(m.comment);
+  if (!latin1 || valid_utf8(utf8) == false) return std::string(utf8);
+  if (std::optional<std::string> l = utf8_to_latin1(utf8)) return *l;
+  for (Mode& m : doc_.in.values.modes) {
+    m.name = shown_text(m.name);
+    m.comment = shown_text(m.comment);
+  }
+  return std::string(utf8);
+}
+
+// A name or comment: the document's (a CSV's columns), kept with the mode
+// wherever it moves; a module has no room for them.
+EditResult Document::edit_text(int i, bool name, std::string_view value) {
+  EditResult r;
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    r.reason = "one line of text";
+    return r;
+  }
+  Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
+  if (!m.used) {
+    r.reason = "an empty mode: give its receive frequency first";
+    return r;
+  }
+  if (shown_text(name ? m.name : m.comment) == value) return r;
+  changed();
+  const std::string text = in_file_encoding(value);
+  Mode& now = doc_.in.values.modes[static_cast<size_t>(i)];
+  (name ? now.name : now.comment) = text;
   return r;
 }
 
@@ -817,7 +928,194 @@ EditResult Document::clear(int n) {
   if (all_ff(rec)) return r;
   std::memset(rec, 0xFF, kRec);
   changed();
+  doc_.in.values.modes[i].name.clear();
+  doc_.in.values.modes[i].comment.clear();
   put_record(n - 1, rec);
+  return r;
+}
+
+// ---- rows ------------------------------------------------------------------------
+
+// The rows the grid has: a raw or HEX file's number of modes, else 32.
+int Document::row_limit() const { return counted() ? mode_count() : kModes; }
+
+// Each row's record (a CSV: its mode's values travel instead, in put_slots).
+std::vector<Document::Slot> Document::slots() const {
+  std::vector<Slot> s;
+  for (int i = 0; i < row_limit(); ++i) {
+    Slot slot;
+    slot.rec.resize(kRec);
+    for (size_t k = 0; k < kRec; ++k) slot.rec[k] = doc_.in.module.at(kRec * static_cast<size_t>(i) + k);
+    slot.name = doc_.in.values.modes[static_cast<size_t>(i)].name;
+    slot.comment = doc_.in.values.modes[static_cast<size_t>(i)].comment;
+    s.push_back(std::move(slot));
+  }
+  return s;
+}
+
+void Document::put_slots(const std::vector<Slot>& s) {
+  std::vector<uint8_t>& bytes = doc_.in.module.bytes;
+  const size_t end = kRec * s.size();
+  if (counted()) bytes.resize(end, 0xFF);
+  else grow_to(end);
+  for (size_t i = 0; i < s.size(); ++i)
+    std::copy(s[i].rec.begin(), s[i].rec.end(), bytes.begin() + static_cast<long>(kRec * i));
+  for (Mode& m : doc_.in.values.modes) m.name.clear(), m.comment.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    doc_.in.values.modes[i].name = s[i].name;
+    doc_.in.values.modes[i].comment = s[i].comment;
+  }
+  decode_again();
+}
+
+std::string Document::references_notice() const {
+  for (const Mode& m : doc_.in.values.modes)
+    if (m.used && (m.scan != 0 || m.scan_type == kSinglePriority || m.scan_type == kDualPriority))
+      return "Scan lists and priority modes still name the mode numbers they named.";
+  return {};
+}
+
+EditResult Document::move_rows(int first, int last, int by) {
+  EditResult r;
+  if (first > last) std::swap(first, last);
+  if (first < 1 || last > row_limit() || (by != -1 && by != 1)) {
+    r.reason = "no such rows";
+    return r;
+  }
+  if ((by < 0 && first == 1) || (by > 0 && last == row_limit())) {
+    r.reason = by < 0 ? "the first row cannot move up" : "the last row cannot move down";
+    return r;
+  }
+  changed();
+  // The rows from first-1 to last (up) or first to last+1 (down) turn by one.
+  const auto lo = static_cast<long>(by < 0 ? first - 2 : first - 1), hi = static_cast<long>(by < 0 ? last : last + 1);
+  if (doc_.in.is_module()) {
+    std::vector<Slot> s = slots();
+    if (by < 0) std::rotate(s.begin() + lo, s.begin() + lo + 1, s.begin() + hi);
+    else std::rotate(s.begin() + lo, s.begin() + hi - 1, s.begin() + hi);
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    if (by < 0) std::rotate(m.begin() + lo, m.begin() + lo + 1, m.begin() + hi);
+    else std::rotate(m.begin() + lo, m.begin() + hi - 1, m.begin() + hi);
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+EditResult Document::delete_rows(int first, int last) {
+  EditResult r;
+  if (first > last) std::swap(first, last);
+  if (first < 1 || last > row_limit()) {
+    r.reason = "no such rows";
+    return r;
+  }
+  if (counted() && last - first + 1 >= mode_count()) {
+    r.reason = "a raw or HEX file keeps one mode at least";
+    return r;
+  }
+  changed();
+  if (doc_.in.is_module()) {
+    std::vector<Slot> s = slots();
+    s.erase(s.begin() + first - 1, s.begin() + last);
+    // A raw or HEX file holds fewer modes; the others keep 32 records.
+    if (!counted()) s.resize(kModes, Slot{std::vector<uint8_t>(kRec, 0xFF), {}, {}});
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    std::rotate(m.begin() + first - 1, m.begin() + last, m.end());
+    std::fill(m.end() - (last - first + 1), m.end(), Mode{});
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+EditResult Document::insert_row(int at) {
+  EditResult r;
+  if (at < 1 || at > row_limit()) {
+    r.reason = "no such row";
+    return r;
+  }
+  // modgen's new mode is its default record; plugedit's an empty channel.
+  std::vector<uint8_t> fresh(kRec, 0xFF);
+  if (edit_layout() == Layout::Modgen && doc_.in.is_module()) to_bytes(modgen::default_record(), fresh.data());
+  if (doc_.in.is_module()) {
+    std::vector<Slot> s = slots();
+    if (static_cast<int>(s.size()) == kModes && !all_ff(s.back().rec.data())) {
+      r.reason = "mode 32 is in use: the new row would push it out (delete a row first)";
+      return r;
+    }
+    changed();
+    if (static_cast<int>(s.size()) == kModes) s.pop_back();
+    s.insert(s.begin() + at - 1, Slot{fresh, {}, {}});
+    put_slots(s);
+  } else {
+    auto& m = doc_.in.values.modes;
+    if (m.back().used) {
+      r.reason = "mode 32 is in use: the new row would push it out (delete a row first)";
+      return r;
+    }
+    changed();
+    std::rotate(m.begin() + at - 1, m.end() - 1, m.end());
+    m[static_cast<size_t>(at - 1)] = Mode{};
+  }
+  r.notice = references_notice();
+  return r;
+}
+
+// What the field of mode i holds, as it would be typed into the field.
+std::string Document::field_text_of(int i, std::string_view field) const {
+  const Mode& m = doc_.in.values.modes[static_cast<size_t>(i)];
+  const auto tone = [](const Tone& t) {
+    if (!t.on) return std::string("off");
+    char b[16];
+    std::snprintf(b, sizeof b, "%.2f", t.centi / 100.0);
+    return std::string(b);
+  };
+  if (field == "rx" || field == "rcv") return mhz_text(m.rx_hz);
+  if (field == "tx" || field == "xmt") return m.tx_hz ? mhz_text(m.tx_hz) : "0";
+  if (field == "rxTone") return tone(m.rx_tone);
+  if (field == "txTone") return tone(m.tx_tone);
+  if (field == "tot") return std::to_string(m.tot);
+  if (field == "scanType") return std::to_string(m.scan_type);
+  if (field == "p1") return std::to_string(m.prio1);
+  if (field == "p2") return std::to_string(m.prio2);
+  return {};
+}
+
+EditResult Document::fill_down(int first, int last, std::string_view field) {
+  EditResult r;
+  if (first < 1 || last > row_limit() || first >= last) {
+    r.reason = "select the rows to fill, the value in the first";
+    return r;
+  }
+  if (!doc_.in.values.modes[static_cast<size_t>(first - 1)].used) {
+    r.reason = "the first row is empty";
+    return r;
+  }
+  const std::string text = field_text_of(first - 1, field);
+  if (text.empty()) {
+    r.reason = "this column does not fill down";
+    return r;
+  }
+  // One undo for the whole fill: the state before it.
+  const State before = doc_;
+  const std::vector<State> undo_before = undo_, redo_before = redo_;
+  for (int n = first + 1; n <= last && r.ok(); ++n) {
+    const EditResult e = edit(n, field, text);
+    if (!e.ok()) r.reason = "mode " + std::to_string(n) + ": " + e.reason;
+  }
+  undo_ = undo_before;
+  if (!r.ok()) {
+    doc_ = before;
+    redo_ = redo_before;
+    return r;
+  }
+  if (doc_.revision != before.revision) {
+    undo_.push_back(before);
+    if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
+    redo_.clear();
+  }
   return r;
 }
 
@@ -880,6 +1178,16 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
       r.reason = "row " + std::to_string(k + 1) + ": " + why;
   if (!r.ok()) return r;
   changed();
+  // One encoding decided for all of the rows' text first.
+  std::string all_text;
+  for (int k = 0; k < rows; ++k)
+    all_text += pasted.modes[static_cast<size_t>(k)].name + pasted.modes[static_cast<size_t>(k)].comment;
+  in_file_encoding(all_text);
+  for (int k = 0; k < rows; ++k) {
+    Mode& m = pasted.modes[static_cast<size_t>(k)];
+    m.name = in_file_encoding(m.name);
+    m.comment = in_file_encoding(m.comment);
+  }
   if (doc_.in.is_module()) {
     Plug placed;
     for (int k = 0; k < rows; ++k) placed.modes[static_cast<size_t>(at - 1 + k)] = pasted.modes[static_cast<size_t>(k)];
@@ -888,6 +1196,11 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
     grow_to(kRec * static_cast<size_t>(at - 1 + rows));
     std::memcpy(doc_.in.module.bytes.data() + kRec * static_cast<size_t>(at - 1),
                 recs + kRec * static_cast<size_t>(at - 1), kRec * static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k) {
+      Mode& m = doc_.in.values.modes[static_cast<size_t>(at - 1 + k)];
+      m.name = pasted.modes[static_cast<size_t>(k)].name;
+      m.comment = pasted.modes[static_cast<size_t>(k)].comment;
+    }
     decode_again();
   } else {
     for (int k = 0; k < rows; ++k)
@@ -927,20 +1240,34 @@ Result Document::compare(const std::string& name, const std::vector<uint8_t>& da
   return r;
 }
 
-// The module's records as modgen reads them, or the values in modgen's layout.
+// plugedit's file: its channel table as plugedit prints it (an empty line,
+// the header, 32 channel lines). Any other: modgen's listing of the module's
+// records as modgen reads them, or of the values in modgen's layout, with a
+// line for each mode that layout cannot hold.
 std::string Document::listing(const std::string& date) const {
+  if (edit_layout() == Layout::Plugedit) {
+    plugedit::Image pimg;
+    for (int j = 0; j < plugedit::kImageCells; ++j) pimg.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
+    plugedit::ChannelTable table;
+    plugedit::decode(pimg, table);
+    std::string text = std::string("\r\n") + plugedit::kPrintHeader + "\r\n";
+    for (int n = 1; n <= plugedit::kChannels; ++n) text += plugedit::printer_line(plugedit::row_cells(table[n], n)) + "\r\n";
+    return text;
+  }
   modgen::Image& img = modgen::image();
   std::memset(img.bytes(), 0xFF, modgen::kImageBytes);
   uint8_t modes[kRawBytes];
+  std::vector<Refusal> refused;
   if (doc_.in.is_module() && doc_.in.module.layout == Layout::Modgen)
     for (size_t k = 0; k < kRawBytes; ++k) modes[k] = doc_.in.module.at(k);
   else
-    encode_modes(doc_.in.values, Layout::Modgen, modes);
+    refused = encode_modes(doc_.in.values, Layout::Modgen, modes);
   std::memcpy(img.bytes(), modes, sizeof modes);
   img.max_chan = static_cast<uint16_t>(std::max(1, counted() ? mode_count() : modes_in_use(doc_.in.values)) - 1);
   img.radio = 0;
   std::string text;
   for (const std::string& l : modgen::listing_lines(date)) text += l;
+  for (const Refusal& r : refused) text += "\r\nmode " + std::to_string(r.mode) + " is not in the listing: " + r.why;
   return text;
 }
 

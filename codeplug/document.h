@@ -37,7 +37,8 @@ struct ModgenRow {
   int p1 = 0, p2 = 0;
   std::string scan;  // 32 characters, '+' scanned, '-' not
   std::string step, bytes;
-  std::string name, comment;  // a CSV's, kept with the mode
+  std::string name, comment;  // a CSV's, or typed: kept with the mode
+  std::string duplex, offset; // as CHIRP writes them ("+", "0.600000")
   friend bool operator==(const ModgenRow&, const ModgenRow&) = default;
 };
 
@@ -49,6 +50,7 @@ struct PlugeditRow {
   std::string rcv_edit, xmt_edit; // the whole frequency an edit starts from
   int rcv_row = 1, xmt_row = 1, tot = 0, p1 = 0, p2 = 0;
   std::string rcv_pl, xmt_pl, tot_text, scan, scan_text, ref, sqch, tback, bytes;
+  std::string name, comment, duplex, offset;
   friend bool operator==(const PlugeditRow&, const PlugeditRow&) = default;
 };
 
@@ -113,6 +115,16 @@ class Document {
   // Empties mode n: its record all FFh (a CSV: no row). The deliberate act
   // a typed value never does.
   EditResult clear(int n);
+  // Rows as a spreadsheet moves them, modes first..last (1-32): their
+  // records go to other mode numbers byte for byte (a CSV: their values and
+  // names). Scan lists and priority modes keep the numbers they name (the
+  // notice says so when any does).
+  EditResult move_rows(int first, int last, int by);  // by -1 (up) or +1 (down)
+  EditResult delete_rows(int first, int last);        // the modes after them move up
+  EditResult insert_row(int at);                      // a new mode at `at`, the others down
+  // The field of mode first copied to modes first+1..last, as typed into each.
+  EditResult fill_down(int first, int last, std::string_view field);
+
   // NUMBER OF MODES, as modgen's main menu takes it ("" or why not).
   std::string set_modes(std::string_view text);
   // The 32 records read from the EPROM (kRawBytes) become the plug, as modgen
@@ -140,7 +152,9 @@ class Document {
   // Modes first..last (1-32) as CHIRP CSV text.
   std::string copy_csv(int first, int last) const;
 
-  View view() const;
+  // `duplex`: with CHIRP's Duplex and Offset of each mode (what CHIRP's
+  // writer puts for it, which takes a little time per mode).
+  View view(bool duplex = false) const;
   const Input& input() const { return doc_.in; }
   Layout edit_layout() const;
   int mode_count() const;
@@ -164,18 +178,30 @@ class Document {
   std::vector<CsvRow> choice_;
 
   std::string beyond_count(int n) const;
+  int row_limit() const;
+  // A row of a module: its record, and the name and comment kept with it.
+  struct Slot {
+    std::vector<uint8_t> rec;
+    std::string name, comment;
+  };
+  std::vector<Slot> slots() const;
+  void put_slots(const std::vector<Slot>& s);
+  std::string references_notice() const;
+  std::string field_text_of(int i, std::string_view field) const;
   void changed();
   void start_clean();
   void decode_again();
   void grow_to(size_t end);
   void put_record(int i, const uint8_t rec[kRecordBytes]);
   std::string record_of(int i, uint8_t rec[kRecordBytes]) const;
-  ModgenRow modgen_row(int i) const;
-  std::vector<PlugeditRow> plugedit_rows() const;
+  ModgenRow modgen_row(int i, bool duplex) const;
+  std::vector<PlugeditRow> plugedit_rows(bool duplex) const;
   EditResult taken(int i, const uint8_t rec[kRecordBytes], std::string reason, EditResult r = {});
   EditResult edit_modgen(int i, std::string_view field, std::string_view value);
   EditResult edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
   EditResult edit_tone(int i, uint8_t rec[kRecordBytes], bool tx, std::string_view text);
+  EditResult edit_text(int i, bool name, std::string_view value);
+  std::string in_file_encoding(std::string_view utf8);
   EditResult edit_plugedit(int i, std::string_view field, std::string_view value);
   std::string store_channel(int i, const Mode& m);
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,96 @@ TEST(Document, MoreThan32RowsAskWhichToOpen) {
   EXPECT_EQ(d.view().modgen[0].name, "N8");
   EXPECT_EQ(d.view().modgen[31].name, "N39");
   EXPECT_NE(o.notes[0].find("row 2 (Location 0, N0) left out: not chosen"), std::string::npos) << o.notes[0];
+}
+
+// Rows move as a spreadsheet's do: their records go byte for byte to the
+// other mode numbers, and one undo brings them back.
+TEST(Document, RowsMoveInsertDeleteAndFillDown) {
+  Document d;
+  ASSERT_TRUE(d.edit(1, "rx", "146.01").ok());
+  ASSERT_TRUE(d.edit(2, "rx", "146.02").ok());
+  ASSERT_TRUE(d.edit(3, "rx", "146.03").ok());
+  const auto rx = [&] {
+    std::string s;
+    for (const ModgenRow& r : d.view().modgen) s += r.rx.substr(4, 3) + " ";
+    return s.substr(0, 16);
+  };
+  ASSERT_EQ(rx(), "010 020 030 000 ");
+  const std::vector<uint8_t> start = saved(d);
+  struct Case {
+    const char* what;
+    std::function<EditResult()> act;
+    const char* rows;  // the first four rows' kHz after it ("" when refused)
+  };
+  const Case cases[] = {
+      {"up", [&] { return d.move_rows(2, 3, -1); }, "020 030 010 000 "},
+      {"down", [&] { return d.move_rows(1, 1, 1); }, "020 010 030 000 "},
+      {"first up", [&] { return d.move_rows(1, 2, -1); }, ""},
+      {"last down", [&] { return d.move_rows(16, 16, 1); }, ""},
+      {"delete", [&] { return d.delete_rows(1, 2); }, "030 000 000 000 "},
+      {"insert", [&] { return d.insert_row(2); }, "010 000 020 030 "},
+      {"fill", [&] { return d.fill_down(1, 3, "rx"); }, "010 010 010 000 "},
+  };
+  for (const Case& c : cases) {
+    const EditResult r = c.act();
+    if (*c.rows == 0) {
+      EXPECT_FALSE(r.ok()) << c.what;
+    } else {
+      ASSERT_TRUE(r.ok()) << c.what << ": " << r.reason;
+      EXPECT_EQ(rx(), c.rows) << c.what;
+      ASSERT_TRUE(d.undo()) << c.what;
+    }
+    EXPECT_EQ(saved(d), start) << c.what;
+  }
+  EXPECT_EQ(d.view().modes, 16);
+  ASSERT_TRUE(d.delete_rows(1, 2).ok());
+  EXPECT_EQ(d.view().modes, 14);  // a raw file holds fewer modes
+  ASSERT_TRUE(d.insert_row(1).ok());
+  EXPECT_EQ(d.view().modes, 15);
+}
+
+TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
+  Document d;
+  ASSERT_TRUE(d.edit(2, "name", "RPT").ok());
+  ASSERT_TRUE(d.edit(2, "comment", "=cmd").ok());
+  ASSERT_TRUE(d.edit(2, "rx", "146.94").ok());  // an edit of the record keeps them
+  EXPECT_EQ(d.view(true).modgen[1].duplex, "split");  // the offer not taken: TX still 144.0000
+  EXPECT_EQ(d.view(true).modgen[1].offset, "144.000000");
+  ASSERT_TRUE(d.edit(2, "offset", "146.34").ok());
+  EXPECT_EQ(d.view(true).modgen[1].duplex, "-");
+  EXPECT_EQ(d.view(true).modgen[1].offset, "0.600000");
+  EXPECT_EQ(d.view().modgen[1].duplex, "");
+  ASSERT_TRUE(d.move_rows(2, 2, 1).ok());
+  EXPECT_EQ(d.view().modgen[2].name, "RPT");
+  EXPECT_EQ(d.view().modgen[1].name, "");
+  const std::vector<uint8_t> csv = saved(d, Format::Csv);
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_NE(text.find("3,RPT,146.940000,-,0.600000"), std::string::npos) << text;
+  EXPECT_FALSE(d.edit(20, "name", "X").ok());  // beyond the number of modes
+  ASSERT_EQ(d.set_modes("32"), "");
+  EXPECT_FALSE(d.clear(20).ok() && d.edit(20, "name", "X").ok());  // an empty mode has no name
+  ASSERT_TRUE(d.clear(3).ok());
+  EXPECT_EQ(d.view().modgen[2].name, "");
+}
+
+// A Latin-1 file stays Latin-1 where typed text can be, else all of it
+// becomes UTF-8: never a mix of the two.
+TEST(Document, TypedTextJoinsTheFilesEncoding) {
+  const std::string head =
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Comment\r\n";
+  const std::string file = head + "1,Caf\xE9,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n" +
+                           "2,B,146.550000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n";
+  Document d;
+  ASSERT_TRUE(d.open("L1.CSV", std::vector<uint8_t>(file.begin(), file.end()), std::nullopt).ok);
+  EXPECT_EQ(d.view().modgen[0].name, "Caf\xC3\xA9");  // shown as its characters
+  ASSERT_TRUE(d.edit(2, "name", "Zo\xC3\xAB").ok());
+  EXPECT_EQ(d.input().values.modes[1].name, "Zo\xEB");  // kept Latin-1, as the file is
+  EXPECT_EQ(d.view().modgen[1].name, "Zo\xC3\xAB");
+  ASSERT_TRUE(d.edit(2, "comment", "5 \xE2\x82\xAC").ok());  // a euro sign has no Latin-1 byte
+  EXPECT_EQ(d.input().values.modes[0].name, "Caf\xC3\xA9");
+  EXPECT_EQ(d.input().values.modes[1].name, "Zo\xC3\xAB");
+  EXPECT_EQ(d.input().values.modes[1].comment, "5 \xE2\x82\xAC");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   the same bytes saved and opened again;
 // - an edit changes only the fields it names, of the mode it names; a
 //   refused one changes nothing and adds nothing to undo;
-// - undo returns the bytes (a CSV: the values) exactly, and redo the edit's.
+// - undo returns the bytes (a CSV: the values) exactly, and redo the edit's,
+//   for rows moved, inserted, deleted and filled down too.
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ const FieldRule kModgenFields[] = {
     {"p2", B(codeplug::kFieldPrio2)},
     {"scan", B(codeplug::kFieldScanList)},
     {"step", 0},
+    {"name", 0},
+    {"comment", 0},
 };
 const FieldRule kPlugeditFields[] = {
     {"rcv", kFrequencies},
@@ -55,6 +58,7 @@ const FieldRule kPlugeditFields[] = {
     {"scan", kPriorities},
     {"p1", kPriorities},
     {"p2", kPriorities},
+    {"name", 0},
 };
 const char* const kValues[] = {"146.52", "146.94", "147.105S", "139.99", "190", "-146", "146.52.1", "abc", "",
                                "0", "1", "2", "5", "31", "32", "33", "XZ", "1Z", "off", "88.5", "-88.5", "D023N",
@@ -156,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int mode = in.byte() % 34;  // 0 and 33 are no mode
     std::string value = kValues[in.byte() % std::size(kValues)];
     if (op & 0x80) value.push_back(static_cast<char>(in.byte()));
-    switch (op % 8) {
+    switch (op % 10) {
       case 0: case 1: case 2: {
         const bool modgen = d.edit_layout() == Layout::Modgen;
         const FieldRule& f = modgen ? kModgenFields[in.byte() % std::size(kModgenFields)]
@@ -182,7 +186,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6: d.undo(); break;
-      default: d.redo(); break;
+      case 7: d.redo(); break;
+      case 8: {
+        const int other = in.byte() % 34;
+        switch (in.byte() % 4) {
+          case 0: change(d, [&] { return d.move_rows(mode, other, -1).ok(); }); break;
+          case 1: change(d, [&] { return d.move_rows(mode, other, 1).ok(); }); break;
+          case 2: change(d, [&] { return d.delete_rows(mode, other).ok(); }); break;
+          default: change(d, [&] { return d.insert_row(mode).ok(); }); break;
+        }
+        break;
+      }
+      default: {
+        const int other = in.byte() % 34;
+        const bool modgen = d.edit_layout() == Layout::Modgen;
+        const char* f = modgen ? kModgenFields[in.byte() % std::size(kModgenFields)].name
+                               : kPlugeditFields[in.byte() % std::size(kPlugeditFields)].name;
+        change(d, [&] { return d.fill_down(mode, other, f).ok(); });
+        break;
+      }
     }
     check_shown_is_decoded(d);
   }

@@ -68,6 +68,9 @@ std::string grid_line(const RowCells& cells);
 // 70, 75, 80, 85 and finally cut to 90 characters. 86 characters for a used
 // channel, 90 for an empty one.
 std::string printer_line(const RowCells& cells);
+// The printout's header line, above the 32 channel lines.
+inline constexpr const char* kPrintHeader =
+    "    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback";
 
 // Set during a printout: format_row then builds printer lines instead of
 // drawing in the grid window.

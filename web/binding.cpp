@@ -37,7 +37,8 @@ const char* done(std::string text) {
 
 std::string modgen_row(const codeplug::ModgenRow& r) {
   Obj o;
-  o.num("n", r.n).str("why", r.why).boolean("blank", r.blank).str("name", r.name).str("comment", r.comment);
+  o.num("n", r.n).str("why", r.why).boolean("blank", r.blank).str("name", r.name).str("comment", r.comment)
+      .str("duplex", r.duplex).str("offset", r.offset);
   if (r.blank && r.why.empty()) return o.str("rx", r.rx).str("scan", r.scan).text();
   if (!r.why.empty())
     return o.str("rx", r.rx).str("tx", r.tx).str("rxTone", r.rx_tone).str("txTone", r.tx_tone)
@@ -55,11 +56,15 @@ std::string plugedit_row(const codeplug::PlugeditRow& r) {
       .str("rcvEdit", r.rcv_edit).str("xmtEdit", r.xmt_edit).num("rcvRow", r.rcv_row).num("xmtRow", r.xmt_row)
       .str("rcvPL", r.rcv_pl).str("xmtPL", r.xmt_pl).num("tot", r.tot).str("totText", r.tot_text)
       .str("scan", r.scan).str("scanText", r.scan_text).num("p1", r.p1).num("p2", r.p2).str("ref", r.ref)
-      .str("sqch", r.sqch).str("tback", r.tback).str("bytes", r.bytes).text();
+      .str("sqch", r.sqch).str("tback", r.tback).str("bytes", r.bytes).str("name", r.name).str("comment", r.comment)
+      .str("duplex", r.duplex).str("offset", r.offset).text();
 }
 
+// Whether the page shows CHIRP's columns (Duplex and Offset cost a little).
+bool chirp_columns = false;
+
 std::string state_json() {
-  const codeplug::View v = doc.view();
+  const codeplug::View v = doc.view(chirp_columns);
   std::vector<std::string> rows;
   for (const codeplug::ModgenRow& r : v.modgen) rows.push_back(modgen_row(r));
   for (const codeplug::PlugeditRow& r : v.plugedit) rows.push_back(plugedit_row(r));
@@ -133,6 +138,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_new() {
 
 EMSCRIPTEN_KEEPALIVE const char* web_state() { return done(state_json()); }
 
+EMSCRIPTEN_KEEPALIVE const char* web_chirp_columns(int on) {
+  chirp_columns = on != 0;
+  return done(state_json());
+}
+
 // Opens a file's bytes (images in `layout`, "" for modgen's): the outcome
 // (ok, error, notes) and the state.
 EMSCRIPTEN_KEEPALIVE const char* web_open(const char* name, const uint8_t* data, int len, const char* layout) {
@@ -156,6 +166,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_edit(int n, const char* field, const char* 
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_clear(int n) { return done(edit_json(doc.clear(n))); }
+
+// Rows first..last: "up", "down", "delete", "insert" (at first), "fill" (field).
+EMSCRIPTEN_KEEPALIVE const char* web_rows(const char* op, int first, int last, const char* field) {
+  const std::string o = op ? op : "";
+  codeplug::EditResult r;
+  if (o == "up" || o == "down") r = doc.move_rows(first, last, o == "up" ? -1 : 1);
+  else if (o == "delete") r = doc.delete_rows(first, last);
+  else if (o == "insert") r = doc.insert_row(first);
+  else if (o == "fill") r = doc.fill_down(first, last, field ? field : "");
+  else r.reason = "no such row operation";
+  return done(edit_json(r));
+}
 
 EMSCRIPTEN_KEEPALIVE const char* web_set_modes(const char* text) {
   const std::string reason = doc.set_modes(text ? text : "");
