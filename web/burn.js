@@ -29,7 +29,7 @@ const panel = `
 <h2 id="burntitle">EPROM programmer</h2>
 <div id="burnnoserial" hidden>
   <p><strong>This browser cannot reach a serial port:</strong> it has no Web Serial. Chrome, Edge, Opera and
-  Chromium on Linux, Windows, macOS and ChromeOS have it; Firefox and Safari do not.</p>
+  Chromium on Linux, Windows, macOS and ChromeOS have it; Safari and most versions of Firefox do not.</p>
   <p>To burn the plug anyway, save it here as an image (.bin, 2048 bytes) for a programmer's own software, or
   as raw (modgen) and write it with modgen's WRITE DATA menu; <code>codeplug convert</code> turns it into
   any other format a tool needs. Everything else on this page works as it does in any browser.</p>
@@ -68,7 +68,9 @@ function build() {
   const toggle = document.createElement("button");
   toggle.type = "button";
   toggle.id = "burntoggle";
-  toggle.textContent = "Programmer";
+  toggle.textContent = "EPROM";
+  toggle.title = "EPROM programmer: write, read and verify through a serial port";
+  toggle.setAttribute("aria-label", "EPROM programmer");
   toggle.setAttribute("aria-pressed", "false");
   toggle.setAttribute("aria-controls", "burn");
   toggle.addEventListener("click", () => {
