@@ -111,12 +111,13 @@ async function choosePort() {
     return null;
   }
   $("burnportname").textContent = `Port: ${portName(port)}.`;
-  port.addEventListener("disconnect", () => {
-    if (running) return;  // the operation under way reports it
-    $("burnportname").textContent = "The port was unplugged: choose it again once it is back.";
-    port = null;
-  });
+  port.addEventListener("disconnect", unplugged);
   return port;
+}
+function unplugged(e) {
+  if (e.target !== port) return;
+  $("burnportname").textContent = "The port was unplugged: choose it again once it is back.";
+  if (!running) port = null;  // the operation under way reports it, and ends
 }
 
 // ---- what the operations report ---------------------------------------------------------
@@ -187,13 +188,20 @@ async function linkRun(op, mode, records, modes) {
 }
 
 const titles = { "write-all": "Write all modes", "write-one": "Write one mode", "read-all": "Read all modes", verify: "Verify" };
+// The plug stays as it is while an operation works on it: the page's own
+// controls are off meanwhile, and afterwards as they were.
+let held = [];
 function busy(on) {
   for (const id of ["burnport", "burnwrite", "burnwriteone", "burnread", "burnverify", "burnmode"]) $(id).disabled = on;
   $("burncancel").disabled = !on;
-  // The plug stays as it is while an operation works on it.
-  document.querySelectorAll("header button, header input, header select, #doc input").forEach((el) => {
-    if (el.id !== "burntoggle") el.disabled = on;
-  });
+  if (on) {
+    held = [...document.querySelectorAll("header button, header input, header select, #doc input, #rowtools button")]
+      .filter((el) => el.id !== "burntoggle" && !el.disabled);
+    for (const el of held) el.disabled = true;
+  } else {
+    for (const el of held) el.disabled = false;
+    held = [];
+  }
   $("editor").inert = on;
 }
 function modesInUse(st) {
@@ -240,6 +248,7 @@ async function run(op) {
     m.linkEvent = null;
     running = null;
     busy(false);
+    if (port && port.connected === false) port = null;
   }
   result.statuses = statuses;
   finish(op, result);

@@ -100,6 +100,8 @@ for (const [kind, strict] of modes) {
         assert.equal(w.bars.length, 32);
         assert.ok(w.bars.every((b) => b.value === 1 && !b.failed), JSON.stringify(w.bars));
         assert.deepEqual(readFileSync(sim.eprom), imageOf("plug32.raw"));
+        // The page's controls are as they were: nothing to undo yet.
+        assert.deepEqual(await page.evaluate(() => [document.querySelector("#undo").disabled, document.querySelector("#save").disabled]), [true, false]);
         assert.deepEqual(commands(sim), ["C", "V", "S", "V", ...Array(32).fill("P"), "F", "B", ...Array(32).fill("R"), "F"]);
         // The backup holds the records written, named as modgen names its backups.
         assert.match(w.backup.name, /^\d{4}-\d\d-\d\dT\d{6}-write\.bin$/);
