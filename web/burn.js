@@ -147,7 +147,6 @@ function onEvent(e) {
   if (!r) return;
   if (e.type === "transfer") {
     $("burnnow").textContent = e.line;
-    if (r.mode && r.mode !== e.mode) { /* a one-mode operation moves only its mode */ }
     r.current = e.mode;
     r.what = e.what;
   } else if (e.type === "status") {
@@ -155,8 +154,6 @@ function onEvent(e) {
     r.statuses.push(e.model + e.completion);
     // Writing fills half a bar, the read-back the rest; a read the whole.
     if (r.current) bar(r.current, r.what === "W" ? 0.5 : 1, !e.ok);
-  } else if (e.type === "progress") {
-    // The records moved so far; the mode's own bar follows its status.
   } else if (e.type === "message") {
     say(e.lines.join(" "), "error");
     if (r.current && (e.what === "write_failed" || e.what === "read_failed")) bar(r.current, 1, true);

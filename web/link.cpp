@@ -77,16 +77,15 @@ class PageReport : public modgen::EpromReport {
  public:
   explicit PageReport(int mode) : mode_(mode) {}
 
-  void begin(char rwstat) override { event(Obj().str("type", "begin").str("op", std::string(1, rwstat))); }
-  void end() override { event(Obj().str("type", "end")); }
+  // The panel shows a bar per mode from the transfers and statuses; the
+  // operation's start, end and byte counts add nothing to it.
+  void begin(char) override {}
+  void end() override {}
   void transfer(char what, int mode) override {
     event(Obj().str("type", "transfer").str("what", std::string(1, what)).num("mode", mode)
               .str("line", modgen::transfer_line(what, mode)));
   }
-  void progress(const modgen::EpromProgress& p) override {
-    event(Obj().str("type", "progress").num("mode", p.mode).num("modes", p.modes).num("bytes", p.bytes)
-              .num("total", p.total_bytes));
-  }
+  void progress(const modgen::EpromProgress&) override {}
   void status(const modgen::StatusLine& line) override {
     last_status_ = line.model + line.completion;
     event(Obj().str("type", "status").str("model", line.model).str("completion", line.completion)
