@@ -882,7 +882,7 @@ EditResult Document::edit(int n, std::string_view field, std::string_view value)
 std::string Document::in_file_encoding(std::string_view utf8) {
   bool latin1 = false;
   for (const Mode& m : doc_.in.values.modes) latin1 = latin1 || !valid_utf8(m.name) || !valid_utf8(m.comment);
-  if (!latin1 || valid_utf8(utf8) == false) return std::string(utf8);
+  if (!latin1 || !valid_utf8(utf8)) return std::string(utf8);
   if (std::optional<std::string> l = utf8_to_latin1(utf8)) return *l;
   for (Mode& m : doc_.in.values.modes) {
     m.name = shown_text(m.name);
@@ -960,7 +960,10 @@ void Document::put_slots(const std::vector<Slot>& s) {
   else grow_to(end);
   for (size_t i = 0; i < s.size(); ++i)
     std::copy(s[i].rec.begin(), s[i].rec.end(), bytes.begin() + static_cast<long>(kRec * i));
-  for (Mode& m : doc_.in.values.modes) m.name.clear(), m.comment.clear();
+  for (Mode& m : doc_.in.values.modes) {
+    m.name.clear();
+    m.comment.clear();
+  }
   for (size_t i = 0; i < s.size(); ++i) {
     doc_.in.values.modes[i].name = s[i].name;
     doc_.in.values.modes[i].comment = s[i].comment;

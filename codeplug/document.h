@@ -160,6 +160,7 @@ class Document {
   int mode_count() const;
   bool counted() const;
   bool dirty() const { return doc_.revision != saved_revision_; }
+  bool can_undo() const { return !undo_.empty(); }
 
  private:
   struct State {

@@ -82,12 +82,15 @@ std::vector<uint8_t> snapshot(const Document& d) {
   return std::vector<uint8_t>(csv.begin(), csv.end());
 }
 
-void check_shown_is_decoded(Document& d) {
+// After every step the values are the bytes decoded; `reopen` (the end of
+// a sequence: it takes a while) also saves, opens again and compares rows.
+void check_shown_is_decoded(Document& d, bool reopen) {
   const codeplug::Input& in = d.input();
   if (!in.is_module()) return;
   const std::vector<uint8_t> img = in.module.image();
   const codeplug::Plug decoded = codeplug::decode_modes(img.data(), codeplug::kRawBytes, in.module.layout);
   FUZZ_CHECK(codeplug::compare(decoded, in.values).empty());
+  if (!reopen) return;
   // Saving in its own format and opening that again shows the same rows.
   std::vector<uint8_t> out;
   const bool was_dirty = d.dirty();
@@ -99,7 +102,10 @@ void check_shown_is_decoded(Document& d) {
   Document again;
   const codeplug::Result opened = again.open(in.name, out, in.module.layout, in.format);
   FUZZ_CHECK_MSG(opened.ok, opened.error);
-  const codeplug::View a = d.view(), b = again.view();
+  // Names and comments are the document's, not the module's.
+  codeplug::View a = d.view(true), b = again.view(true);
+  for (codeplug::ModgenRow& r : a.modgen) r.name = r.comment = "";
+  for (codeplug::PlugeditRow& r : a.plugedit) r.name = r.comment = "";
   FUZZ_CHECK(a.modgen == b.modgen);
   FUZZ_CHECK(a.plugedit == b.plugedit);
   FUZZ_CHECK(d.dirty() == was_dirty);
@@ -123,12 +129,12 @@ void check_only_named(const codeplug::Plug& before, const codeplug::Plug& after,
 template <typename Act>
 bool change(Document& d, Act act) {
   const std::vector<uint8_t> before = snapshot(d);
-  const bool could_undo = d.view().can_undo;
+  const bool could_undo = d.can_undo();
   const bool ok = act();
   const std::vector<uint8_t> after = snapshot(d);
   if (!ok) {
     FUZZ_CHECK(after == before);
-    FUZZ_CHECK(d.view().can_undo == could_undo);
+    FUZZ_CHECK(d.can_undo() == could_undo);
     return false;
   }
   if (after == before) return true;  // taken, but nothing to change
@@ -154,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kNames[] = {"P.RAW", "P.HEX", "P.BIN", "P-IMAGE.HEX", "P.2BI", "P.CSV"};
     d.open(kNames[start % 8], file, start & 0x80 ? std::optional(Layout::Plugedit) : std::nullopt);
   }
-  check_shown_is_decoded(d);
+  check_shown_is_decoded(d, true);
   for (int steps = 0; in.n > 0 && steps < 64; ++steps) {
     const uint8_t op = in.byte();
     const int mode = in.byte() % 34;  // 0 and 33 are no mode
@@ -206,7 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    check_shown_is_decoded(d);
+    check_shown_is_decoded(d, false);
   }
+  check_shown_is_decoded(d, true);
   return 0;
 }
