@@ -5,17 +5,20 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
-#include "modgen/entry.h"
+#include "codeplug/tones.h"
+#include "modgen/entry_rules.h"
 #include "modgen/tone.h"
 
 namespace codeplug {
 
 namespace {
 
-const char* const kHeader[] = {"Location", "Name",     "Frequency",    "Duplex",   "Offset", "Tone",
-                               "rToneFreq", "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep",
-                               "Skip",     "Comment",  "URCALL",       "RPT1CALL", "RPT2CALL", "DVCODE"};
+const char* const kHeader[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",       "Tone",
+                               "rToneFreq",  "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode", "CrossMode",
+                               "Mode",       "TStep",     "Skip",      "Comment",  "URCALL",       "RPT1CALL",
+                               "RPT2CALL",   "DVCODE"};
 constexpr int kColumns = sizeof kHeader / sizeof kHeader[0];
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -171,8 +174,149 @@ std::optional<Tone> parse_tone(const std::string& v) {
   return t;
 }
 
+bool read_yes_no(const std::string& v, const char* yes, const char* no, bool& out) {
+  if (v == yes) out = true;
+  else if (v == no) out = false;
+  else return false;
+  return true;
+}
+
+using Written = CommentSetting::Written;
+
+bool read_tone(const std::string& v, Tone& dst) {
+  auto t = parse_tone(v);
+  if (!t) return false;
+  t->autosel = dst.autosel;
+  dst = *t;
+  return true;
+}
+
+bool read_prio(const std::string& v, int& dst) {
+  auto n = decimal(v, 0);
+  if (!n || *n < 1 || *n > kModes) return false;
+  dst = static_cast<int>(*n);
+  return true;
+}
+
+const Mode kDefaults;
+
+const CommentSetting kCommentSettings[] = {
+    {"rxtone", "receive tone", [](const std::string& v, Mode& m) { return read_tone(v, m.rx_tone); },
+     [](const Mode& m, ToneColumns c) -> Written {
+       if (!m.rx_tone.on || c.rx) return std::nullopt;
+       return tone_value_text(m.rx_tone);
+     }},
+    {"txtone", "custom tone", [](const std::string& v, Mode& m) { return read_tone(v, m.tx_tone); },
+     [](const Mode& m, ToneColumns c) -> Written {
+       if (!m.tx_tone.on || c.tx) return std::nullopt;
+       return tone_value_text(m.tx_tone);
+     }},
+    {"tot", "time-out",
+     [](const std::string& v, Mode& m) {
+       if (v == "none" || v == "fixed") {
+         m.tot = 0;
+         m.tot_zero = v == "none" ? TotZero::kNone : TotZero::kFixed;
+         return true;
+       }
+       auto n = decimal(v, 0);
+       if (!n || *n > 31) return false;
+       m.tot = static_cast<int>(*n);
+       m.tot_zero = TotZero::kAsTarget;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget) return m.tot_zero == TotZero::kNone ? "none" : "fixed";
+       return std::to_string(m.tot);
+     }},
+    {"scan", "scan list", [](const std::string& v, Mode& m) { return parse_scan_list(v, m.scan); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (!m.scan) return std::nullopt;
+       return scan_list_text(m.scan);
+     }},
+    {"type", "scan type",
+     [](const std::string& v, Mode& m) {
+       auto it = std::find(std::begin(kScanTypeWords), std::end(kScanTypeWords), v);
+       if (it == std::end(kScanTypeWords)) return false;
+       m.scan_type = static_cast<int>(it - std::begin(kScanTypeWords));
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type == kNoScan) return std::nullopt;
+       return std::string(kScanTypeWords[m.scan_type & 3]);
+     }},
+    {"p1", "priority modes", [](const std::string& v, Mode& m) { return read_prio(v, m.prio1); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type != kSinglePriority && m.scan_type != kDualPriority) return std::nullopt;
+       return std::to_string(m.prio1);
+     }},
+    {"p2", "priority modes", [](const std::string& v, Mode& m) { return read_prio(v, m.prio2); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_type != kDualPriority) return std::nullopt;
+       return std::to_string(m.prio2);
+     }},
+    {"squelch", "squelch type",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "carrier", "rcs", m.squelch_carrier); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.squelch_carrier == kDefaults.squelch_carrier) return std::nullopt;
+       return std::string(m.squelch_carrier ? "carrier" : "rcs");
+     }},
+    {"scanmode", "scan mode",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "fixed", "selectable", m.scan_fixed); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.scan_fixed == kDefaults.scan_fixed) return std::nullopt;
+       return std::string(m.scan_fixed ? "fixed" : "selectable");
+     }},
+    {"talkback", "talkback",
+     [](const std::string& v, Mode& m) {
+       bool on = true;
+       if (!read_yes_no(v, "on", "off", on)) return false;
+       m.talkback_disabled = !on;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.talkback_disabled == kDefaults.talkback_disabled) return std::nullopt;
+       return std::string(m.talkback_disabled ? "off" : "on");
+     }},
+    {"rxauto", "auto-select",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "yes", "no", m.rx_tone.autosel); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.rx_tone.autosel == kDefaults.rx_tone.autosel) return std::nullopt;
+       return std::string(m.rx_tone.autosel ? "yes" : "no");
+     }},
+    {"txauto", "auto-select",
+     [](const std::string& v, Mode& m) { return read_yes_no(v, "yes", "no", m.tx_tone.autosel); },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.tx_tone.autosel == kDefaults.tx_tone.autosel) return std::nullopt;
+       return std::string(m.tx_tone.autosel ? "yes" : "no");
+     }},
+    {"step", "4.17 kHz step",
+     [](const std::string& v, Mode& m) {
+       if (v == "5") m.step = 7;
+       else if (v == "6.25") m.step = 4;
+       else if (v == "4.17") m.step = 1;
+       else return false;
+       return true;
+     },
+     [](const Mode& m, ToneColumns) -> Written {
+       if (m.step != 1) return std::nullopt;
+       return std::string("4.17");
+     }},
+};
+
+}  // namespace
+
+std::span<const CommentSetting> comment_settings() { return kCommentSettings; }
+
+namespace {
+
+const CommentSetting* setting_of(const std::string& key) {
+  for (const CommentSetting& s : kCommentSettings)
+    if (key == s.key) return &s;
+  return nullptr;
+}
+
 // Applies the settings of the Comment; the other words stay the comment.
-std::string apply_comment(const std::string& comment, Mode& m) {
+std::string apply_comment(const std::string& comment, Mode& m, std::set<std::string>& keys) {
   std::string rest;
   size_t i = 0;
   // Words are split at any white space, so that no text kept as the comment
@@ -187,73 +331,32 @@ std::string apply_comment(const std::string& comment, Mode& m) {
     i = j;
     if (word.empty()) continue;
     const size_t eq = word.find('=');
-    const std::string key = eq == std::string::npos ? "" : word.substr(0, eq);
-    const std::string v = eq == std::string::npos ? "" : word.substr(eq + 1);
-    auto bad = [&] { return "Comment: " + word + " is not a valid setting"; };
-    auto yes_no = [&](const char* yes, const char* no, bool& out) {
-      if (v == yes) out = true;
-      else if (v == no) out = false;
-      else return false;
-      return true;
-    };
-    if (key == "tot") {
-      if (v == "none" || v == "fixed") {
-        m.tot = 0;
-        m.tot_zero = v == "none" ? TotZero::kNone : TotZero::kFixed;
-      } else {
-        auto n = decimal(v, 0);
-        if (!n || *n > 31) return bad();
-        m.tot = static_cast<int>(*n);
-        m.tot_zero = TotZero::kAsTarget;
-      }
-    } else if (key == "scan") {
-      if (!parse_scan_list(v, m.scan)) return bad();
-    } else if (key == "type") {
-      auto it = std::find(std::begin(kScanTypeWords), std::end(kScanTypeWords), v);
-      if (it == std::end(kScanTypeWords)) return bad();
-      m.scan_type = static_cast<int>(it - std::begin(kScanTypeWords));
-    } else if (key == "p1" || key == "p2") {
-      auto n = decimal(v, 0);
-      if (!n || *n < 1 || *n > kModes) return bad();
-      (key == "p1" ? m.prio1 : m.prio2) = static_cast<int>(*n);
-    } else if (key == "squelch") {
-      if (!yes_no("carrier", "rcs", m.squelch_carrier)) return bad();
-    } else if (key == "scanmode") {
-      if (!yes_no("fixed", "selectable", m.scan_fixed)) return bad();
-    } else if (key == "talkback") {
-      bool on = true;
-      if (!yes_no("on", "off", on)) return bad();
-      m.talkback_disabled = !on;
-    } else if (key == "rxauto" || key == "txauto") {
-      if (!yes_no("yes", "no", (key == "rxauto" ? m.rx_tone : m.tx_tone).autosel)) return bad();
-    } else if (key == "rxtone" || key == "txtone") {
-      auto t = parse_tone(v);
-      if (!t) return bad();
-      Tone& dst = key == "rxtone" ? m.rx_tone : m.tx_tone;
-      t->autosel = dst.autosel;
-      dst = *t;
-    } else if (key == "step") {
-      if (v == "5") m.step = 7;
-      else if (v == "6.25") m.step = 4;
-      else if (v == "4.17") m.step = 1;
-      else return bad();
-    } else {
+    const CommentSetting* s = eq == std::string::npos ? nullptr : setting_of(word.substr(0, eq));
+    if (!s) {
       if (!rest.empty()) rest += ' ';
       rest += word;
+      continue;
     }
+    if (!s->read(word.substr(eq + 1), m)) return "Comment: " + word + " is not a valid setting";
+    keys.insert(s->key);
   }
   m.comment = rest;
   return {};
 }
 
-bool on_chirp_list(const Tone& t) {
-  // CHIRP's tone list holds every tone of the radio's list, and a few more.
-  for (int i = 0; i < modgen::kListTones; ++i)
-    if (modgen::ctcss[i].tone == t.centi) return true;
-  for (uint16_t s : kOtherStandardTones)
-    if (s == t.centi) return true;
-  return false;
+// The Comment's words for the settings CHIRP has no column for; `moved`
+// gets what each names.
+std::vector<std::string> comment_words(const Mode& m, ToneColumns cols, std::set<std::string>& moved) {
+  std::vector<std::string> words;
+  for (const CommentSetting& s : kCommentSettings)
+    if (Written v = s.write(m, cols)) {
+      words.push_back(std::string(s.key) + "=" + *v);
+      moved.insert(s.what);
+    }
+  return words;
 }
+
+bool on_chirp_list(const Tone& t) { return codeplug::on_chirp_list(t.centi); }
 
 // A plain repeater offset: one that modgen's offset table proposes.
 bool plain_offset(int64_t d) {
@@ -266,7 +369,8 @@ bool plain_offset(int64_t d) {
 
 // One data row to a mode; "" or what is wrong with it.
 std::string row_to_mode(const std::vector<std::string>& header, const std::vector<std::string>& f,
-                        Mode& m, int64_t& location, bool& blank) {
+                        const CsvOptions& o, Mode& m, int64_t& location, bool& blank,
+                        std::set<std::string>& keys) {
   auto col = [&](const char* name) -> std::string {
     auto it = std::find(header.begin(), header.end(), name);
     if (it == header.end()) return {};
@@ -291,9 +395,9 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
   const std::string duplex = col("Duplex"), offset_text = col("Offset");
   int64_t offset = 0;
   if (!offset_text.empty()) {
-    auto o = decimal(offset_text, 6);
-    if (!o) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
-    offset = *o;
+    auto off = decimal(offset_text, 6);
+    if (!off) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
+    offset = *off;
   }
   if (duplex.empty()) m.tx_hz = m.rx_hz;
   else if (duplex == "+") m.tx_hz = m.rx_hz + offset;
@@ -331,8 +435,13 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
     } else {
       return "cross mode " + cross + ": the radio has no DCS (DPL) tones";
     }
+  } else if (tmode == "TSQL-R" && o.tsql_r_as_rx_tone) {
+    why = tone_col("cToneFreq", m.rx_tone);  // as earlier releases wrote a receive tone alone
+    keys.insert("TSQL-R");
   } else if (tmode == "TSQL-R") {
-    why = tone_col("cToneFreq", m.rx_tone);  // a receive tone and no transmit tone
+    return "Tone TSQL-R is reverse tone squelch (the receiver mutes on the tone), which this radio "
+           "cannot do; files of earlier codeplug releases mean a receive tone alone by it: "
+           "--tsql-r-as-rx-tone reads them so";
   } else if (tmode == "DTCS" || tmode == "DTCS-R") {
     return "tone mode " + tmode + " cannot be encoded (CTCSS tones only, no DCS)";
   } else {
@@ -341,12 +450,16 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
   if (!why.empty()) return why;
 
   const std::string mode = col("Mode");
-  if (!mode.empty() && mode != "FM" && mode != "NFM") return "mode " + mode + ": the radio does FM only";
+  if (mode == "NFM")
+    return "mode NFM (narrow FM): the radio is wide FM only (FM); write FM in the Mode cell to take the row "
+           "as wide FM";
+  if (!mode.empty() && mode != "FM") return "mode " + mode + ": the radio does FM only";
   const std::string tstep = col("TStep");
   if (tstep == "6.25") m.step = 4;
 
-  if (std::string w = apply_comment(col("Comment"), m); !w.empty()) return w;
+  if (std::string w = apply_comment(col("Comment"), m, keys); !w.empty()) return w;
   m.name = col("Name");
+  m.skip = col("Skip");
   return {};
 }
 
@@ -371,7 +484,8 @@ std::string csv_refusal(const Mode& m) {
   return {};
 }
 
-CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
+CsvRead plug_from_csv(std::string_view text, const CsvOptions& o, Plug& out) {
+  const bool skip_bad = o.skip_bad;
   CsvRead r;
   std::vector<Record> recs;
   const char sep = csv_separator(text);
@@ -400,6 +514,7 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
     int64_t location;
     int row;
     Mode mode;
+    std::set<std::string> keys;  // the settings its Comment gave
   };
   std::vector<Good> good;
   auto fail = [&](int row, const std::string& why) {
@@ -416,7 +531,7 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
   for (size_t i = 1; i < recs.size(); ++i) {
     const Record& rec = recs[i];
     if (rec.fields.size() < header.size()) {
-      if (!fail(rec.row, std::to_string(rec.fields.size()) + " fields, the header has " +
+      if (!fail(rec.row, std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field" : " fields") + ", the header has " +
                              std::to_string(header.size())))
         return r;
       continue;
@@ -424,7 +539,8 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
     Mode m;
     int64_t loc = 0;
     bool blank = false;
-    std::string why = row_to_mode(header, rec.fields, m, loc, blank);
+    std::set<std::string> keys;
+    std::string why = row_to_mode(header, rec.fields, o, m, loc, blank, keys);
     if (blank) continue;
     if (why.empty() && rows_of.count(loc))
       why = "Location " + std::to_string(loc) + " is used again (row " + std::to_string(rows_of[loc]) + ")";
@@ -434,60 +550,82 @@ CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
     }
     rows_of[loc] = rec.row;
     m.row = rec.row;
-    good.push_back({loc, rec.row, std::move(m)});
+    good.push_back({loc, rec.row, std::move(m), std::move(keys)});
   }
   std::stable_sort(good.begin(), good.end(),
                    [](const Good& a, const Good& b) { return a.location < b.location; });
-  if (good.size() > static_cast<size_t>(kModes)) {
+  // The Location is the knob position: 1-32 as they are, 0-31 moved by
+  // one, anything else (or a paste) in order.
+  const int64_t lo = good.empty() ? 1 : good.front().location, hi = good.empty() ? 1 : good.back().location;
+  enum { kByLocation, kFromZero, kInOrder } placing = kInOrder;
+  if (!o.in_order && lo >= 1 && hi <= kModes) placing = kByLocation;
+  else if (!o.in_order && lo == 0 && hi < kModes) placing = kFromZero;
+  if (placing == kInOrder && good.size() > static_cast<size_t>(kModes)) {
     for (size_t k = kModes; k < good.size(); ++k)
       if (!fail(good[k].row, "Location " + std::to_string(good[k].location) + " is beyond the " +
                                  std::to_string(kModes) + " modes of the radio"))
         return r;
     good.resize(kModes);
   }
+  std::map<int64_t, int> mode_of;  // Location -> mode
+  for (size_t k = 0; k < good.size(); ++k)
+    mode_of[good[k].location] = placing == kByLocation ? static_cast<int>(good[k].location)
+                                : placing == kFromZero ? static_cast<int>(good[k].location) + 1
+                                                       : static_cast<int>(k) + 1;
+  // A Location a scan list or priority names: in a file numbered by
+  // Location it is that mode (used or not), else the mode its row became.
+  auto mode_at = [&](int64_t loc) -> std::optional<int> {
+    if (placing == kByLocation) return static_cast<int>(loc);
+    if (placing == kFromZero && loc + 1 <= kModes) return static_cast<int>(loc) + 1;
+    auto it = mode_of.find(loc);
+    if (it == mode_of.end()) return std::nullopt;
+    return it->second;
+  };
   out = Plug{};
-  // Scan lists and priorities in Comment name Locations; they follow their
-  // rows to the modes these become. A Location without a row is left out.
-  std::map<int64_t, int> mode_of;
-  for (size_t k = 0; k < good.size(); ++k) mode_of[good[k].location] = static_cast<int>(k) + 1;
+  std::vector<int> tsql_r;
   for (size_t k = 0; k < good.size(); ++k) {
     Mode& m = good[k].mode;
+    const int n = mode_of[good[k].location];
     const std::string at = "row " + std::to_string(good[k].row) + ": ";
-    uint32_t scan = 0;
-    std::vector<int> missing;
-    for (int n = 1; n <= kModes; ++n) {
-      if (!(m.scan & (1u << (n - 1)))) continue;
-      auto it = mode_of.find(n);
-      if (it == mode_of.end()) missing.push_back(n);
-      else scan |= 1u << (it->second - 1);
+    uint32_t scan = 0, missing = 0;
+    for (int loc = 1; loc <= kModes; ++loc) {
+      if (!(m.scan & (1u << (loc - 1)))) continue;
+      if (auto to = mode_at(loc)) scan |= 1u << (*to - 1);
+      else missing |= 1u << (loc - 1);
     }
-    if (!missing.empty())
-      r.notes.push_back(at + "scan list: no row has Location " + scan_list_text([&] {
-                          uint32_t b = 0;
-                          for (int n : missing) b |= 1u << (n - 1);
-                          return b;
-                        }()) + "; left out");
+    if (missing) r.notes.push_back(at + "scan list: no row has Location " + scan_list_text(missing) + "; left out");
     m.scan = scan;
     const bool p1_used = m.scan_type == kSinglePriority || m.scan_type == kDualPriority;
     for (int* prio : {&m.prio1, &m.prio2}) {
+      const char* key = prio == &m.prio1 ? "p1" : "p2";
       const bool used = prio == &m.prio1 ? p1_used : m.scan_type == kDualPriority;
-      auto it = mode_of.find(*prio);
-      if (it != mode_of.end()) {
-        *prio = it->second;
+      // Without a word in Comment a priority is mode 1, whatever the numbering.
+      if (!good[k].keys.count(key)) {
+        *prio = 1;
+        continue;
+      }
+      if (auto to = mode_at(*prio)) {
+        *prio = *to;
       } else {
         if (used)
-          r.notes.push_back(at + (prio == &m.prio1 ? "p1" : "p2") + ": no row has Location " +
-                            std::to_string(*prio) + "; mode 1 instead");
+          r.notes.push_back(at + key + ": no row has Location " + std::to_string(*prio) + "; mode 1 instead");
         *prio = 1;
       }
     }
-    if (good[k].location != static_cast<int64_t>(k) + 1 && r.renumbered.empty())
-      r.renumbered = at + "Location " + std::to_string(good[k].location) + " becomes mode " +
-                     std::to_string(k + 1);
+    if (placing == kInOrder && good[k].location != n && r.renumbered.empty())
+      r.renumbered = "rows become modes 1, 2, ... in the order of Location (" + at + "Location " +
+                     std::to_string(good[k].location) + " becomes mode " + std::to_string(n) + ")";
+    if (placing == kFromZero && r.renumbered.empty())
+      r.renumbered = "Locations 0 to 31 are modes 1 to 32 (" + at + "Location " +
+                     std::to_string(good[k].location) + " is mode " + std::to_string(n) + ")";
     // The name codeplug writes for a mode without one is no name.
-    if (m.name == "MODE " + std::to_string(k + 1)) m.name.clear();
-    out.modes[k] = std::move(m);
+    if (m.name == "MODE " + std::to_string(n)) m.name.clear();
+    if (good[k].keys.count("TSQL-R")) tsql_r.push_back(good[k].row);
+    out.modes[static_cast<size_t>(n - 1)] = std::move(m);
   }
+  if (!tsql_r.empty())
+    r.notes.push_back(std::string(tsql_r.size() > 1 ? "rows " : "row ") + number_list(tsql_r) +
+                      ": TSQL-R read as a receive tone alone (--tsql-r-as-rx-tone)");
   out.records = static_cast<int>(good.size());
   r.ok = true;
   return r;
@@ -501,16 +639,10 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     out += kHeader[c];
   }
   out += "\r\n";
-  const Mode defaults;
   for (int i = 0; i < kModes; ++i) {
     const Mode& m = p.modes[static_cast<size_t>(i)];
     if (!m.used || !csv_refusal(m).empty()) continue;
     const int n = i + 1;
-    std::vector<std::string> words;
-    auto put = [&](const std::string& w, const char* what) {
-      words.push_back(w);
-      moved_set.insert(what);
-    };
     std::string duplex, offset = "0.000000";
     if (m.tx_hz == 0) {
       duplex = "off";
@@ -526,7 +658,7 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     }
     const bool tx_col = m.tx_tone.on && on_chirp_list(m.tx_tone);
     const bool rx_col = m.rx_tone.on && on_chirp_list(m.rx_tone);
-    std::string tmode, rtone = "88.5", ctone = "88.5";
+    std::string tmode, rtone = "88.5", ctone = "88.5", cross = "Tone->Tone";
     if (tx_col && rx_col && m.tx_tone.centi == m.rx_tone.centi) {
       tmode = "TSQL";
       rtone = ctone = tone_value_text(m.tx_tone);
@@ -535,37 +667,17 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
       rtone = tone_value_text(m.tx_tone);
       ctone = tone_value_text(m.rx_tone);
     } else if (tx_col) {
-      tmode = "Tone";
+      tmode = "Tone";  // carrier squelch on receive
       rtone = tone_value_text(m.tx_tone);
     } else if (rx_col && !m.tx_tone.on) {
-      tmode = "TSQL-R";  // a receive tone only
+      tmode = "Cross";  // a receive tone only: no tone sent, tone squelch on receive
+      cross = "->Tone";
       ctone = tone_value_text(m.rx_tone);
     }
     // A tone CHIRP's columns cannot carry: a custom one, or a list receive
     // tone beside a custom transmit tone.
-    if (m.rx_tone.on && tmode != "TSQL-R" && !(rx_col && tx_col))
-      put("rxtone=" + tone_value_text(m.rx_tone), "receive tone");
-    if (m.tx_tone.on && !tx_col) put("txtone=" + tone_value_text(m.tx_tone), "custom tone");
-    if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget)
-      put(m.tot_zero == TotZero::kNone ? "tot=none" : "tot=fixed", "time-out");
-    else
-      put("tot=" + std::to_string(m.tot), "time-out");
-    if (m.scan) put("scan=" + scan_list_text(m.scan), "scan list");
-    if (m.scan_type != kNoScan) put(std::string("type=") + kScanTypeWords[m.scan_type & 3], "scan type");
-    if (m.scan_type == kSinglePriority || m.scan_type == kDualPriority)
-      put("p1=" + std::to_string(m.prio1), "priority modes");
-    if (m.scan_type == kDualPriority) put("p2=" + std::to_string(m.prio2), "priority modes");
-    if (m.squelch_carrier != defaults.squelch_carrier)
-      put(std::string("squelch=") + (m.squelch_carrier ? "carrier" : "rcs"), "squelch type");
-    if (m.scan_fixed != defaults.scan_fixed)
-      put(std::string("scanmode=") + (m.scan_fixed ? "fixed" : "selectable"), "scan mode");
-    if (m.talkback_disabled != defaults.talkback_disabled)
-      put(std::string("talkback=") + (m.talkback_disabled ? "off" : "on"), "talkback");
-    if (m.rx_tone.autosel != defaults.rx_tone.autosel)
-      put(std::string("rxauto=") + (m.rx_tone.autosel ? "yes" : "no"), "auto-select");
-    if (m.tx_tone.autosel != defaults.tx_tone.autosel)
-      put(std::string("txauto=") + (m.tx_tone.autosel ? "yes" : "no"), "auto-select");
-    if (m.step == 1) put("step=4.17", "4.17 kHz step");
+    const ToneColumns cols{cross == "->Tone" || (rx_col && tx_col), tx_col};
+    const std::vector<std::string> words = comment_words(m, cols, moved_set);
     std::string comment = m.comment;
     for (const auto& w : words) comment += (comment.empty() ? "" : " ") + w;
     const std::string fields[kColumns] = {std::to_string(n),
@@ -578,9 +690,11 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
                                           ctone,
                                           "023",
                                           "NN",
+                                          "023",
+                                          cross,
                                           "FM",
                                           m.step == 4 ? "6.25" : "5.00",
-                                          "",
+                                          m.skip,
                                           comment,
                                           "",
                                           "",

@@ -2,7 +2,9 @@
 // decimal commas as spreadsheets of many locales write them): one row per
 // memory under the header
 // Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,
-// DtcsPolarity,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE.
+// DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,
+// RPT2CALL,DVCODE (CHIRP's current columns but Power, which a module does
+// not hold; CHIRP gives a memory without it its default power).
 //
 // What CHIRP has no column for (the time-out, scan lists, priorities, the
 // option bits, a tone off CHIRP's list) travels in the
@@ -10,8 +12,13 @@
 // back on import; any other text of the Comment is kept as the comment.
 // "tot=none" and "tot=fixed" name the two readings of time-out code 0
 // (plugedit's and modgen's); "tot=0" is code 0 as the target reads it.
-// Tone mode TSQL-R is a receive tone with no transmit tone, both ways.
+// A receive tone with no transmit tone is Tone Cross, CrossMode ->Tone.
+// TSQL-R (reverse tone squelch: the receiver mutes on the tone) is refused:
+// the radio cannot mute on a tone. Earlier releases wrote TSQL-R for a
+// receive tone alone; CsvOptions::tsql_r_as_rx_tone reads such files.
 #pragma once
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,21 +27,35 @@
 
 namespace codeplug {
 
+struct CsvOptions {
+  bool skip_bad = false;           // leave out, and list, the rows the radio cannot do
+  bool tsql_r_as_rx_tone = false;  // TSQL-R is a receive tone alone, as earlier releases wrote it
+  bool in_order = false;           // rows become modes 1, 2, ... in the order of Location (a paste)
+};
+
 struct CsvRead {
   bool ok = false;
   std::string error;                 // "row 7: Frequency \"x\" is not a frequency in MHz"
   bool row_refused = false;          // the error is a row that skip_bad would leave out
   std::vector<std::string> skipped;  // with skip_bad: one line per row left out
-  std::vector<std::string> notes;    // references to Locations without a row
-  std::string renumbered;            // the first row whose mode is not its Location
+  std::vector<std::string> notes;    // references to Locations without a row, readings named
+  std::string renumbered;            // how rows became modes, when not by Location
 };
 
-// Rows become modes 1 to 32 in the order of their Location, numbered 1, 2,
-// ... whatever their Locations; scan lists and priority modes in Comment
-// name Locations and follow their rows. A row the radio
-// cannot do is an error naming the row; with skip_bad it is left out and
-// listed instead. Rows with an empty Frequency are passed over.
-CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out);
+// The Location is the mode number, the knob position on the radio:
+// Locations 1 to 32 are modes 1 to 32 (a Location without a row is an
+// unused mode); Locations 0 to 31 (CHIRP's numbering for many radios) are
+// the same list moved by one. Other Locations are placed in order, modes 1,
+// 2, ..., and `renumbered` says so. Scan lists and priority modes in
+// Comment name Locations and follow their rows. A row the radio cannot do
+// is an error naming the row; with skip_bad it is left out and listed
+// instead. Rows with an empty Frequency are passed over.
+CsvRead plug_from_csv(std::string_view text, const CsvOptions& options, Plug& out);
+inline CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
+  CsvOptions o;
+  o.skip_bad = skip_bad;
+  return plug_from_csv(text, o, out);
+}
 
 // Why a mode has no CHIRP row ("" when it has one): a transmit-only channel.
 std::string csv_refusal(const Mode& m);
@@ -43,6 +64,21 @@ std::string csv_refusal(const Mode& m);
 // CHIRP writes).
 // `moved` gets the names of the settings that went into Comment.
 std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved = nullptr);
+
+// The settings of the Comment, one row each: the key, how a value is read
+// into a mode, and the value a mode writes (none when it needs no word).
+// Reader and writer both walk this one table, the writer in its order.
+struct ToneColumns {
+  bool rx = false, tx = false;  // the Tone columns carry the receive, the transmit tone
+};
+struct CommentSetting {
+  using Written = std::optional<std::string>;
+  const char* key;
+  const char* what;  // for the note on what went into Comment
+  bool (*read)(const std::string& value, Mode& m);
+  Written (*write)(const Mode& m, ToneColumns cols);
+};
+std::span<const CommentSetting> comment_settings();
 
 // True when the text (after a UTF-8 byte-order mark) starts with a CHIRP
 // header: Location, quoted or not, then a comma or a semicolon. Whatever

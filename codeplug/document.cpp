@@ -7,13 +7,13 @@
 #include <iterator>
 
 #include "codeplug/csv.h"
-#include "modgen/entry.h"
+#include "modgen/entry_rules.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
-#include "modgen/print.h"
+#include "modgen/listing.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 #include "plugedit/rowformat.h"
 
 namespace codeplug {
@@ -1170,7 +1170,9 @@ void Document::take_eprom(const uint8_t* records) {
 EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   EditResult r;
   Plug pasted;
-  const CsvRead c = plug_from_csv(std::string(text), false, pasted);
+  CsvOptions o;
+  o.in_order = true;  // pasted rows go in one after the other, from mode `at`
+  const CsvRead c = plug_from_csv(std::string(text), o, pasted);
   r.reason = c.ok ? "" : c.error;
   rows = modes_in_use(pasted);
   if (r.ok() && (at < 1 || at + rows - 1 > kModes))
@@ -1257,7 +1259,7 @@ std::string Document::listing(const std::string& date) const {
     for (int n = 1; n <= plugedit::kChannels; ++n) text += plugedit::printer_line(plugedit::row_cells(table[n], n)) + "\r\n";
     return text;
   }
-  modgen::Image& img = modgen::image();
+  modgen::Image img{};
   std::memset(img.bytes(), 0xFF, modgen::kImageBytes);
   uint8_t modes[kRawBytes];
   std::vector<Refusal> refused;
@@ -1269,7 +1271,7 @@ std::string Document::listing(const std::string& date) const {
   img.max_chan = static_cast<uint16_t>(std::max(1, counted() ? mode_count() : modes_in_use(doc_.in.values)) - 1);
   img.radio = 0;
   std::string text;
-  for (const std::string& l : modgen::listing_lines(date)) text += l;
+  for (const std::string& l : modgen::listing_lines(img, date)) text += l;
   for (const Refusal& r : refused) text += "\r\nmode " + std::to_string(r.mode) + " is not in the listing: " + r.why;
   return text;
 }

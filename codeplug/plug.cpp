@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codeplug/tones.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 namespace codeplug {
 
@@ -55,28 +56,41 @@ int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 uint32_t units100(int64_t hz) { return static_cast<uint32_t>((hz + 50) / 100); }
 
 // The list row of a tone, or -1 for a custom tone.
-int list_row(uint16_t centi) {
-  for (int i = 0; i < modgen::kListTones; ++i)
-    if (modgen::ctcss[i].tone == centi) return i;
-  return -1;
+int list_row(uint16_t centi) { return modgen_row_of(centi); }
+
+// The count of a word (bits 13-0), as both programs' words hold it.
+uint16_t word_count(uint16_t w) {
+  return w & static_cast<uint16_t>(~(modgen::kToneAutoSel | modgen::kToneDisabled));
 }
 
-// A word's tone: list tones come back within 0.03 Hz and are taken as the
-// list value, as the editors' codes do. So are the other standard tones,
-// where the word is the one their value gives: a custom tone the word cannot
-// tell from them.
+// plugedit's own word of a tone-table row, kind 1 receive, kind 2 transmit.
+uint16_t plugedit_word(int row, uint8_t kind) {
+  const plugedit::ToneRow& r = plugedit::tone_row(row);
+  const std::string_view pair = kind == modgen::kRxTone ? r.receive : r.transmit;
+  auto hex = [](std::string_view two) {
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    return digit(two[0]) * 16 + digit(two[1]);
+  };
+  return static_cast<uint16_t>(hex(pair.substr(3, 2)) << 8 | hex(pair.substr(0, 2)));
+}
+
+// A word's tone. A word is a standard tone (modgen's list, CHIRP's list,
+// plugedit's table) when it is that tone's own word in either program:
+// what modgen writes for its value or plugedit's table holds. Any other word
+// is a custom tone, with the value it gives, even within 0.05 Hz of a list
+// tone: a tone typed as 67.03 Hz is not 67.0.
 Tone tone_from_word(uint16_t w, uint8_t kind) {
   Tone t;
   t.autosel = (w & modgen::kToneAutoSel) != 0;
   t.on = (w & modgen::kToneDisabled) == 0;
   if (!t.on) return t;
-  const uint16_t c = modgen::calc_pl(w, kind);
-  t.centi = c;
-  for (int i = 0; i < modgen::kListTones; ++i)
-    if (distance(c, modgen::ctcss[i].tone) <= 5) t.centi = modgen::ctcss[i].tone;
-  const uint16_t count = w & static_cast<uint16_t>(~(modgen::kToneAutoSel | modgen::kToneDisabled));
-  for (uint16_t s : kOtherStandardTones)
-    if (distance(c, s) <= 5 && modgen::calc_tone(s, kind) == count) t.centi = s;
+  t.centi = modgen::calc_pl(w, kind);
+  const uint16_t count = word_count(w);
+  for (const StandardTone& s : standard_tones())
+    if (distance(t.centi, s.centi) <= 5 &&
+        (word_count(modgen::calc_tone(s.centi, kind)) == count ||
+         (s.plugedit_row != 0 && word_count(plugedit_word(s.plugedit_row, kind)) == count)))
+      t.centi = s.centi;
   return t;
 }
 
@@ -392,9 +406,9 @@ Plug plug_from_plugedit(const uint8_t* bytes, size_t n) {
     m.tx_hz = hz(ch.XmtFreq, tx6);
     auto tone = [](int row) {
       Tone t;
-      if (row >= 2 && row <= plugedit::kToneRows) {
+      if (auto v = plugedit_row_tone(row)) {
         t.on = true;
-        t.centi = modgen::ctcss[row - 2].tone;  // the two lists are the same tones in order
+        t.centi = *v;  // the row's own value: plugedit's list is not modgen's
       }
       return t;
     };
@@ -413,10 +427,13 @@ Plug plug_from_plugedit(const uint8_t* bytes, size_t n) {
   return p;
 }
 
+// The row of plugedit's table for a tone: by value, or the row of the same
+// standard tone where plugedit's value differs (79.7 Hz WB is its 79.9).
 int plug_tone_row(const Tone& t) {
   if (!t.on) return 1;
-  const int row = list_row(t.centi);
-  return row >= 0 ? row + 2 : 1;
+  if (int row = plugedit_row_of(t.centi); row != 0) return row;
+  if (auto same = plugedit_same_code(t.centi)) return plugedit_row_of(*same);
+  return 1;
 }
 
 bool needs_6k25(int64_t f) {
@@ -432,9 +449,10 @@ std::string plugedit_refusal(const Mode& m) {
       return dir + mhz_text(f) + " MHz is on neither the 5 kHz nor the 6.25 kHz raster of plugedit's layout";
   }
   for (const Tone* t : {&m.rx_tone, &m.tx_tone})
-    if (t->on && list_row(t->centi) < 0)
+    if (t->on && plug_tone_row(*t) == 1)
       return std::string(t == &m.rx_tone ? "receive" : "transmit") + " tone " + tone_value_text(*t) +
-             " Hz is not on plugedit's tone list";
+             " Hz is not on plugedit's tone list (the nearest is " +
+             tone_value_text(Tone{true, plugedit_nearest(t->centi)}) + " Hz)";
   return {};
 }
 

@@ -28,20 +28,15 @@ enum class Layout { Modgen, Plugedit };
 const char* layout_name(Layout l);  // "modgen", "plugedit"
 std::optional<Layout> layout_by_name(std::string_view name);
 
-// A sub-audible tone. `centi` is in 0.01 Hz; a tone on the standard list
-// holds the list value exactly (the record's word only comes within 0.03 Hz
-// of it).
+// A sub-audible tone. `centi` is in 0.01 Hz; a standard tone (tones.h)
+// holds its value exactly (the record's word only comes within 0.05 Hz of
+// it).
 struct Tone {
   bool on = false;
   uint16_t centi = 0;
   bool autosel = true;  // modgen's auto-select bit
   friend bool operator==(const Tone&, const Tone&) = default;
 };
-
-// The standard tones on CHIRP's list that modgen's list lacks (0.01 Hz).
-// modgen stores them as custom tones.
-inline constexpr uint16_t kOtherStandardTones[] = {15980, 16550, 17130, 17730,
-                                                   18350, 18990, 19660, 19950};
 
 // Scan types, as modgen's gscantype rows.
 enum ScanType { kNoScan = 0, kNonPriority = 1, kSinglePriority = 2, kDualPriority = 3 };
@@ -64,7 +59,7 @@ struct Mode {
   bool squelch_carrier = true;     // "Carrier and RCS"; false "RCS only"
   bool scan_fixed = true;          // scan mode "Fixed"; false "Selectable"
   bool talkback_disabled = false;
-  std::string name, comment;  // from and to CSV only
+  std::string name, comment, skip;  // from and to CSV only
   int row = 0;                // the CSV row the mode came from, for messages (0: none)
 };
 

@@ -45,7 +45,10 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
   }
   r.folder = dir;
   std::string reason;
-  if (int e = pc::make_folders(dir, &reason)) {
+  // Every folder from the state folder down must be the user's alone: one
+  // that another user may change could be moved, or replaced by a link,
+  // between two backups (root's with another user's XDG_STATE_HOME).
+  if (int e = pc::make_folders(dir, &reason, pc::state_folder())) {
     r.path = dir;
     r.error = reason.empty() ? std::strerror(e) : reason;
     return r;

@@ -161,7 +161,8 @@ TEST_F(Backups, WhereTheFolderComesFrom) {
 
 // As an unprivileged user (root sets the scene): the folder is made only
 // along links a save would follow, and a backups folder that is not the
-// user's alone is refused; each refusal names the folder, and nothing is
+// user's alone is refused, as is one below a state folder or a folder on the
+// way that is not; each refusal names the backups folder, and nothing is
 // made or written where the refused link leads.
 TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
@@ -188,6 +189,15 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   mkdir_as(s + "/b/modgen/backups", kNobody, 0777);
   mkdir_as(s + "/theirs", kNobody, 0700);
   link_as(s + "/theirs", s + "/c/modgen/backups", kOther);
+  // A state folder another user owns, whose modgen they replaced by a link
+  // to a folder of the user's own (root's, as the machine is set up).
+  mkdir_as(s + "/e", kOther, 0755);
+  mkdir_as(s + "/private", kNobody, 0700);
+  mkdir_as(s + "/private/backups", kNobody, 0700);
+  link_as(s + "/private", s + "/e/modgen", kOther);
+  // A folder on the way that others may write: backups could be moved away.
+  for (const char* d : {"/f", "/f/modgen", "/f/modgen/backups"}) mkdir_as(s + d, kNobody, 0700);
+  ASSERT_EQ(chmod((s + "/f/modgen").c_str(), 0777), 0);
   const struct {
     std::string state;
     const char* says;
@@ -196,6 +206,8 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
       {s + "/a", "another user's folder"},
       {s + "/b", "others may write in it"},
       {s + "/c", "another user's link"},
+      {s + "/e", "another user's folder"},
+      {s + "/f", "others may write in it"},
       {s + "/shared/own", ""},  // the user's own link is followed
       {s + "/d", ""},
   };
@@ -212,10 +224,12 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   }
   struct stat st {};
   EXPECT_NE(lstat((s + "/target/modgen").c_str(), &st), 0) << "made through the planted link";
-  ScratchDir theirs;
-  theirs.dir = s + "/theirs";
-  EXPECT_TRUE(theirs.entries().empty());
-  theirs.dir.clear();
+  for (const char* d : {"/theirs", "/private/backups"}) {
+    ScratchDir untouched;
+    untouched.dir = s + d;
+    EXPECT_TRUE(untouched.entries().empty()) << d;
+    untouched.dir.clear();
+  }
 }
 
 TEST_F(Backups, OffOrFailingTheOperationStillRuns) {

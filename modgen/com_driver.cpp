@@ -33,6 +33,7 @@ void reset_com() {
   c.dev.reset();
   c.port_num = -1;
   c.baud = 0;
+  c.trace_stopped.clear();
   start_over(c);
   std::memset(c.buffer, 0, sizeof c.buffer);
 }
@@ -41,13 +42,17 @@ bool initport(int port_num, std::string* why) {
   ComState& c = com();
   closeport();
   start_over(c);
+  c.trace_stopped.clear();  // a new operation, a new trace
   if (port_num < 0 || port_num > 3) port_num = 0;
   std::string error;
   std::unique_ptr<pc::SerialPort> dev = pc::open_com(port_num, 2400, &error);
   if (dev) {
     // The trace sits around the opened device: nothing above knows of it.
     const char* trace = pc::env("MODGEN_TRACE");
-    if (trace && *trace) dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error);
+    if (trace && *trace) {
+      dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error,
+                       [](const std::string& reason) { com().trace_stopped = reason; });
+    }
   }
   if (!dev) {
     if (why) *why = error;
@@ -72,6 +77,12 @@ bool attach_port(std::unique_ptr<pc::SerialPort> dev, std::string* why) {
   dtr(1);
   rts(1);
   return true;
+}
+
+std::string take_trace_stopped() {
+  std::string said;
+  said.swap(com().trace_stopped);
+  return said;
 }
 
 void set_baud(unsigned long rate) {

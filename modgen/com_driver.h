@@ -50,6 +50,9 @@ struct ComState {
   bool full = false;  // head caught up with tail: 2048 bytes unread
   int baud = 0;       // the rate set_baud asked for; 0 before
 
+  // Why the trace stopped part-way (MODGEN_TRACE), until it is said. Before
+  // dev: its trace may stop as it is destroyed.
+  std::string trace_stopped;
   std::unique_ptr<pc::SerialPort> dev;  // the open device
   int port_num = -1;                    // which COM port dev is
   bool lost = false;                    // the device went away during this operation
@@ -114,6 +117,11 @@ int answer_guard_ms();
 
 // Why the device went away, for the message.
 std::string lost_reason();
+
+// Why the trace of the last operation (MODGEN_TRACE) stopped before its end
+// ("No space left on device"), or "" when it did not; said once: taking it
+// clears it.
+std::string take_trace_stopped();
 
 // Sends s on COM port port + 1 at 2400 baud 8N1, opening the port for the
 // purpose unless it is the one already open. 1 when every byte went out.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "modgen/datamenu.h"
 #include "modgen/eprom.h"
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
@@ -298,8 +302,9 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
 
 // A trace that cannot be written where the name leads keeps the port shut
 // and says why: a missing folder; a FIFO nobody reads (opening it would wait
-// for a reader for ever); another user's link in a sticky folder that
-// everyone may write (the file it leads to stays as it was).
+// for a reader for ever); a device that takes nothing, as a full disk
+// (/dev/full: the heading is refused); another user's link in a sticky
+// folder that everyone may write (the file it leads to stays as it was).
 TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   put("victim", "keep");
@@ -312,6 +317,7 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
   } cases[] = {
       {"no/such/folder/trace.txt", "No such file or directory"},
       {"fifo", "No such device or address"},
+      {"/dev/full", "No space left on device"},
       {"shared/trace.txt", "another user's"},
   };
   for (const Case& c : cases) {
@@ -320,7 +326,8 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
       if (geteuid() != 0) continue;  // only root can give the link to another user
       ASSERT_EQ(lchown(path(c.name).c_str(), 65534, 65534), 0);
     }
-    setenv("MODGEN_TRACE", path(c.name).c_str(), 1);
+    const std::string name = c.name[0] == '/' ? c.name : path(c.name);
+    setenv("MODGEN_TRACE", name.c_str(), 1);
     iup::Device& dev = connect(Transport::kLoopback);
     EXPECT_EQ(run_screen("x", [] { program_raw_data(0); }), 0);
     EXPECT_TRUE(log.seen("COM1: the programmer's port cannot be opened."));
@@ -337,6 +344,45 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
     log = ScreenLog{};
   }
   EXPECT_EQ(get("victim"), "keep");
+}
+
+// A trace file that fills up during the operation (a file-size limit plays
+// the full disk): the operation goes on to its end, and once it is over
+// one message says the trace is incomplete and why; the trace keeps what
+// was written before.
+TEST_F(LinkTrace, AWriteThatFailsLaterIsSaidOnce) {
+  setenv("MODGEN_TRACE", path("trace.txt").c_str(), 1);
+  iup::Device& dev = connect(Transport::kLoopback);
+  struct FileLimit {
+    rlimit old{};
+    void (*old_xfsz)(int) = SIG_DFL;
+    FileLimit() {
+      getrlimit(RLIMIT_FSIZE, &old);
+      old_xfsz = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      rlimit small = old;
+      small.rlim_cur = 300;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileLimit() {
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, old_xfsz);
+    }
+  };
+  {
+    FileLimit limit;
+    // WRITE DATA's menu: WRITE ALL MODES TO PROGRAMMER, then a key for the message.
+    EXPECT_EQ(run_screen("{Down}{Down}{Enter}x", [] { write_data(); }), 0);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data()), 256), image_bytes(16))
+      << "every mode written";
+  EXPECT_TRUE(log.seen("Writing Mode 16"));
+  const std::string said = log.first("The trace is incomplete: File too large.");
+  EXPECT_EQ(said.find("Writing Mode"), std::string::npos) << "said after the operation's window:\n" << said;
+  EXPECT_TRUE(log.seen(path("trace.txt") + " (MODGEN_TRACE)"));
+  EXPECT_EQ(take_trace_stopped(), "") << "said once";
+  const std::string kept = get("trace.txt");
+  EXPECT_EQ(kept.size(), 300u);
+  EXPECT_EQ(kept.rfind("# COM1 at 2400 baud", 0), 0u);
 }
 
 TEST_F(LinkTrace, ALostDeviceIsNoted) {

@@ -202,7 +202,7 @@ TEST_P(EpromOps, HangUpMidOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, EpromOps, ::testing::Values(Transport::kLoopback, Transport::kPty),
-                         [](const auto& info) { return std::string(test_support::transport_name(info.param)); });
+                         [](const auto& p) { return std::string(test_support::transport_name(p.param)); });
 
 // --- Faults, in-process on the fake clock ---------------------------------------
 

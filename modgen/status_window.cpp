@@ -10,7 +10,7 @@
 #include "modgen/eprom.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/shorten.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -23,7 +23,7 @@ static_assert(kEpromModes == kMaxModes, "the EPROM operations move every record 
 
 namespace {
 
-constexpr int kStatusWindow = 31;
+constexpr int kStatusWindow = ui::window::kProgrammerStatus;
 constexpr int kProgressRow = 4;
 constexpr int kBarCells = 40;
 constexpr size_t kWidth = 57;  // the interior less a margin on each side
@@ -74,7 +74,7 @@ std::vector<std::string> wrap(const std::string& text, size_t width) {
 // last row.
 void show_lines(std::vector<std::string> lines) {
   constexpr size_t kRows = 4;  // rows above the key prompt
-  ui::open_window(0);
+  ui::open_window(ui::window::kError);
   if (lines.size() > kRows) lines.resize(kRows);
   for (size_t i = 0; i < lines.size(); ++i) {
     ui::w_xy(1, static_cast<int>(i));
@@ -95,7 +95,7 @@ void show_failure(const std::string& heading, const std::string& reason) {
 // Window 0 with a link failure's text at (x, 1) and what becomes of the
 // input below it.
 void open_dumping(int x, const char* text) {
-  ui::open_window(0);
+  ui::open_window(ui::window::kError);
   ui::w_xy(x, 1);
   ui::w_puts(text);
   ui::w_xy(17, 2);
@@ -116,7 +116,7 @@ void show_timeout_cause(const EpromNotice& n) {
 // A message in window 0 at (x, y), a second line below it when given, then
 // a key.
 void message_box(int x, int y, const std::string& text, bool prompt, const std::string& second) {
-  ui::open_window(0);
+  ui::open_window(ui::window::kError);
   ui::w_xy(x, y);
   ui::w_puts(text.c_str());
   if (!second.empty()) {
@@ -203,7 +203,7 @@ void StatusWindow::message(const EpromNotice& n) {
       ui::close_window();
       break;
     case EpromMessage::prom_blank:
-      ui::open_window(0);
+      ui::open_window(ui::window::kError);
       ui::w_xy(20, 2);
       ui::w_puts(n.text.c_str());
       io_prompt("");

@@ -41,6 +41,7 @@
 #include "pc/screen.h"
 #include "pc/serial.h"
 #include "pc/testing/fake_clock.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/headless.h"
 #include "pc/testing/loopback_serial.h"
 #include "pc/testing/scratch_dir.h"
@@ -96,7 +97,7 @@ class ModgenTest : public ::testing::Test {
     con->type(keys);
     return pc::run_program([&] {
       ui::videoinit();
-      ui::open_window(1);
+      ui::open_window(ui::window::kModgen);
       fn();
       return 0;
     });

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "plugedit/errors.h"
+#include "plugedit/error_codes.h"
 
 namespace plugedit {
 

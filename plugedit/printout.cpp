@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/printer.h"
+#include "plugedit/editor.h"
 #include "plugedit/errors.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"

@@ -72,13 +72,4 @@ std::string printer_line(const RowCells& cells);
 inline constexpr const char* kPrintHeader =
     "    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback";
 
-// Set during a printout: format_row then builds printer lines instead of
-// drawing in the grid window.
-bool& print_flag();
-
-// Format row: with the print flag clear, draws channel n at its grid row in
-// the front window (the grid) in the current text colour and returns "";
-// with the print flag set, draws nothing and returns the printer line.
-std::string format_row(int n);
-
 }  // namespace plugedit

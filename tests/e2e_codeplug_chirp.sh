@@ -91,38 +91,58 @@ mem(31, 146670000, "-", 600000, "TSQL-R", 88.5, 100.0)
 radio.erase_memory(0)
 radio.save(sys.argv[1])
 PYEOF
-# The receive-only memory is a mode modgen's layout cannot hold: refused,
-# nothing written; with --skip-bad left out and named.
+# The receive-only memory is a mode modgen's layout cannot hold, and TSQL-R
+# (reverse tone squelch) one the radio cannot do: refused, nothing written;
+# with --skip-bad left out and named. Locations 1-32 are the modes.
 if "$CODEPLUG" convert chirp.csv chirp.raw 2>convert.txt; then fail "a receive-only memory went into modgen's layout"; fi
 [ -e chirp.raw ] && fail "a refused conversion wrote chirp.raw"
-grep -q "row 6: receive only (Duplex off)" convert.txt || fail "the receive-only row is not named: $(cat convert.txt)"
+grep -q "row 7: Tone TSQL-R is reverse tone squelch" convert.txt || fail "TSQL-R is not refused: $(cat convert.txt)"
+grep -q -- "--tsql-r-as-rx-tone reads them so" convert.txt || fail "no way out named: $(cat convert.txt)"
 "$CODEPLUG" convert chirp.csv chirp.raw --skip-bad 2>convert.txt || fail "CHIRP's CSV to raw: $(cat convert.txt)"
+grep -q "skipped row 7: Tone TSQL-R" convert.txt || fail "TSQL-R not named: $(cat convert.txt)"
 grep -q "row 6 left out: receive only (Duplex off)" convert.txt || fail "not named: $(cat convert.txt)"
+grep -q "a module holds no channel names, Comment text or Skip: the Name of rows 2-5 " convert.txt ||
+  fail "the names are dropped without a word: $(cat convert.txt)"
+"$CODEPLUG" convert chirp.csv chirp.raw --skip-bad --tsql-r-as-rx-tone 2>convert.txt || fail "$(cat convert.txt)"
+grep -q "row 7: TSQL-R read as a receive tone alone (--tsql-r-as-rx-tone)" convert.txt || fail "$(cat convert.txt)"
 "$CODEPLUG" show chirp.raw >show.txt 2>err.txt || fail "show: $(cat err.txt)"
 expect_line() {  # mode, pattern
   grep -qE "^ +$1  $2" show.txt || fail "mode $1 is not \"$2\": $(grep -E "^ +$1 " show.txt)"
 }
-expect_line 1 "146\.9400  146\.3400  off     100\.0 "
-expect_line 2 "147\.0150  147\.6150  123\.0   123\.0 "
-expect_line 3 "155\.3400  150\.0000  254\.1   67\.0  "
-expect_line 4 "146\.5200  146\.5200  off     off  "
-expect_line 5 "unused"
-expect_line 6 "146\.6700  146\.0700  100\.0   off  "
-[ "$(grep -c '^ ' show.txt)" = 6 ] || fail "6 modes expected: $(cat show.txt)"
+expect_line 5 "146\.9400  146\.3400  off     100\.0 "
+expect_line 9 "147\.0150  147\.6150  123\.0   123\.0 "
+expect_line 12 "155\.3400  150\.0000  254\.1   67\.0  "
+expect_line 20 "146\.5200  146\.5200  off     off  "
+expect_line 30 "unused"
+expect_line 31 "146\.6700  146\.0700  100\.0   off  "
+expect_line 1 "unused"
+[ "$(grep -c '^ ' show.txt)" = 31 ] || fail "31 modes expected: $(cat show.txt)"
 
-# A receive tone without a transmit tone goes back to CHIRP as TSQL-R.
+# A receive tone without a transmit tone goes back to CHIRP as Cross with
+# CrossMode ->Tone. Debian's CHIRP (20221106) has no CrossMode column in its
+# reader: it reads the tone mode and the tone, and the cell is checked as text.
 "$CODEPLUG" convert chirp.raw back.csv 2>err.txt || fail "raw to csv: $(cat err.txt)"
-"$PY" - back.csv <<'PYEOF' || fail "CHIRP does not read our TSQL-R: $(cat back.csv)"
+grep -q '^31,MODE 31,146.670000,-,0.600000,Cross,88.5,100.0,023,NN,023,->Tone,FM,' back.csv ||
+  fail "no ->Tone row: $(cat back.csv)"
+"$PY" - back.csv <<'PYEOF' || fail "CHIRP does not read our receive-only tone: $(cat back.csv)"
 import sys
 sys.path.insert(0, ".")
 from shim import load
-m = [m for m in load(sys.argv[1]) if m.number == 6][0]
-sys.exit(0 if (m.tmode, m.ctone, m.duplex) == ("TSQL-R", 100.0, "-") else "%s %s %s" % (m.tmode, m.ctone, m.duplex))
+ms = {m.number: m for m in load(sys.argv[1])}
+m = ms[31]
+if (m.tmode, m.ctone, m.duplex) != ("Cross", 100.0, "-"):
+    sys.exit("%s %s %s" % (m.tmode, m.ctone, m.duplex))
+want = {5: ("Tone", 100.0, None), 9: ("TSQL", None, 123.0), 12: ("Cross", 67.0, 254.1)}
+for n, (tmode, rtone, ctone) in want.items():
+    got = ms[n]
+    if got.tmode != tmode or (rtone and got.rtone != rtone) or (ctone and got.ctone != ctone):
+        sys.exit("memory %d: %s %s %s" % (n, got.tmode, got.rtone, got.ctone))
 PYEOF
 # In plugedit's file the receive-only memory stays receive-only.
-"$CODEPLUG" convert chirp.csv chirp.2bi 2>err.txt || fail "CHIRP's CSV to 2bi: $(cat err.txt)"
+"$CODEPLUG" convert chirp.csv chirp.2bi --tsql-r-as-rx-tone 2>err.txt || fail "CHIRP's CSV to 2bi: $(cat err.txt)"
 "$CODEPLUG" convert chirp.2bi again.csv 2>err.txt || fail "2bi to csv: $(cat err.txt)"
-grep -q '^5,MODE 5,162.550000,off,' again.csv || fail "receive-only lost in 2bi: $(cat again.csv)"
-grep -q '^6,MODE 6,146.670000,-,0.600000,TSQL-R,88.5,100.0,' again.csv || fail "TSQL-R lost in 2bi: $(cat again.csv)"
+grep -q '^30,MODE 30,162.550000,off,' again.csv || fail "receive-only lost in 2bi: $(cat again.csv)"
+grep -q '^31,MODE 31,146.670000,-,0.600000,Cross,88.5,100.0,023,NN,023,->Tone,' again.csv ||
+  fail "receive tone lost in 2bi: $(cat again.csv)"
 
 e2e_finish "CHIRP reads codeplug's CSV, and codeplug CHIRP's"

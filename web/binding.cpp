@@ -17,7 +17,6 @@
 
 #include "codeplug/document.h"
 #include "modgen/tone.h"
-#include "modgen/print.h"
 #include "plugedit/channels.h"
 #include "web/json.h"
 

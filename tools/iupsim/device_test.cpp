@@ -359,7 +359,7 @@ TEST(DeviceFaults, ForcedCompletionCode) {
 }
 
 TEST(DeviceFaults, WrongLengthByteKeepsTheTrueResponse) {
-  for (uint8_t len : {0x00, 0xFF, 0x02, 0x30}) {
+  for (uint8_t len : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x02}, uint8_t{0x30}}) {
     Config c;
     c.faults.length = len;
     Device d(c);
@@ -462,7 +462,7 @@ TEST(DeviceRobustness, RandomBytesStayBoundedAndTheDeviceRecovers) {
     for (int round = 0; round < 2000; ++round) {
       Bytes chunk(rng() % 300);
       for (uint8_t& b : chunk) {
-        uint32_t r = rng();
+        const auto r = static_cast<uint32_t>(rng());
         b = biased && r % 4 == 0 ? (r % 8 == 0 ? 0x20 : 0x41) : static_cast<uint8_t>(r >> 8);
       }
       d.receive(chunk.data(), chunk.size());
