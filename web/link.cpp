@@ -33,10 +33,13 @@ constexpr size_t kRecords = static_cast<size_t>(modgen::kEpromModes) * modgen::k
 // Where the trace goes while an operation runs (kept in memory by pc/web).
 constexpr const char* kTracePath = "programmer-link.trace";
 
+// The macros' bodies are JavaScript, not for clang-format.
+// clang-format off
 EM_JS(void, js_link_event, (const char* json), {
   if (Module.linkEvent) Module.linkEvent(JSON.parse(UTF8ToString(json)));
 });
 EM_JS(int, js_link_cancelled, (), { return Module.linkCancel ? 1 : 0; });
+// clang-format on
 
 void event(const Obj& o) { js_link_event(o.text().c_str()); }
 
@@ -82,13 +85,19 @@ class PageReport : public modgen::EpromReport {
   void begin(char) override {}
   void end() override {}
   void transfer(char what, int mode) override {
-    event(Obj().str("type", "transfer").str("what", std::string(1, what)).num("mode", mode)
+    event(Obj()
+              .str("type", "transfer")
+              .str("what", std::string(1, what))
+              .num("mode", mode)
               .str("line", modgen::transfer_line(what, mode)));
   }
   void progress(const modgen::EpromProgress&) override {}
   void status(const modgen::StatusLine& line) override {
     last_status_ = line.model + line.completion;
-    event(Obj().str("type", "status").str("model", line.model).str("completion", line.completion)
+    event(Obj()
+              .str("type", "status")
+              .str("model", line.model)
+              .str("completion", line.completion)
               .boolean("ok", line.ok));
   }
   void message(const modgen::EpromNotice& n) override {
@@ -109,7 +118,9 @@ class PageReport : public modgen::EpromReport {
     verify_lines_ = modgen::verify_lines(v);
     event(Obj().str("type", "verified").boolean("ok", v.ok()).strs("lines", verify_lines_));
   }
-  void programmer(const std::string& name) override { event(Obj().str("type", "programmer").str("name", name)); }
+  void programmer(const std::string& name) override {
+    event(Obj().str("type", "programmer").str("name", name));
+  }
   // The page keeps the last status in view: nothing to wait for.
   void pause(int) override {}
   void user_break() override {}
@@ -185,7 +196,8 @@ void operate(const Run& r) {
 }
 
 std::string trace_name(const PageReport& r) {
-  std::string name = r.backup_name().empty() ? local_stamp_name(g_rwstat == 'R' ? "read" : "write") : r.backup_name();
+  std::string name =
+      r.backup_name().empty() ? local_stamp_name(g_rwstat == 'R' ? "read" : "write") : r.backup_name();
   return name.substr(0, name.size() - 4) + "-trace.txt";
 }
 
@@ -194,20 +206,36 @@ std::string result() {
   const PageReport& report = *g_report;
   g_trace = pc::take_memory_file(kTracePath);
   Obj o;
-  if (!g_port_error.empty()) return o.boolean("ok", false).str("port", "The programmer's port cannot be opened: " + g_port_error).text();
+  if (!g_port_error.empty())
+    return o.boolean("ok", false)
+        .str("port", "The programmer's port cannot be opened: " + g_port_error)
+        .text();
   const modgen::EpromState& st = modgen::eprom_state();
   const bool reading = g_rwstat == 'R';
-  const bool ok = !report.failed() && !st.cancelled && (reading ? st.modes_kept : report.verified() && report.verify_ok());
+  const bool ok = !report.failed() && !st.cancelled &&
+                  (reading ? st.modes_kept : report.verified() && report.verify_ok());
   std::string summary;
-  if (st.cancelled) summary = "Cancelled.";
-  else if (ok && reading) summary = "Read all 32 records.";
-  else if (ok) summary = report.verify_lines().front();
-  else if (st.type_missing) summary = "The programmer does not offer a 2716: it went round its EPROM types without one. Nothing was moved.";
-  else summary = "The operation did not go through: see the messages above.";
-  o.boolean("ok", ok).boolean("cancelled", st.cancelled).num("recordsRead", st.records_read)
-      .boolean("modesKept", st.modes_kept).boolean("typeMissing", st.type_missing)
-      .str("status", report.last_status()).str("summary", summary)
-      .strs("lines", report.lines()).strs("verify", report.verify_lines());
+  if (st.cancelled)
+    summary = "Cancelled.";
+  else if (ok && reading)
+    summary = "Read all 32 records.";
+  else if (ok)
+    summary = report.verify_lines().front();
+  else if (st.type_missing)
+    summary =
+        "The programmer does not offer a 2716: it went round its EPROM types without one. Nothing was "
+        "moved.";
+  else
+    summary = "The operation did not go through: see the messages above.";
+  o.boolean("ok", ok)
+      .boolean("cancelled", st.cancelled)
+      .num("recordsRead", st.records_read)
+      .boolean("modesKept", st.modes_kept)
+      .boolean("typeMissing", st.type_missing)
+      .str("status", report.last_status())
+      .str("summary", summary)
+      .strs("lines", report.lines())
+      .strs("verify", report.verify_lines());
   if (!report.backup_bytes().empty()) {
     g_backup = report.backup_bytes();
     // As modgen marks the backup of a write that read back otherwise.

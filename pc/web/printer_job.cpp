@@ -25,6 +25,7 @@ class MemoryJob : public PrinterJob {
     file(path_) += static_cast<char>(ch);
     return Put::Ok;
   }
+  bool flush(std::string*) override { return true; }
   CommandEnd poll_exit() override { return {}; }
   CommandEnd wait_exit(int) override { return {}; }
   CommandEnd finish(int) override { return {}; }

@@ -10,6 +10,8 @@
 
 namespace {
 
+// The macros' bodies are JavaScript, not for clang-format.
+// clang-format off
 EM_ASYNC_JS(void, js_sleep_ms, (int ms), { await new Promise((resolve) => setTimeout(resolve, ms)); });
 // The browser's own local time of t (seconds): year, month, day, hour,
 // minute, second, weekday and day of the year, as struct tm counts them.
@@ -20,6 +22,7 @@ EM_JS(void, js_local_time, (double t, int* out), {
     d.getDay(), Math.floor((d - start) / 86400000)];
   fields.forEach((v, i) => { HEAP32[(out >> 2) + i] = v; });
 });
+// clang-format on
 
 }  // namespace
 

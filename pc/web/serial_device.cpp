@@ -10,6 +10,8 @@ namespace {
 
 // Each call below is a short step of web/serial.js; only those that wait
 // for the browser (open, wait, drain, close) suspend the C++.
+// The macros' bodies are JavaScript, not for clang-format.
+// clang-format off
 EM_ASYNC_JS(int, js_serial_open, (int baud), { return await Module.webSerial.open(baud); });
 EM_ASYNC_JS(int, js_serial_wait, (int ms), { return await Module.webSerial.wait(ms); });
 EM_ASYNC_JS(void, js_serial_drain, (int ms), { await Module.webSerial.drain(ms); });
@@ -27,6 +29,7 @@ EM_JS(char*, js_serial_text, (int which), {
   stringToUTF8(s, p, n);
   return p;
 });
+// clang-format on
 
 std::string js_text(int which) {
   char* p = js_serial_text(which);
@@ -55,7 +58,8 @@ class WebSerialPort : public pc::SerialDevice {
     const std::string why = js_text(1);
     if (r == kNoPort) return fail("No port has been chosen: choose the programmer's port first.");
     if (r == kAlreadyOpen) return fail(path_ + " is already open (another operation is using it).");
-    return fail(path_ + " cannot be opened: another program may be using it, or it was unplugged (" + why + ").");
+    return fail(path_ + " cannot be opened: another program may be using it, or it was unplugged (" +
+                why + ").");
   }
   void close() override {
     if (!open_) return;
@@ -110,7 +114,8 @@ class WebSerialPort : public pc::SerialDevice {
   bool gone_now() {
     const std::string why = js_text(1);
     gone_ = true;
-    return fail(path_ + ": the device has gone (unplugged or switched off" + (why.empty() ? "" : ": " + why) + ").");
+    return fail(path_ + ": the device has gone (unplugged or switched off" +
+                (why.empty() ? "" : ": " + why) + ").");
   }
 
   bool open_ = false;
@@ -122,13 +127,17 @@ class WebSerialPort : public pc::SerialDevice {
 
 namespace pc {
 
-std::unique_ptr<SerialPort> make_serial_device(const std::string&, int) { return std::make_unique<WebSerialPort>(); }
+std::unique_ptr<SerialPort> make_serial_device(const std::string&, int) {
+  return std::make_unique<WebSerialPort>();
+}
 
 bool baud_supported(int baud) { return baud > 0 && baud <= 115200; }
 
 std::string serial_device_example() { return "the port chosen in the browser"; }
 
 // Every COM port is the chosen port unless the page maps it otherwise.
-std::string serial_device_path(int, const std::string& value) { return value.empty() ? "chosen" : value; }
+std::string serial_device_path(int, const std::string& value) {
+  return value.empty() ? "chosen" : value;
+}
 
 }  // namespace pc
