@@ -78,12 +78,11 @@ BackupResult mark_backup(const std::string& path, const char* note) {
   r.path = path;
   const size_t slash = path.find_last_of("/\\");
   r.folder = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::string ext = ".bin";
-  if (path.size() <= ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0) {
+  const std::string to = marked_name(path, note);
+  if (to.empty()) {
     r.error = "not a backup's name";
     return r;
   }
-  const std::string to = path.substr(0, path.size() - ext.size()) + "-" + note + ext;
   if (exists(to)) {
     r.error = to + " exists";
     return r;

@@ -13,4 +13,11 @@ std::string backup_name(const std::tm& local, const char* what, int k) {
   return name + ".bin";
 }
 
+std::string marked_name(const std::string& name, const char* note) {
+  const std::string ext = ".bin";
+  if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+    return {};
+  return name.substr(0, name.size() - ext.size()) + "-" + note + ext;
+}
+
 }  // namespace modgen

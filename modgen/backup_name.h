@@ -10,4 +10,10 @@ namespace modgen {
 
 std::string backup_name(const std::tm& local, const char* what, int k = 1);
 
+// A write whose read-back found the EPROM other than written says so in its
+// backup's name: x-write.bin becomes x-write-verify-failed.bin.
+constexpr const char* kVerifyFailedNote = "verify-failed";
+// name with "-note" before its ".bin"; "" when name does not end in ".bin".
+std::string marked_name(const std::string& name, const char* note);
+
 }  // namespace modgen

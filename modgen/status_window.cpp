@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modgen/backup.h"
+#include "modgen/backup_name.h"
 #include "modgen/entry.h"
 #include "modgen/eprom.h"
 #include "modgen/image.h"
@@ -256,7 +257,7 @@ void StatusWindow::verified(const VerifyResult& v) {
   const std::vector<std::string> lines = verify_lines(v);
   if (!v.ok() && !backup_path_.empty()) {
     // The backup of what was meant to be burned says that it was not.
-    const BackupResult b = mark_backup(backup_path_, "verify-failed");
+    const BackupResult b = mark_backup(backup_path_, kVerifyFailedNote);
     if (b.saved) {
       backup_path_ = b.path;
       show_backup_line(b.path);
