@@ -27,7 +27,10 @@ a terminal sends for its keys:
 - the page (build/web/syntorx.html, when built and web/node_modules is there):
   in headless chromium, page ready (navigation start to the module compiled
   and the grid drawn, median of fresh pages), one edit to the grid drawn
-  again (median and worst of 60 on a 32-mode plug), and the file's size;
+  again (median and worst of 60 on a 32-mode plug), the file's size, and its
+  programmer link at 2400 baud as modgen's above: the page writes the 32
+  modes and reads them back through the browser tests' Web Serial stand-in,
+  whose port is line.py's host end (web/bench/burn.js);
 - codeplug: conversions per second of a 32-mode raw file to every format and
   back (each a whole run of the program: start, read, write through a
   temporary file and a rename), and the start-up time of `codeplug show`
@@ -540,7 +543,8 @@ class Bench:
                              f"(logged: {' '.join(letters) or 'none'})")
         return letters
 
-    def link(self):
+    def paced_row(self, what, where, name, ev, letters, goal=1.04, extra=""):
+        """The row of a paced operation from line.py's record of the line."""
         byte_ns = 10 * 1_000_000_000 / 2400
         # After each answer modgen watches the line for a character time and
         # a half (6 ms at 2400 baud: a byte that follows back to back comes a
@@ -551,41 +555,43 @@ class Bench:
         # that keeps to it can do better than line rate plus one watch
         # between two exchanges (the last answer's watch ends after the span).
         guard_ns = (15 * 1000 // 2400) * 1_000_000
+        if not ev:
+            raise BenchError(f"{name}: nothing passed the line")
+        nbytes = sum(n for _, _, n in ev)
+        host = sum(n for _, d, n in ev if d == "h")
+        # The host's first byte was sent one byte time before it arrived.
+        span = ev[-1][0] - (ev[0][0] - byte_ns)
+        limit = nbytes * byte_ns
+        ratio = span / limit
+        # The watch after the last answer falls outside the span, which ends
+        # at the device's last byte.
+        floor = (limit + (len(letters) - 1) * guard_ns) / limit
+        # The host's turn-arounds: from the device's last byte of an answer
+        # to the host's next byte on the line, less that byte's own time.
+        # They alternate: after the length byte comes the acknowledge, after
+        # the response the next command.
+        turns = [b[0] - a[0] - byte_ns for a, b in zip(ev, ev[1:]) if a[1] == "d" and b[1] == "h"]
+
+        def avg_ms(xs):
+            return sum(xs) / len(xs) / 1e6 if xs else 0.0
+        self.row(f"programmer link at 2400 baud, time / line-rate limit: {what}", where,
+                 f"{ratio:.3f} x ({span / 1e9:.2f} s for {nbytes} B; floor {floor:.3f} x)",
+                 f"<= {goal:g} x" if goal else "", ratio <= goal if goal else None,
+                 note=f"paced {name}: {host} B sent, {nbytes - host} B received in "
+                 f"{len(letters)} exchanges ({' '.join(compact(letters))}); the host "
+                 f"turned round in {avg_ms(turns[0::2]):.2f} ms on average before an "
+                 f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command, "
+                 f"{guard_ns / 1e6:.0f} ms of it the watch over the answer: the floor "
+                 f"{floor:.3f} x is the line rate plus that watch between two exchanges, "
+                 f"{ratio / floor:.3f} x of it the rest{extra}")
+
+    def link(self):
         try:
             ops = self.link_session(paced=True)
             for name, op in zip(("write", "read"), ops):
                 letters = self.check_op(name, op)
-                ev = op["line"]
-                if not ev:
-                    raise BenchError(f"{name}: nothing passed the line")
-                nbytes = sum(n for _, _, n in ev)
-                host = sum(n for _, d, n in ev if d == "h")
-                # The host's first byte was sent one byte time before it arrived.
-                span = ev[-1][0] - (ev[0][0] - byte_ns)
-                limit = nbytes * byte_ns
-                ratio = span / limit
-                floor = (limit + (len(letters) - 1) * guard_ns) / limit
-                # The host's turn-arounds: from the device's last byte of an
-                # answer to the host's next byte on the line, less that byte's
-                # own time. They alternate: after the length byte comes the
-                # acknowledge, after the response the next command.
-                turns = [b[0] - a[0] - byte_ns for a, b in zip(ev, ev[1:])
-                         if a[1] == "d" and b[1] == "h"]
-
-                def avg_ms(xs):
-                    return sum(xs) / len(xs) / 1e6 if xs else 0.0
                 what = "write all 32 modes, read back" if name == "write" else "read all 32 modes"
-                self.row(f"programmer link at 2400 baud, time / line-rate limit: {what}",
-                         "modgen + iupsim --pace --strict",
-                         f"{ratio:.3f} x ({span / 1e9:.2f} s for {nbytes} B; floor {floor:.3f} x)",
-                         "<= 1.04 x", ratio <= 1.04,
-                         note=f"paced {name}: {host} B sent, {nbytes - host} B received in "
-                         f"{len(letters)} exchanges ({' '.join(compact(letters))}); the host "
-                         f"turned round in {avg_ms(turns[0::2]):.2f} ms on average before an "
-                         f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command, "
-                         f"{guard_ns / 1e6:.0f} ms of it the watch over the answer: the floor "
-                         f"{floor:.3f} x is the line rate plus that watch between two exchanges, "
-                         f"{ratio / floor:.3f} x of it the rest")
+                self.paced_row(what, "modgen + iupsim --pace --strict", name, op["line"], letters)
         except (BenchError, OSError) as e:
             self.failed("programmer link at 2400 baud", "modgen + iupsim --pace", str(e))
         try:
@@ -690,6 +696,33 @@ class Bench:
         edit = statistics.median(d["edits"])
         self.row("one edit to the grid drawn again", f"{where}, {d['rows']} modes (median of 60)",
                  f"{edit:.1f} ms (max {max(d['edits']):.1f})", "<= 16 ms", edit <= 16)
+        if plug:
+            self.web_link(plug)
+
+    def web_link(self, plug):
+        """The page writes the 32 modes through Web Serial (the tests'
+        stand-in, its port the line's host end) and reads them back."""
+        what = "write all 32 modes, read back"
+        where = "the page + iupsim --pace --strict"
+        try:
+            r = subprocess.run(["node", "web/bench/burn.js", self.iupsim, self.work, plug],
+                               capture_output=True, text=True, timeout=300)
+            if r.returncode != 0:
+                raise BenchError((r.stderr.strip().splitlines() or ["node failed"])[-1])
+            d = json.loads(r.stdout.strip().splitlines()[-1])
+            if not d["ok"]:
+                raise BenchError(f"the page's write did not go through: {d['summary']}")
+            if d["letters"].count("P") != 32:
+                raise BenchError(f"{d['letters'].count('P')} \"P\" commands, want 32")
+            ev = [(int(t), k, n) for t, k, n in d["events"]]
+            # No goal: each turn-round also crosses the tests' stand-in twice
+            # (the page to node and back through puppeteer), which a
+            # browser's own Web Serial does not.
+            self.paced_row(what, where, "write (the page)", ev, d["letters"], goal=None,
+                           extra="; each turn-round includes two hops through puppeteer between "
+                           "the page and the line (the tests' Web Serial stand-in)")
+        except (BenchError, OSError, subprocess.TimeoutExpired, ValueError) as e:
+            self.failed(f"programmer link at 2400 baud, time / line-rate limit: {what}", where, str(e))
 
     def memory(self):
         for name in ("modgen", "plugedit", "iupsim"):

@@ -1143,6 +1143,30 @@ std::string Document::set_modes(std::string_view text) {
   return {};
 }
 
+void Document::take_eprom(const uint8_t* records) {
+  const bool plugedit = edit_layout() == Layout::Plugedit;
+  const int kept = counted() ? mode_count() : kModes;
+  std::vector<uint8_t> data(records, records + kRawBytes);
+  Options options;
+  if (plugedit) {
+    data.push_back(0);  // a .2BI file's trailing byte
+    options.layout = Layout::Plugedit;
+  }
+  Input in;
+  choice_.clear();
+  read_input(plugedit ? "EPROM.2BI" : "EPROM.RAW", data, options, in);
+  doc_ = State{};
+  doc_.in = std::move(in);
+  doc_.options = options;
+  if (!plugedit && kept < kModes) {
+    std::vector<uint8_t>& bytes = doc_.in.module.bytes;
+    doc_.beyond.assign(bytes.begin() + static_cast<long>(kRec * static_cast<size_t>(kept)), bytes.end());
+    bytes.resize(kRec * static_cast<size_t>(kept));
+    decode_again();
+  }
+  start_clean();
+}
+
 EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   EditResult r;
   Plug pasted;

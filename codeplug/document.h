@@ -127,6 +127,12 @@ class Document {
 
   // NUMBER OF MODES, as modgen's main menu takes it ("" or why not).
   std::string set_modes(std::string_view text);
+  // The 32 records read from the EPROM (kRawBytes) become the plug, as modgen
+  // reads them into its modes: a plugedit plug as plugedit's file of them,
+  // any other as modgen's raw records with its number of modes kept (the
+  // records beyond it come back when the number grows). Nothing is unsaved
+  // then: the EPROM holds it.
+  void take_eprom(const uint8_t* records);
   // CHIRP CSV rows pasted from mode `at` on, each through the layout's
   // writer; a row the layout cannot hold refuses the whole paste.
   EditResult paste_csv(int at, std::string_view text, int& rows);

@@ -162,6 +162,28 @@ TEST(Document, TheNumberOfModesKeepsTheRecordsBeyondIt) {
   EXPECT_NE(d.set_modes("33"), "");
 }
 
+TEST(Document, RecordsReadFromTheEpromBecomeThePlugInItsLayout) {
+  std::vector<uint8_t> records(kRawBytes);
+  for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<uint8_t>(i * 7);
+  Document d;  // 16 modes
+  d.edit(1, "rx", "146.52");
+  d.take_eprom(records.data());
+  View v = d.view();
+  EXPECT_EQ(v.name, "EPROM.RAW");
+  EXPECT_EQ(v.modes, 16) << "modgen's number of modes stays";
+  EXPECT_FALSE(v.dirty);
+  EXPECT_FALSE(v.can_undo);
+  EXPECT_EQ(d.set_modes("32"), "");
+  EXPECT_EQ(saved(d), records);
+  Document p = plugedit_doc();
+  p.take_eprom(records.data());
+  v = p.view();
+  EXPECT_EQ(v.layout, Layout::Plugedit);
+  std::vector<uint8_t> file = records;
+  file.push_back(0);
+  EXPECT_EQ(saved(p, Format::Bi2), file);
+}
+
 TEST(Document, PlugeditChannelsAreEditedWithPlugeditsEncoder) {
   Document d = plugedit_doc();
   ASSERT_EQ(d.view().layout, Layout::Plugedit);

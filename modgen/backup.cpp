@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "modgen/backup_name.h"
 #include "pc/clock.h"
 #include "pc/environment.h"
 #include "pc/files.h"
@@ -55,16 +56,13 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
   const std::time_t now = static_cast<std::time_t>(pc::clock().calendar_seconds());
   std::tm tm {};
   localtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H%M%S", &tm);
-  const std::string stem = dir + "/" + stamp + "-" + what;
-  r.path = stem + ".bin";
+  r.path = dir + "/" + backup_name(tm, what);
   for (int k = 2; exists(r.path); ++k) {
     if (k > 999) {
       r.error = "too many backups in the same second";
       return r;
     }
-    r.path = stem + "-" + std::to_string(k) + ".bin";
+    r.path = dir + "/" + backup_name(tm, what, k);
   }
   pc::SaveFile f(r.path);
   if (!f.write(data, n) || !f.commit()) {
@@ -80,12 +78,11 @@ BackupResult mark_backup(const std::string& path, const char* note) {
   r.path = path;
   const size_t slash = path.find_last_of("/\\");
   r.folder = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::string ext = ".bin";
-  if (path.size() <= ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0) {
+  const std::string to = marked_name(path, note);
+  if (to.empty()) {
     r.error = "not a backup's name";
     return r;
   }
-  const std::string to = path.substr(0, path.size() - ext.size()) + "-" + note + ext;
   if (exists(to)) {
     r.error = to + " exists";
     return r;

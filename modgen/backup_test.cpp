@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modgen/backup_name.h"
 #include "modgen/eprom.h"
 #include "modgen/image.h"
 #include "modgen/status_window.h"
@@ -78,6 +79,19 @@ TEST_F(Backups, WritesAndReadsEachLeaveTheir32Records) {
   EXPECT_EQ(run_screen("3{Enter}", [] { program_raw_data(1); }), 0);
   EXPECT_EQ(run_screen("3{Enter}", [] { read_programmer(1); }), 0);
   EXPECT_EQ(files().size(), 4u);
+}
+
+// The name alone, as the page names its downloads: the fields in order.
+TEST(BackupName, LocalTimeThenTheOperation) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 4;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 7;
+  EXPECT_EQ(backup_name(t, "write"), "2026-12-04T090507-write.bin");
+  EXPECT_EQ(backup_name(t, "read", 2), "2026-12-04T090507-read-2.bin");
 }
 
 // A write whose read-back differs (a stuck bit in the EPROM) keeps that in

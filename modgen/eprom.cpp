@@ -164,16 +164,24 @@ bool read_record(uint8_t mode, char what, uint8_t* dest) {
   return true;
 }
 
+// The watcher asked to stop: the exchange before is over, nothing of the
+// next has gone out.
+bool cancelled() {
+  if (!g_op.cancelled && report().cancel_requested()) g_op.cancelled = true;
+  return g_op.cancelled;
+}
+
 // Modes 0 to count - 1 one after the other, whatever the outcome of each,
 // then "F". When every mode went through, the modes are kept there.
 void transfer_whole(int count, void (*transfer)(uint8_t)) {
   g_op.every_mode_ok = true;
   for (int m = 0; m < count && !stopped(); ++m) {
+    if (cancelled()) break;
     report().progress({m + 1, count, kRecordBytes * m, kRecordBytes * count});
     transfer(static_cast<uint8_t>(m));
     report().progress({m + 1, count, kRecordBytes * (m + 1), kRecordBytes * count});
   }
-  g_op.modes_kept = !stopped() && finish() != -1 && g_op.every_mode_ok;
+  g_op.modes_kept = !stopped() && finish() != -1 && g_op.every_mode_ok && !g_op.cancelled;
 }
 
 }  // namespace
@@ -195,6 +203,11 @@ std::vector<std::string> verify_lines(const VerifyResult& v) {
   if (v.unread > 0)
     lines.push_back(modes(v.unread) + (v.unread == 1 ? " was" : " were") + " not read back.");
   return lines;
+}
+
+std::vector<std::string> timeout_cause(const EpromNotice& n) {
+  if (n.answered) return {"Bad answer on " + n.device + ".", "More or fewer bytes came than the answer should have."};
+  return {"No answer on " + n.device + ".", "Programmer off? Wrong port? Another program reading it?"};
 }
 
 std::string transfer_line(char what, int mode) {
@@ -237,7 +250,7 @@ void init_eprom(int flag, char rwstat, const EpromJob& job, EpromReport& r, std:
 int e_menu(int flag, char rwstat) {
   report().begin(rwstat == 'R' ? 'R' : 'W');
   reset_protocol();
-  const int r = rwstat == 'R' ? read_eprom(flag) : write_eprom(flag);
+  const int r = rwstat == 'R' ? read_eprom(flag) : rwstat == 'V' ? compare_eprom() : write_eprom(flag);
   if (r != -1) report().pause(kLastStatusMs);
   report().end();
   return r;
@@ -248,7 +261,7 @@ int write_eprom(int flag) {
   if (flag == 0) {
     backup("write");
     write_whole_eprom();
-    if (stopped() || checkforblank() == -1 || timed_out()) return -1;
+    if (stopped() || g_op.cancelled || checkforblank() == -1 || timed_out()) return -1;
     verify_eprom(0, g_op.job.modes);
     // What the read-back came to stays readable, as a status does.
     return g_op.verify_ran ? 0 : -1;
@@ -279,6 +292,12 @@ int read_eprom(int flag) {
   return st;
 }
 
+int compare_eprom() {
+  if (checkforsocket(g_op.job.chiptype.c_str()) == -1 || timed_out()) return -1;
+  verify_eprom(0, g_op.job.modes);
+  return g_op.verify_ran ? 0 : -1;
+}
+
 void write_whole_eprom() { transfer_whole(g_op.job.modes, write_eprom_mode); }
 void read_whole_eprom() { transfer_whole(kEpromModes, read_eprom_mode); }
 
@@ -307,6 +326,7 @@ void verify_eprom(int from, int to) {
   VerifyResult v;
   const int count = to - from;
   for (int m = from; m < to && !stopped(); ++m) {
+    if (cancelled()) break;
     if (count > 1) report().progress({m - from + 1, count, kRecordBytes * (m - from), kRecordBytes * count});
     uint8_t back[kRecordBytes];
     if (!read_record(static_cast<uint8_t>(m), 'V', back)) {
@@ -330,7 +350,7 @@ void verify_eprom(int from, int to) {
   }
   if (stopped()) return;
   finish();
-  if (stopped()) return;
+  if (stopped() || g_op.cancelled) return;
   g_op.verify_ran = true;
   g_op.verify = v;
   if (!v.ok()) g_op.modes_kept = false;
@@ -356,13 +376,17 @@ int checkforsocket(const char* epromtype) {
     // round when the next one comes.
     const std::string name = len >= 10 ? std::string(reinterpret_cast<const char*>(buf + 2), 8) : "";
     if (name == wanted) return 0;
-    if (have_first && name == first) return -1;
+    if (have_first && name == first) {
+      g_op.type_missing = true;
+      return -1;
+    }
     if (!have_first) {
       first = name;
       have_first = true;
     }
     if (exchange('S', buf) == -1) return 0;
   }
+  g_op.type_missing = true;
   return -1;
 }
 

@@ -49,6 +49,8 @@ struct EpromState {
   bool every_mode_ok = true;  // every mode of a whole transfer went through
   bool modes_kept = false;    // the whole transfer went through (and, writing, was verified)
   int records_read = 0;       // records that came in whole from the programmer
+  bool cancelled = false;     // the watcher asked to stop (cancel_requested)
+  bool type_missing = false;  // the programmer went round its types without the job's
   bool verify_ran = false;
   VerifyResult verify;        // the last read-back of what was written
 };
@@ -68,6 +70,9 @@ int e_menu(int flag, char rwstat);
 // -1 when nothing worth pausing for happened.
 int write_eprom(int flag);
 int read_eprom(int flag);
+// Reads back the job's modes in use and compares them with its records,
+// writing nothing (rwstat 'V').
+int compare_eprom();
 void write_whole_eprom();  // modes 0 to modes - 1, then "F"
 void read_whole_eprom();   // records 0 to 31, then "F"; the number of modes stays
 void write_eprom_mode(uint8_t mode);

@@ -98,7 +98,17 @@ class EpromReport {
   // A Ctrl-Break cut a wait on the line short: the program's own handler
   // runs here. The operation stops either way.
   virtual void user_break() = 0;
+  // Asked before each mode of a transfer or read-back: true ends the
+  // transfer there, between two exchanges, so that the programmer is in
+  // step; "F" still goes out, and nothing follows it.
+  virtual bool cancel_requested() { return false; }
 };
+
+// A time-out's two further lines: where the answer should have come from,
+// and the likely causes ("No answer on /dev/ttyUSB0." and "Programmer off?
+// Wrong port? Another program reading it?"), or, when bytes did come, that
+// the answer was of the wrong size.
+std::vector<std::string> timeout_cause(const EpromNotice& n);
 
 // "Writing Mode 3", "Reading Mode 3", "Verifying Mode 3" (what: 'W', 'R', 'V').
 std::string transfer_line(char what, int mode);

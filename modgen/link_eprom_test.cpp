@@ -54,6 +54,7 @@ class RecordingReport : public EpromReport {
   void programmer(const std::string& name) override { add("programmer " + name); }
   void pause(int ms) override { add("pause " + std::to_string(ms)); }
   void user_break() override { add("break"); }
+  bool cancel_requested() override { return cancel_after > 0 && count("Writing Mode") >= cancel_after; }
 
   bool seen(const std::string& text) const {
     for (const std::string& e : events)
@@ -70,6 +71,7 @@ class RecordingReport : public EpromReport {
   std::vector<EpromNotice> messages;
   VerifyResult verify;
   int32_t answer = -1;
+  int cancel_after = 0;  // asks to stop once this many modes have gone out
 
  private:
   void add(std::string e) { events.push_back(std::move(e)); }
@@ -153,6 +155,35 @@ TEST_F(Link, AWholeWriteAsReported) {
   EXPECT_TRUE(eprom_state().modes_kept);
   EXPECT_EQ(eprom(0, 256), mine(0, 256));
   EXPECT_EQ(com().dev, nullptr) << "the port is closed after the operation";
+}
+
+// A watcher that asks to stop gets it between two modes: "F" ends the
+// transfer, nothing follows, the programmer is in step for the next one. The
+// read-back alone ('V') writes nothing; a type the programmer does not offer
+// is said so in the state.
+TEST_F(Link, CancelBetweenModesReadBackAloneAndAMissingType) {
+  for (bool strict : {false, true}) {
+    iup::Config cfg;
+    cfg.strict = strict;
+    plug(cfg);
+    RecordingReport r;
+    r.cancel_after = 3;
+    init_eprom(0, 'W', job(), r);
+    EXPECT_TRUE(eprom_state().cancelled);
+    EXPECT_FALSE(eprom_state().modes_kept);
+    EXPECT_EQ(dev->take_log(), plus(kSelect, plus(transfers('P', 3), {"F"})));
+    EXPECT_FALSE(r.seen("verified"));
+    const RecordingReport v = run(0, 'V');
+    EXPECT_EQ(dev->take_log(), plus({"C", "V"}, plus(transfers('R', 16), {"F"})));
+    EXPECT_TRUE(v.seen("verified Verify failed: 13 of 16 modes differ.")) << "modes 4-16 were never written";
+    EXPECT_FALSE(eprom_state().type_missing);
+  }
+  iup::Config cfg;
+  cfg.types = {"2732", "2764"};
+  plug(cfg);
+  run(0, 'W');
+  EXPECT_TRUE(eprom_state().type_missing);
+  EXPECT_EQ(dev->take_log(), (Log{"C", "V", "S", "V", "S", "V"}));
 }
 
 // One mode by number: the question goes through the report.

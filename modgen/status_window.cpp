@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modgen/backup.h"
+#include "modgen/backup_name.h"
 #include "modgen/entry.h"
 #include "modgen/eprom.h"
 #include "modgen/image.h"
@@ -106,11 +107,11 @@ void open_dumping(int x, const char* text) {
 // that did come mean the programmer answered, with more or fewer bytes than
 // the wait was for: "No answer" would send the user to the wrong cause.
 void show_timeout_cause(const EpromNotice& n) {
+  const std::vector<std::string> cause = timeout_cause(n);
   ui::w_xy(1, 3);
-  ui::w_puts(shorten_middle((n.answered ? "Bad answer on " : "No answer on ") + n.device + ".", kWidth).c_str());
+  ui::w_puts(shorten_middle(cause[0], kWidth).c_str());
   ui::w_xy(1, 4);
-  ui::w_puts(n.answered ? "More or fewer bytes came than the answer should have."
-                        : "Programmer off? Wrong port? Another program reading it?");
+  ui::w_puts(cause[1].c_str());
 }
 
 // A message in window 0 at (x, y), a second line below it when given, then
@@ -256,7 +257,7 @@ void StatusWindow::verified(const VerifyResult& v) {
   const std::vector<std::string> lines = verify_lines(v);
   if (!v.ok() && !backup_path_.empty()) {
     // The backup of what was meant to be burned says that it was not.
-    const BackupResult b = mark_backup(backup_path_, "verify-failed");
+    const BackupResult b = mark_backup(backup_path_, kVerifyFailedNote);
     if (b.saved) {
       backup_path_ = b.path;
       show_backup_line(b.path);

@@ -183,6 +183,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_set_modes(const char* text) {
   return done(Obj().boolean("ok", reason.empty()).str("reason", reason).raw("state", state_json()).text());
 }
 
+// The 32 records (512 bytes) read from the EPROM become the plug.
+EMSCRIPTEN_KEEPALIVE const char* web_take_eprom(const uint8_t* records) {
+  doc.take_eprom(records);
+  return done(state_json());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* web_undo() {
   doc.undo();
   return done(state_json());

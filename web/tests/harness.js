@@ -30,9 +30,10 @@ export async function launch() {
 }
 
 // A page on the built file, with what it asked of the network and the
-// errors it printed.
-export async function openPage(browser, viewport = { width: 1280, height: 800 }, url = pathToFileURL(pagePath).href) {
+// errors it printed; setup(page) runs before the page is loaded.
+export async function openPage(browser, viewport = { width: 1280, height: 800 }, url = pathToFileURL(pagePath).href, setup = null) {
   const page = await browser.newPage();
+  if (setup) await setup(page);
   await page.setViewport(viewport);
   const log = { requests: [], errors: [] };
   page.on("request", (r) => log.requests.push(r.url()));
