@@ -50,64 +50,7 @@ std::string column_set_counts() {
   return t;
 }
 
-// ---- text --------------------------------------------------------------------
-
-// Whether the bytes are UTF-8: no stray continuation byte, no overlong form,
-// no surrogate, nothing above U+10FFFF.
-bool is_utf8(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size()) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    int more;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xC2 && c <= 0xDF) more = 1, cp = c & 0x1Fu;
-    else if (c >= 0xE0 && c <= 0xEF) more = 2, cp = c & 0x0Fu;
-    else if (c >= 0xF0 && c <= 0xF4) more = 3, cp = c & 0x07u;
-    else return false;
-    if (i + static_cast<size_t>(more) >= t.size()) return false;
-    for (int k = 1; k <= more; ++k) {
-      const auto d = static_cast<unsigned char>(t[i + static_cast<size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3Fu);
-    }
-    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}
-
-// Windows-1252 at 80h-9Fh, where Latin-1 has control codes: what a
-// spreadsheet that writes "Latin-1" writes there. Its five unused codes stay
-// those control codes.
-constexpr uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string latin1_to_utf8(std::string_view t) {
-  std::string out;
-  out.reserve(t.size() + t.size() / 8);
-  for (char ch : t) {
-    const auto c = static_cast<unsigned char>(ch);
-    const uint32_t cp = c >= 0x80 && c < 0xA0 ? kCp1252[c - 0x80] : c;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+// ---- free text ---------------------------------------------------------------
 
 // What a spreadsheet runs as a formula when a cell begins with it.
 bool formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
@@ -635,12 +578,6 @@ bool is_header(const Record& r) {
 Sheet read_sheet(std::string_view text, const CsvOptions& o) {
   Sheet sh;
   text = strip_bom(text);
-  std::string utf8;
-  if (!is_utf8(text)) {
-    utf8 = latin1_to_utf8(text);
-    text = utf8;
-    sh.notes.emplace_back("the text is not UTF-8: read as Latin-1 (Windows-1252) and kept as UTF-8");
-  }
   char sep = csv_separator(text);
   std::vector<Record> recs;
   std::vector<std::string> header;

@@ -17,10 +17,9 @@
 // the radio cannot mute on a tone. Earlier releases wrote TSQL-R for a
 // receive tone alone; CsvOptions::tsql_r_as_rx_tone reads such files.
 //
-// Text: a file that is not UTF-8 is read as Latin-1 (Windows-1252) and
-// turned into UTF-8 whole, with a note; CSV is always written as UTF-8, so
-// that what is read from one file and pasted from another is never a mix.
-// Name, Comment and Skip are kept as written, spaces included. A free-text
+// Text passes through as bytes, in whatever encoding the file has (the
+// page's document puts what is typed into the file's encoding). Name,
+// Comment and Skip are kept as written, spaces included. A free-text
 // cell that begins with =, +, -, @, a tab or a CR (what a spreadsheet runs
 // as a formula) is written after an apostrophe, and the reader takes one
 // such apostrophe away again; CHIRP's reader keeps it as part of the text.

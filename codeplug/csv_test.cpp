@@ -554,37 +554,7 @@ TEST(CsvPaste, RowsWithoutAHeaderByTheirNumberOfCells) {
             "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column");
 }
 
-// A file that is not UTF-8 is Latin-1 (as Windows writes it) whole, and
-// becomes UTF-8 whole; UTF-8 stays as it is.
-TEST(CsvText, Latin1BecomesUtf8InTheWholeFile) {
-  struct Case {
-    std::string name, comment, want_name, want_comment;
-    bool note;
-  } cases[] = {
-      {"M\xF6" "dling", "Stra\xDF" "e", "M\xC3\xB6" "dling", "Stra\xC3\x9F" "e", true},
-      {"\x80 5", "\x93q\x94", "\xE2\x82\xAC 5", "\xE2\x80\x9Cq\xE2\x80\x9D", true},
-      {"M\xC3\xB6" "dling", "\xE2\x82\xAC", "M\xC3\xB6" "dling", "\xE2\x82\xAC", false},
-      // One stray byte makes the file Latin-1: its UTF-8 is read so too, never a mix.
-      {"M\xC3\xB6", "\xFF", "M\xC3\x83\xC2\xB6", "\xC3\xBF", true},
-  };
-  for (const auto& c : cases) {
-    Plug p;
-    const CsvRead r = plug_from_csv(kChirpHeader14 + "1," + c.name + ",146.52,,0,,88.5,88.5,023,NN,FM,5.00,," +
-                                        c.comment + "\r\n",
-                                    false, p);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(p.modes[0].name, c.want_name);
-    EXPECT_EQ(p.modes[0].comment, c.want_comment);
-    EXPECT_EQ(r.notes.size(), c.note ? 1u : 0u);
-    if (c.note) {
-      EXPECT_EQ(r.notes[0], "the text is not UTF-8: read as Latin-1 (Windows-1252) and kept as UTF-8");
-    }
-    const std::string csv = plug_to_csv(p);
-    EXPECT_NE(csv.find(c.want_name), std::string::npos) << "written as UTF-8";
-  }
-}
-
-// Name, Comment and Skip come back as written, spaces and all; a cell a
+// Name, Comment and Skip come back as written, spaces and bytes and all; a cell a
 // spreadsheet would run as a formula is written after an apostrophe that
 // the reader takes away, while Duplex keeps CHIRP's + and -.
 TEST(CsvText, FreeTextIsKeptAndNeverAFormula) {
@@ -596,6 +566,7 @@ TEST(CsvText, FreeTextIsKeptAndNeverAFormula) {
       {"'=x", "''-y", "''=x", "'''-y tot=8"},
       {" PMR 01", "two  spaces ", " PMR 01", "two  spaces  tot=8"},
       {"it's", "a-b", "it's", "a-b tot=8"},
+      {"M\xF6" "dling", "Stra\xDF" "e", "M\xF6" "dling", "Stra\xDF" "e tot=8"},  // Latin-1 bytes pass through
       {"", "", "MODE 1", "tot=8"},
   };
   for (const auto& c : cases) {

@@ -147,15 +147,13 @@ grep -q '^31,MODE 31,146.670000,-,0.600000,Cross,88.5,100.0,023,NN,023,->Tone,' 
 
 # Free text: a Name or Comment a spreadsheet would run as a formula is
 # written after an apostrophe (CHIRP keeps it as part of the text), while
-# Duplex keeps CHIRP's + and -; a Latin-1 file comes out as UTF-8.
+# Duplex keeps CHIRP's + and -; the text's bytes pass through.
 printf 'Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\r\n' >text.csv
 printf '1,=1+1,146.940000,-,0.600000,,88.5,88.5,023,NN,FM,5.00,,-5 dB\r\n' >>text.csv
-printf '2,M\366dling,147.000000,+,0.600000,,88.5,88.5,023,NN,FM,5.00,,@home\r\n' >>text.csv
+printf '2,M\303\266dling,147.000000,+,0.600000,,88.5,88.5,023,NN,FM,5.00,,@home\r\n' >>text.csv
 "$CODEPLUG" convert text.csv text-out.csv 2>err.txt || fail "csv to csv: $(cat err.txt)"
-grep -q "not UTF-8: read as Latin-1 (Windows-1252) and kept as UTF-8" err.txt || fail "Latin-1 not named: $(cat err.txt)"
-iconv -f UTF-8 -t UTF-8 text-out.csv >/dev/null 2>&1 || fail "not UTF-8: $(od -c text-out.csv | head)"
 grep -q "^1,'=1+1,146.940000,-,0.600000,.*,'-5 dB tot=" text-out.csv || fail "formula cells: $(cat text-out.csv)"
-grep -q "^2,Mödling,147.000000,+,0.600000,.*,'@home tot=" text-out.csv || fail "Latin-1 name: $(cat text-out.csv)"
+grep -q "^2,Mödling,147.000000,+,0.600000,.*,'@home tot=" text-out.csv || fail "the name: $(cat text-out.csv)"
 "$CODEPLUG" convert text-out.csv again-text.csv 2>err.txt && cmp -s text-out.csv again-text.csv ||
   fail "our CSV does not read back as itself: $(diff text-out.csv again-text.csv)"
 LC_ALL=C.UTF-8 "$PY" - text-out.csv <<'PYEOF' || fail "CHIRP does not read our free text: $(cat text-out.csv)"
