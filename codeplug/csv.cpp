@@ -547,7 +547,7 @@ struct Good {
 // One data row of a text, read or not.
 struct SheetRow {
   int row = 0;
-  std::string location, name;  // the cells as written
+  std::string location, name, frequency;  // the cells as written
   std::string why;             // "" when it was read
   bool tsql_r = false;         // refused as TSQL-R
   Good good;                   // when it was read
@@ -557,7 +557,18 @@ struct Sheet {
   std::string error;  // the text as a whole cannot be read
   std::vector<SheetRow> rows;
   std::vector<std::string> notes;
+  std::vector<std::string> unread;
 };
+
+// The columns the reader reads, and those that matter only beside a DCS
+// tone mode, which is refused and named by itself.
+bool read_column(const std::string& name) {
+  static const char* const kRead[] = {"Location", "Name",      "Frequency", "Duplex",   "Offset",
+                                      "Tone",     "rToneFreq", "cToneFreq", "CrossMode", "Mode",
+                                      "TStep",    "Skip",      "Comment",   "DtcsCode", "DtcsPolarity",
+                                      "RxDtcsCode"};
+  return std::find(std::begin(kRead), std::end(kRead), name) != std::end(kRead);
+}
 
 // The number of cells of the text's first record when split at `sep`.
 size_t first_record_cells(std::string_view t, char sep) {
@@ -628,12 +639,16 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
     return it == header.end() || k >= rec.fields.size() ? std::string() : rec.fields[k];
   };
   std::map<int64_t, int> rows_of;
+  std::vector<bool> unread(header.size(), false);
   for (size_t i = first; i < recs.size(); ++i) {
     const Record& rec = recs[i];
     SheetRow row;
     row.row = rec.row;
     row.location = trim(cell_of(rec, "Location"));
     row.name = free_text_of_cell(cell_of(rec, "Name"));
+    row.frequency = trim(cell_of(rec, "Frequency"));
+    for (size_t c = 0; c < header.size() && c < rec.fields.size(); ++c)
+      if (!read_column(header[c]) && !trim(rec.fields[c]).empty()) unread[c] = true;
     if (rec.fields.size() < header.size()) {
       row.why = std::to_string(rec.fields.size()) + " fields, " + (first ? "the header has " : "the first row has ") +
                 std::to_string(header.size());
@@ -653,6 +668,8 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
     }
     sh.rows.push_back(std::move(row));
   }
+  for (size_t c = 0; c < header.size(); ++c)
+    if (unread[c]) sh.unread.push_back(header[c]);
   return sh;
 }
 
@@ -799,6 +816,7 @@ CsvRead plug_from_csv(std::string_view text, const CsvOptions& o, Plug& out) {
     good.resize(kModes);
   }
   r.notes = std::move(sh.notes);
+  r.unread = std::move(sh.unread);
   place(good, placing, " (--tsql-r-as-rx-tone)", out, r.notes, r.renumbered);
   r.ok = true;
   return r;
@@ -820,6 +838,7 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
     info.row = row.row;
     info.location = row.location;
     info.name = row.name;
+    info.frequency = row.frequency;
     info.can_hold = row.why.empty();
     info.why = row.why;
     info.tsql_r = row.tsql_r;
@@ -857,6 +876,7 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
   for (const size_t i : take) good.push_back(sh.rows[i].good);
   const Placing placing = placing_of(good, o.in_order);
   res.notes = std::move(sh.notes);
+  res.unread = std::move(sh.unread);
   const std::vector<int> modes = place(good, placing, "", out, res.notes, res.renumbered);
   std::vector<bool> taken(sh.rows.size(), false);
   for (size_t k = 0; k < take.size(); ++k) {

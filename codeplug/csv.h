@@ -48,6 +48,10 @@ struct CsvRead {
   std::vector<std::string> skipped;  // with skip_bad: one line per row left out
   std::vector<std::string> notes;    // references to Locations without a row, readings named
   std::string renumbered;            // how rows became modes, when not by Location
+  // Columns with text in some row that the reader has no use for (Power,
+  // CHIRP's D-STAR columns, a column of its own), in the header's order;
+  // for a caller that names what it drops.
+  std::vector<std::string> unread;
 };
 
 // The Location is the mode number, the knob position on the radio:
@@ -70,8 +74,9 @@ inline CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
 // One row of the file with a Frequency, and what became of it.
 struct CsvRowInfo {
   int row = 0;            // the file's row (1 is the header)
-  std::string location;   // the Location and Name cells as written
+  std::string location;   // the Location, Name and Frequency cells as written
   std::string name;
+  std::string frequency;
   bool can_hold = false;  // the radio can hold it: it may be chosen
   bool chosen = false;    // among the modes, as mode `mode`
   int mode = 0;
@@ -85,7 +90,8 @@ struct CsvOpen {
   std::vector<CsvRowInfo> rows;    // in the file's order
   std::vector<std::string> notes;  // as CsvRead's
   std::string renumbered;
-  int can_hold = 0;                // rows the radio can hold
+  std::vector<std::string> unread;  // as CsvRead's
+  int can_hold = 0;                 // rows the radio can hold
 };
 
 // A real CHIRP export as the radio can hold it: rows the reader cannot take

@@ -426,6 +426,7 @@ TEST(CsvOpen, ARealExportOpensWhatTheRadioHoldsAndListsTheRest) {
     ASSERT_NE(it, out.end()) << "row " << want.row;
     EXPECT_EQ((*it)->location, want.location);
     EXPECT_EQ((*it)->name, want.name);
+    EXPECT_EQ((*it)->frequency, want.row == 7 ? "446.006250" : "146." + std::to_string(100 + 5 * (want.row - 2)));
     EXPECT_EQ((*it)->why.substr(0, want.why.size()), want.why) << (*it)->why;
     EXPECT_EQ((*it)->can_hold, want.row >= 39) << want.row;
     EXPECT_EQ((*it)->tsql_r, want.row == 13);
@@ -448,6 +449,7 @@ TEST(CsvOpen, ARealExportOpensWhatTheRadioHoldsAndListsTheRest) {
       EXPECT_EQ(p.modes[static_cast<size_t>(r.mode - 1)].name, r.name);
     }
   }
+  EXPECT_TRUE(o.unread.empty()) << "CHIRP's DCS columns are read with the tone mode";
   // plugedit's layout holds the receive-only row.
   o = open_csv(text, {}, Layout::Plugedit, {}, p);
   EXPECT_EQ(o.can_hold, 36);
@@ -545,6 +547,16 @@ TEST(CsvPaste, RowsWithoutAHeaderByTheirNumberOfCells) {
     EXPECT_EQ(m.comment, "note") << c.text;
     EXPECT_EQ(m.row, 1) << "the first row pasted is row 1";
   }
+  // What the reader has no use for is named by its column.
+  CsvOptions paste;
+  paste.headerless = true;
+  Plug q;
+  const CsvRead unread = plug_from_csv(
+      "7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,note,,,,\r\n"
+      "8,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,,note,CQCQCQ,,,\r\n",
+      paste, q);
+  ASSERT_TRUE(unread.ok) << unread.error;
+  EXPECT_EQ(unread.unread, (std::vector<std::string>{"Power", "URCALL"}));
   // With a header the header decides; a file needs one.
   Plug p;
   CsvOptions o;
