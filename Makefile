@@ -71,11 +71,17 @@ test-windows: release
 dist-windows: windows
 	bash tools/dist-windows.sh build/windows
 
-# The code-plug page build/web/syntorx.html (Debian's emscripten), and its
+# The code-plug page build/web/syntorx.html: codeplug's core built by
+# Debian's emscripten (emcmake: CMake with em++ as the compiler), and its
 # tests in headless chromium (web/tests, node's test runner), which compare
-# its saves with the release build's codeplug.
+# its saves with the release build's codeplug. Emscripten's tools need
+# Debian's node modules (acorn) when node is another.
 web:
-	bash web/build.sh build/web $(JOBS)
+	@command -v emcmake >/dev/null || { echo "web: emcmake not found (apt-get install emscripten)" >&2; exit 1; }
+	NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} emcmake $(CMAKE) -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DWERROR=ON -DBUILD_TESTING=OFF $(GEN) >/dev/null
+	NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} $(CMAKE) --build build/web -j $(JOBS)
+	@echo "web: build/web/syntorx.html ($$(stat -c %s build/web/syntorx.html) bytes)"
 
 test-web: web release
 	cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; } && node --test tests/

@@ -444,7 +444,9 @@ class Bench:
         tag = "paced" if paced else "unpaced"
         dev = os.path.join(self.work, f"iup-{tag}")
         log = Fifo(os.path.join(self.work, f"iup-{tag}.log"))
-        argv = [self.iupsim, "--link", dev, "--log", log.path,
+        # The strict programmer: a host that left a packet half sent would
+        # fall out of step with it and show it.
+        argv = [self.iupsim, "--link", dev, "--log", log.path, "--strict",
                 "--save", os.path.join(self.work, f"eprom-{tag}.bin")]
         if paced:
             argv.append("--pace")
@@ -531,6 +533,8 @@ class Bench:
         letter = "P" if name == "write" else "R"
         if "Command timeout." in op["screen"]:
             raise BenchError(f"{name}: \"Command timeout.\" on the screen")
+        if name == "write" and "Verified: 32 modes" not in op["screen"]:
+            raise BenchError("write: no \"Verified: 32 modes\" on the screen")
         if letters.count(letter) != 32:
             raise BenchError(f"{name}: {letters.count(letter)} \"{letter}\" commands, want 32 "
                              f"(logged: {' '.join(letters) or 'none'})")
@@ -538,6 +542,13 @@ class Bench:
 
     def link(self):
         byte_ns = 10 * 1_000_000_000 / 2400
+        # After each answer modgen watches the line for a character time and
+        # a half (6 ms at 2400 baud) before it sends anything more: an answer
+        # longer than it said is not accepted, and with one command
+        # outstanding nothing may go out meanwhile. That silence is the
+        # protocol's own floor: no host that keeps to it can do better than
+        # line rate plus one watch per exchange.
+        guard_ns = (15 * 1000 // 2400) * 1_000_000
         try:
             ops = self.link_session(paced=True)
             for name, op in zip(("write", "read"), ops):
@@ -551,6 +562,7 @@ class Bench:
                 span = ev[-1][0] - (ev[0][0] - byte_ns)
                 limit = nbytes * byte_ns
                 ratio = span / limit
+                floor = (limit + len(letters) * guard_ns) / limit
                 # The host's turn-arounds: from the device's last byte of an
                 # answer to the host's next byte on the line, less that byte's
                 # own time. They alternate: after the length byte comes the
@@ -560,14 +572,18 @@ class Bench:
 
                 def avg_ms(xs):
                     return sum(xs) / len(xs) / 1e6 if xs else 0.0
-                self.row(f"programmer link at 2400 baud, time / line-rate limit: {name} all 32 modes",
-                         "modgen + iupsim --pace",
-                         f"{ratio:.3f} x ({span / 1e9:.2f} s for {nbytes} B)",
+                what = "write all 32 modes, read back" if name == "write" else "read all 32 modes"
+                self.row(f"programmer link at 2400 baud, time / line-rate limit: {what}",
+                         "modgen + iupsim --pace --strict",
+                         f"{ratio:.3f} x ({span / 1e9:.2f} s for {nbytes} B; floor {floor:.3f} x)",
                          "<= 1.04 x", ratio <= 1.04,
                          note=f"paced {name}: {host} B sent, {nbytes - host} B received in "
                          f"{len(letters)} exchanges ({' '.join(compact(letters))}); the host "
                          f"turned round in {avg_ms(turns[0::2]):.2f} ms on average before an "
-                         f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command")
+                         f"acknowledge and {avg_ms(turns[1::2]):.2f} ms before the next command, "
+                         f"{guard_ns / 1e6:.0f} ms of it the watch over the answer: the floor "
+                         f"{floor:.3f} x is the line rate plus that watch per exchange, "
+                         f"{ratio / floor:.3f} x of it the rest")
         except (BenchError, OSError) as e:
             self.failed("programmer link at 2400 baud", "modgen + iupsim --pace", str(e))
         try:
@@ -577,8 +593,9 @@ class Bench:
                 times = [ts for ts, _ in op["commands"]]
                 per = (times[-1] - times[0]) / (len(times) - 1) / 1e6
                 cpu = op["cpu_ns"] / len(times) / 1e6
-                self.row(f"programmer link unpaced: {name} all 32 modes",
-                         "modgen + iupsim",
+                what = "write all 32 modes, read back" if name == "write" else "read all 32 modes"
+                self.row(f"programmer link unpaced: {what}",
+                         "modgen + iupsim --strict",
                          f"{per:.3f} ms per exchange", "<= 1 ms", per <= 1.0,
                          note=f"unpaced {name}: {len(letters)} exchanges; modgen's CPU "
                          f"{cpu:.3f} ms per exchange, the 2 s pause after the last one included")

@@ -1,6 +1,7 @@
 #include "codeplug/cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,12 +14,12 @@ namespace {
 
 const char* const kUsage =
     "Usage: codeplug show FILE [--all] [--wide] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
-    "                [--tsql-r-as-rx-tone]\n"
+    "                [--truncate] [--partial] [--tsql-r-as-rx-tone]\n"
     "       codeplug convert IN OUT [--to FORMAT] [--from FORMAT] [--layout LAYOUT]\n"
-    "                [--translate] [--truncate] [--modes N] [--skip-bad]\n"
+    "                [--translate] [--truncate] [--modes N] [--skip-bad] [--partial]\n"
     "                [--tsql-r-as-rx-tone]\n"
     "       codeplug diff A B [-q] [--from FORMAT] [--layout LAYOUT] [--skip-bad]\n"
-    "                [--tsql-r-as-rx-tone]\n"
+    "                [--truncate] [--partial] [--tsql-r-as-rx-tone]\n"
     "       codeplug formats\n"
     "       codeplug --help | --version\n"
     "\n"
@@ -31,7 +32,8 @@ const char* const kUsage =
     "  convert   reads IN in its format (told from its contents, or --from) and\n"
     "            writes OUT in the format --to names, or that its extension gives:\n"
     "            .hex/.ihx/.ihex hex, .bin/.rom image, .2bi 2bi, .csv csv, .raw raw\n"
-    "  diff      compares two files: the bytes of two modules, else the values\n"
+    "  diff      compares two files: the bytes of two modules, else the values;\n"
+    "            raw and hex files also their number of modes (records)\n"
     "  formats   lists the formats\n"
     "\n"
     "A module (raw, hex, image, image-hex, 2bi) is bytes: converting between them\n"
@@ -45,8 +47,10 @@ const char* const kUsage =
     "\n"
     "  --layout L    modgen or plugedit: the layout of image and image-hex files\n"
     "  --translate   across layouts, write the values (what this program shows)\n"
-    "  --truncate    allow dropping bytes that are not FFh (an image's from 0200h)\n"
+    "  --truncate    allow dropping bytes that are not FFh (an image's from 0200h,\n"
+    "                an input's beyond what --from names, modes beyond --modes)\n"
     "  --modes N     records written to raw and hex (default: as the input has them)\n"
+    "  --partial     read a HEX file without its end record as far as it goes\n"
     "  --skip-bad    leave out, and list, the modes or rows the target cannot hold\n"
     "  --tsql-r-as-rx-tone  CSV: read Tone TSQL-R as a receive tone alone, as files\n"
     "                of earlier codeplug releases mean it (else it is refused: the\n"
@@ -54,15 +58,20 @@ const char* const kUsage =
     "  -q, --quiet   diff: print nothing, only the exit status\n"
     "  -             as IN or A: standard input; as OUT: standard output (with --to)\n"
     "\n"
+    "An input is told by the names codeplug writes (.raw; .bin, .2bi of their\n"
+    "sizes), else by its contents; UTF-16 text is read as its text. Pipes and\n"
+    "devices are read and written directly (<(cat PLUG.BIN), /dev/null).\n"
+    "\n"
     "Formats: raw, hex (also ihex), image (also bin), image-hex, 2bi, csv.\n"
     "Exit status: 0 success (diff: the same), 1 a bad input or a refusal, nothing\n"
-    "written (diff: different), 2 trouble: a usage error (diff: also a file that\n"
-    "is missing, cannot be read or is not a code plug).\n";
+    "written (diff: different, numbers of modes included), 2 trouble: a usage\n"
+    "error (diff: also a file that is missing, cannot be read or is not a code\n"
+    "plug).\n";
 
 enum Opt : unsigned {
   kAll = 1u << 0, kWide = 1u << 1, kFrom = 1u << 2, kTo = 1u << 3, kLayoutOpt = 1u << 4,
   kModesOpt = 1u << 5, kSkipBad = 1u << 6, kTranslate = 1u << 7, kTruncate = 1u << 8, kQuiet = 1u << 9,
-  kTsqlR = 1u << 10,
+  kTsqlR = 1u << 10, kPartial = 1u << 11,
 };
 
 struct OptionInfo {
@@ -78,6 +87,7 @@ constexpr OptionInfo kOptions[] = {
     {"--skip-bad", nullptr, kSkipBad, false}, {"--translate", nullptr, kTranslate, false},
     {"--truncate", nullptr, kTruncate, false}, {"--quiet", "-q", kQuiet, false},
     {"--tsql-r-as-rx-tone", nullptr, kTsqlR, false},
+    {"--partial", nullptr, kPartial, false},
 };
 
 struct Args {
@@ -108,10 +118,13 @@ int cmd_diff(const Args& a, Io& io);
 int cmd_formats(const Args& a, Io& io);
 
 constexpr Command kCommands[] = {
-    {"show", 1, "one FILE", kAll | kWide | kFrom | kLayoutOpt | kSkipBad | kTsqlR, cmd_show},
+    {"show", 1, "one FILE", kAll | kWide | kFrom | kLayoutOpt | kSkipBad | kTruncate | kPartial | kTsqlR,
+     cmd_show},
     {"convert", 2, "IN and OUT",
-     kTo | kFrom | kLayoutOpt | kModesOpt | kSkipBad | kTranslate | kTruncate | kTsqlR, cmd_convert},
-    {"diff", 2, "two files, A and B", kQuiet | kFrom | kLayoutOpt | kSkipBad | kTsqlR, cmd_diff},
+     kTo | kFrom | kLayoutOpt | kModesOpt | kSkipBad | kTranslate | kTruncate | kPartial | kTsqlR,
+     cmd_convert},
+    {"diff", 2, "two files, A and B",
+     kQuiet | kFrom | kLayoutOpt | kSkipBad | kTruncate | kPartial | kTsqlR, cmd_diff},
     {"formats", 0, "no arguments", 0, cmd_formats},
 };
 
@@ -161,6 +174,7 @@ std::optional<std::string> parse(const std::vector<std::string>& in, const Comma
       case kTranslate: a.o.translate = true; break;
       case kTruncate: a.o.truncate = true; break;
       case kTsqlR: a.o.tsql_r_as_rx_tone = true; break;
+      case kPartial: a.o.partial = true; break;
       case kFrom:
       case kTo: {
         auto f = format_by_name(v);
@@ -200,24 +214,38 @@ void print_error(const Result& r, std::FILE* err) {
   }
 }
 
-// Standard input, whole; the same limit as for files.
-bool read_stream(std::FILE* in, std::vector<uint8_t>& data, std::string& error) {
+// Standard input or a pipe, whole, to its end; the same limit as for files.
+// Status: 0, 1 for too large, 2 for a failed read.
+int read_stream(std::FILE* in, const std::string& name, std::vector<uint8_t>& data, std::string& error) {
   data.clear();
   uint8_t buf[65536];
   for (;;) {
     const size_t n = std::fread(buf, 1, sizeof buf, in);
     data.insert(data.end(), buf, buf + n);
     if (data.size() > kMaxInputBytes) {
-      error = "-: larger than any code-plug file (over 4 MB)";
-      return false;
+      error = name + ": larger than any code-plug file (over 4 MB)";
+      return kExitBad;
     }
     if (n < sizeof buf) break;
   }
   if (std::ferror(in)) {
-    error = "-: cannot read standard input";
-    return false;
+    error = name + (name == "-" ? ": cannot read standard input" : ": cannot read it: " + std::string(std::strerror(errno)));
+    return kExitTrouble;
   }
-  return true;
+  return kExitOk;
+}
+
+// A pipe or a device named as an input (<(cat plug.bin), /dev/stdin): read
+// to its end as standard input is.
+int read_named_stream(const std::string& name, std::vector<uint8_t>& data, std::string& error) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) {
+    error = name + ": " + std::strerror(errno);
+    return kExitTrouble;
+  }
+  const int status = read_stream(f, name, data, error);
+  std::fclose(f);
+  return status;
 }
 
 // Reads and decodes one input. Status: 0, or 1 for a bad input, 2 for one
@@ -225,11 +253,17 @@ bool read_stream(std::FILE* in, std::vector<uint8_t>& data, std::string& error) 
 int load(const std::string& name, const Args& a, Io& io, Input& in, bool quiet = false) {
   std::vector<uint8_t> data;
   std::string error;
-  if (name == "-") {
-    pc::binary_stream(io.in);
-    if (!read_stream(io.in, data, error)) {
+  if (name == "-" || pc::path_kind(name) == pc::PathKind::Stream) {
+    int status;
+    if (name == "-") {
+      pc::binary_stream(io.in);
+      status = read_stream(io.in, name, data, error);
+    } else {
+      status = read_named_stream(name, data, error);
+    }
+    if (status != kExitOk) {
       std::fprintf(io.err, "codeplug: %s\n", error.c_str());
-      return kExitTrouble;
+      return status == kExitBad && name != "-" ? kExitBad : kExitTrouble;
     }
   } else {
     pc::ReadResult rr = pc::read_file(name, kMaxInputBytes);
@@ -275,6 +309,30 @@ int cmd_show(const Args& a, Io& io) {
   return kExitOk;
 }
 
+// A pipe or a character device as OUT (/dev/null, /dev/stdout, a FIFO):
+// there is no file to replace, so the bytes are written to it directly. A
+// terminal takes text only, as "-" does.
+int write_stream(const std::string& name, Format to, const std::vector<uint8_t>& bytes, Io& io) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) {
+    std::fprintf(io.err, "codeplug: %s: %s: nothing written\n", name.c_str(), std::strerror(errno));
+    return kExitBad;
+  }
+  if ((to == Format::Raw || to == Format::Image || to == Format::Bi2) && pc::is_terminal(f)) {
+    std::fclose(f);
+    std::fprintf(io.err, "codeplug: %s: a terminal, and %s is binary: nothing written\n", name.c_str(),
+                 format_name(to));
+    return kExitBad;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int err = errno;
+  if (std::fclose(f) != 0 || !written) {
+    std::fprintf(io.err, "codeplug: %s: cannot write: %s\n", name.c_str(), std::strerror(written ? errno : err));
+    return kExitBad;
+  }
+  return kExitOk;
+}
+
 int cmd_convert(const Args& a, Io& io) {
   const std::string& in_name = a.words[0];
   const std::string& out_name = a.words[1];
@@ -308,6 +366,12 @@ int cmd_convert(const Args& a, Io& io) {
       return kExitBad;
     }
     return kExitOk;
+  }
+  if (pc::path_kind(out_name) == pc::PathKind::Stream) return write_stream(out_name, *to, bytes, io);
+  if (pc::path_kind(out_name) == pc::PathKind::Other) {
+    std::fprintf(io.err, "codeplug: %s: not a regular file, a pipe or a character device (a disk?): nothing "
+                         "written\n", out_name.c_str());
+    return kExitBad;
   }
   std::string error;
   if (!pc::save_file(out_name, bytes.data(), bytes.size(), &error)) {

@@ -19,7 +19,7 @@ struct Ran {
   std::string out, err;
 };
 
-Ran run_cli(std::vector<std::string> args, const std::string& stdin_bytes = "") {
+Ran run_cli(const std::vector<std::string>& args, const std::string& stdin_bytes = "") {
   char *o = nullptr, *e = nullptr;
   size_t on = 0, en = 0;
   std::FILE* in = std::tmpfile();
@@ -245,6 +245,38 @@ TEST_F(Cli, AwkwardInputs) {
   r = run_cli({"show", "--", "--help"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "--help: raw, modgen layout, 1 mode");
+}
+
+// --partial and --truncate are for every command that reads: a HEX file
+// cut off, an oversized raw file, each refused without them.
+TEST_F(Cli, WhatReadingWouldLoseIsRefusedUnlessAsked) {
+  ASSERT_EQ(chdir(dir.dir.c_str()), 0);
+  put("CUT.HEX", ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n");
+  std::string big = kDefaultRecord + std::string(600, '\xFF');
+  big[0x250] = 0;
+  put("BIG.RAW", big);
+  put("A.RAW", kDefaultRecord);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"show", "CUT.HEX"}, 1, "CUT.HEX: no end-of-file record (:00000001FF) after line 1"},
+      {{"show", "CUT.HEX", "--partial"}, 0, "CUT.HEX: no end-of-file record: read as far as line 1 (--partial)"},
+      {{"diff", "CUT.HEX", "A.RAW"}, 2, "(--partial reads it as far as it goes)"},
+      {{"diff", "CUT.HEX", "A.RAW", "--partial"}, 0, "(--partial)"},
+      {{"convert", "CUT.HEX", "/dev/null", "--to", "raw", "--partial"}, 0, "(--partial)"},
+      {{"show", "BIG.RAW"}, 1, "BIG.RAW: byte 0250h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read"},
+      {{"show", "BIG.RAW", "--truncate"}, 0, "the bytes from 0250h are dropped (--truncate)"},
+      {{"diff", "BIG.RAW", "A.RAW", "--truncate"}, 1, "the bytes from 0250h are dropped (--truncate)"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = run_cli(c.args);
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << line << "\n" << r.err;
+  }
 }
 
 TEST_F(Cli, HelpVersionAndFormats) {

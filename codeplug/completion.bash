@@ -31,9 +31,9 @@ _codeplug() {
   local opts
   case $cmd in
     '') COMPREPLY=($(compgen -W "show convert diff formats --help --version" -- "$cur")); return ;;
-    show) opts="--all --wide --from --layout --skip-bad --tsql-r-as-rx-tone --help" ;;
-    convert) opts="--to --from --layout --translate --truncate --modes --skip-bad --tsql-r-as-rx-tone --help" ;;
-    diff) opts="-q --quiet --from --layout --skip-bad --tsql-r-as-rx-tone --help" ;;
+    show) opts="--all --wide --from --layout --skip-bad --truncate --partial --tsql-r-as-rx-tone --help" ;;
+    convert) opts="--to --from --layout --translate --truncate --modes --skip-bad --partial --tsql-r-as-rx-tone --help" ;;
+    diff) opts="-q --quiet --from --layout --skip-bad --truncate --partial --tsql-r-as-rx-tone --help" ;;
     formats) opts="--help" ;;
   esac
   if [[ $cur == -* ]]; then

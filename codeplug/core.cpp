@@ -182,6 +182,62 @@ Result to_csv(const Input& in, const std::string& out_name, const Options& o, st
   return r;
 }
 
+// A raw, image or 2bi input longer than its container (named with --from, or
+// a .raw file): the bytes beyond it are not read, so those that are not FFh
+// are refused like every other loss. "" or the refusal.
+std::string beyond_capacity(Format f, const std::vector<uint8_t>& data, bool truncate, const std::string& name,
+                            std::vector<std::string>& notes) {
+  if (f != Format::Raw && f != Format::Image && f != Format::Bi2) return {};
+  const size_t cap = capacity(f);
+  for (size_t i = cap; i < data.size(); ++i) {
+    if (data[i] == 0xFF || (f == Format::Bi2 && i == kRawBytes && data[i] == 0)) continue;  // 2bi's trailing zero
+    const std::string what = std::string("byte ") + hex4(i) + "h is not FFh, and " + format_name(f) + " holds " +
+                             std::to_string(cap) + " bytes (0000-" + hex4(cap - 1) + "h)";
+    if (!truncate) return what + ": nothing read (--truncate drops the bytes from " + hex4(i) + "h)";
+    notes.push_back(name + ": " + what + ": the bytes from " + hex4(i) + "h are dropped (--truncate)");
+    return {};
+  }
+  return {};
+}
+
+// --modes below the modes in use drops records that hold data: refused like
+// every other loss unless --truncate, naming the modes.
+bool drop_modes(const Module& m, int modes, bool truncate, const std::string& in_name, const std::string& out_name,
+                Result& r) {
+  std::vector<int> dropped;
+  for (int i = modes; i < kModes; ++i)
+    if (first_data_byte(m, static_cast<size_t>(i) * kRecordBytes).value_or(kRawBytes) <
+        static_cast<size_t>(i + 1) * kRecordBytes)
+      dropped.push_back(i + 1);
+  if (dropped.empty()) return true;
+  const std::string written = std::to_string(modes) + (modes == 1 ? " mode" : " modes");
+  if (!truncate) {
+    r.ok = false;
+    r.error = in_name + ": " + modes_text(dropped) + (dropped.size() == 1 ? " holds" : " hold") + " data, and --modes " + std::to_string(modes) +
+              " writes " + written + ": nothing written (--truncate drops " + modes_text(dropped) + ")";
+    return false;
+  }
+  r.notes.push_back(out_name + ": " + written + " written (--modes); " + modes_text(dropped) +
+                    " dropped (--truncate)");
+  return true;
+}
+
+// What codeplug writes reads back as that module: under the name codeplug
+// gives it (.raw, .bin, .2bi, .hex), or else by its contents. Where the
+// contents alone would tell another format (a module of printable bytes
+// reads as text), the writer says how to read it.
+void note_read_back(const std::vector<uint8_t>& out, Format to, const std::string& out_name,
+                    std::vector<std::string>& notes) {
+  if (to == Format::Csv) return;
+  const Detected d = detect_format(out, out_name);
+  const bool same = d.format == to || (to == Format::ImageHex && d.format == Format::Hex);
+  if (same) return;
+  notes.push_back(out_name + ": these " + format_name(to) + " bytes read by their contents as " +
+                  (d.format ? std::string(format_name(*d.format)) : "no module (" + d.why + ")") +
+                  "; codeplug reads them back with --from " + format_name(to) +
+                  (to == Format::Raw ? " or under a .raw name" : ""));
+}
+
 }  // namespace
 
 Result read_input(const std::string& name, const std::vector<uint8_t>& data, const Options& o, Input& out) {
@@ -199,9 +255,18 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
   out.name = name;
   out.format = f;
   Result r;
+  // Text is read as the UTF-8 it says in another encoding; a module's bytes
+  // stay as they are.
+  const Utf16Text wide = f == Format::Hex || f == Format::ImageHex || f == Format::Csv ? utf16_text(data)
+                                                                                        : Utf16Text{};
+  if (wide.encoding && !wide.error.empty()) return failed(name + ": " + wide.encoding + " text with " + wide.error);
+  if (wide.encoding) r.notes.push_back(name + ": " + wide.encoding + " text, read as the same text in UTF-8");
+  const std::vector<uint8_t>& text_or_bytes = wide.encoding ? wide.utf8 : data;
   if (is_container(f)) {
+    if (std::string why = beyond_capacity(f, data, o.truncate, name, r.notes); !why.empty())
+      return failed(name + ": " + why);
     std::vector<std::string> notes;
-    if (std::string why = read_container(f, data, out.module, notes); !why.empty())
+    if (std::string why = read_container(f, text_or_bytes, out.module, notes, o.partial); !why.empty())
       return failed(name + ": " + why);
     for (const auto& n : notes) r.notes.push_back(name + ": " + n);
     // modgen's HEX files end at 01FFh; records beyond are an image's (a
@@ -213,7 +278,7 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
     out.values.records = modes_of(out);
     return r;
   }
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::string_view text(reinterpret_cast<const char*>(text_or_bytes.data()), text_or_bytes.size());
   CsvOptions co;
   co.skip_bad = o.skip_bad;
   co.tsql_r_as_rx_tone = o.tsql_r_as_rx_tone;
@@ -262,8 +327,7 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
   size_t keep = capacity(to);
   if (to == Format::Raw || to == Format::Hex) {
     keep = o.modes > 0 ? static_cast<size_t>(o.modes) * kRecordBytes : records_bytes;
-    if (o.modes > 0 && first_data_byte(m, keep).value_or(kRawBytes) < kRawBytes)
-      r.notes.push_back(out_name + ": " + std::to_string(o.modes) + " modes written (--modes); the records after them are not");
+    if (o.modes > 0 && !drop_modes(m, o.modes, o.truncate, in.name, out_name, r)) return r;
   }
   if (auto at = first_data_byte(m, std::max(keep, o.modes > 0 ? static_cast<size_t>(kRawBytes) : keep))) {
     if (!o.truncate)
@@ -284,6 +348,7 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
                         " all FFh among the modes written; modgen loads such a record as a mode");
   }
   out = container_bytes(m, to, keep);
+  note_read_back(out, to, out_name, r.notes);
   return r;
 }
 
@@ -330,9 +395,16 @@ int diff(const Input& a, const Input& b, std::vector<std::string>& lines) {
     return lines.empty() ? kExitOk : kExitBad;
   }
   const std::vector<uint8_t> x = a.module.image(), y = b.module.image();
+  // Raw and HEX files carry their number of modes in their records: modgen
+  // loads 12 records and 13 (the 13th all FFh) as different numbers of modes.
+  const bool counted = (a.format == Format::Raw || a.format == Format::Hex) &&
+                       (b.format == Format::Raw || b.format == Format::Hex);
+  if (counted && modes_of(a) != modes_of(b))
+    lines.push_back("modes: " + std::to_string(modes_of(a)) + " | " + std::to_string(modes_of(b)) +
+                    (x == y ? " (the bytes, padded with FFh, are the same)" : ""));
   if (x == y) {
-    lines.clear();
-    return kExitOk;
+    if (lines.size() == 1) lines.clear();
+    return lines.empty() ? kExitOk : kExitBad;
   }
   const Layout la = a.module.layout, lb = b.module.layout;
   std::vector<bool> differs(kModes, false);

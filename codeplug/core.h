@@ -33,7 +33,8 @@ struct Options {
   std::optional<Layout> layout;   // the layout of image and image-hex files
   bool skip_bad = false;          // leave out, and list, the modes a target cannot hold
   bool translate = false;         // across layouts: re-encode the values, not the bytes
-  bool truncate = false;          // allow dropping bytes that are not FFh
+  bool truncate = false;          // allow dropping bytes that are not FFh (an input's too)
+  bool partial = false;           // read a HEX file without its end record as far as it goes
   int modes = 0;                  // records written to raw and hex (0: as the input has them)
   bool tsql_r_as_rx_tone = false; // CSV: TSQL-R is a receive tone alone, as earlier releases wrote it
 };
@@ -64,7 +65,10 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
 // after a first line that names both files with their formats and layouts.
 // Modules compare bytes first (a shorter one padded with FFh), then the
 // modes and fields that differ under each file's layout and the byte ranges
-// outside them; with a CSV on one side values are compared.
+// outside them; with a CSV on one side values are compared. Two raw or HEX
+// files with different numbers of records differ ("modes: 12 | 13"), even
+// where the padded bytes are the same: modgen loads different numbers of
+// modes from them.
 int diff(const Input& a, const Input& b, std::vector<std::string>& lines);
 
 struct ShowOptions {

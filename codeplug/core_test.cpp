@@ -251,7 +251,7 @@ TEST(Show, EightyColumnsTheLayoutNamedBlankAndOutOfBandFlagged) {
   far[12] = 0xFF;  // the coarse count's high bits: far above the band
   far[13] = 0xFF;
   const std::string odd = show(input(Format::Raw, module_of({far}, 16)), {});
-  EXPECT_NE(odd.find("!"), std::string::npos) << odd;
+  EXPECT_NE(odd.find('!'), std::string::npos) << odd;
   EXPECT_NE(odd.find("! outside the radio's 140.0000-190.0000 MHz"), std::string::npos) << odd;
 }
 
@@ -293,6 +293,276 @@ TEST(Detect, TheHeaderMakesACsvAndTextIsNoModule) {
   }
 }
 
+
+const char* extension_of(Format f) {
+  switch (f) {
+    case Format::Raw: return ".raw";
+    case Format::Hex: return ".hex";
+    case Format::Image: return ".bin";
+    case Format::ImageHex: return ".ihx";
+    case Format::Bi2: return ".2bi";
+    case Format::Csv: break;
+  }
+  return ".csv";
+}
+
+// Whatever module codeplug writes reads back as that module: under the name
+// it writes it under, always; under another name ("-", OUT.DAT) by its
+// contents, or the writer says how to read it back. The modules include
+// those that look like something else: all-printable records, HEX-like and
+// CSV-like starts followed by binary, a UTF-16 byte-order mark.
+TEST(Containers, WhatIsWrittenReadsBackAsThatModule) {
+  std::mt19937 rng(26);
+  auto printable = [&rng](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>(0x20 + rng() % 95);
+    return s;
+  };
+  auto binary = [&rng](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>(rng());
+    return s;
+  };
+  std::vector<std::string> modules = {"0123456789ABCDEF", "0123456789ABCDEF" + std::string(16, '\xFF'),
+                                      std::string(16 * 12, 'A'), printable(512),
+                                      ":10000000" + printable(23) + binary(96), ":10000000" + printable(116) + "\x01\x02\x03",
+                                      kHeader.substr(0, 32) + binary(64),
+                                      std::string("\xFF\xFE:\0""1\0""0\0""0\0", 10) + std::string(70, '\0'),
+                                      "\xEF\xBB\xBF" + printable(45)};
+  for (int i = 0; i < 20; ++i) modules.push_back(binary(16 * (1 + rng() % 32)));
+  for (int i = 0; i < 20; ++i) modules.push_back(printable(16 * (1 + rng() % 32)));
+  int told_how = 0;
+  for (const std::string& bytes : modules) {
+    const Input in = input(Format::Raw, bytes_of(bytes));
+    for (Format to : kContainers) {
+      for (int modes : {0, 8}) {
+        for (const std::string& name : {std::string("OUT") + extension_of(to), std::string("-"),
+                                       std::string("OUT.DAT")}) {
+          SCOPED_TRACE(std::string(format_name(to)) + " " + name + " --modes " + std::to_string(modes) + ": " +
+                       bytes.substr(0, 24));
+          Options o;
+          o.modes = modes;
+          o.truncate = true;
+          std::vector<uint8_t> out;
+          const Result w = convert(in, to, name, o, out);
+          ASSERT_TRUE(w.ok) << w.error;
+          const bool told = notes_text(w).find("codeplug reads them back with --from") != std::string::npos;
+          if (name != "-" && name != "OUT.DAT") {
+            EXPECT_FALSE(told) << notes_text(w);
+          }
+          told_how += told ? 1 : 0;
+          Input back;
+          Options again;
+          if (told) again.from = to;
+          const Result r = read_input(name, out, again, back);
+          ASSERT_TRUE(r.ok) << r.error;
+          EXPECT_EQ(back.format, to) << format_name(back.format);
+          std::vector<uint8_t> want = in.module.image();
+          if (modes > 0 && (to == Format::Raw || to == Format::Hex))
+            std::fill(want.begin() + 16 * modes, want.end(), 0xFF);
+          EXPECT_EQ(back.module.image(), want);
+          if (to == Format::Raw) {
+            EXPECT_EQ(back.module.bytes, out);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(told_how, 0);  // printable modules under OUT.DAT need --from
+}
+
+std::string utf16(const std::string& ascii, bool le) {
+  std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) out += le ? std::string{c, '\0'} : std::string{'\0', c};
+  return out;
+}
+
+// Text in UTF-16 is read as the text it says, or refused naming the
+// encoding; never a raw module of its bytes. A module's bytes that begin
+// with FF FE are still a module.
+TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
+  const std::string hex = ":10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n";
+  const std::string csv = kHeader + "1,A,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n";
+  struct Case {
+    std::string data, name;
+    std::optional<Format> want;
+    std::string says;  // in the note, or in the refusal
+  } cases[] = {
+      {utf16(hex, true), "x", Format::Hex, "x: UTF-16LE text, read as the same text in UTF-8"},
+      {utf16(hex, false), "x.hex", Format::Hex, "x.hex: UTF-16BE text"},
+      {utf16(csv, true), "x", Format::Csv, "UTF-16LE text"},
+      {utf16(csv, false), "x.csv", Format::Csv, "x.csv: UTF-16BE text"},
+      {utf16("hello world\r\n", true), "x", std::nullopt,
+       "UTF-16LE text that is neither Intel HEX nor CHIRP CSV"},
+      {utf16(hex, true) + "\x0A", "x", std::nullopt, "UTF-16LE text with an odd number of bytes (119)"},
+      {utf16(hex.substr(0, 20), true) + std::string("\x00\xD8:\0", 4) + utf16(hex, true).substr(42), "x",
+       std::nullopt, "UTF-16LE text with a broken surrogate pair at byte 42"},
+      // FF FE and binary: a module, as modgen reads it.
+      {std::string("\xFF\xFE\x5F\x80\x60\x69\x22\x0D\x5D\x7A", 10) + std::string(54, '\xFF'), "x",
+       Format::Raw, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + ": " + c.says);
+    const Detected d = detect_format(bytes_of(c.data), c.name);
+    EXPECT_EQ(d.format, c.want) << d.why;
+    Input in;
+    const Result r = read_input(c.name, bytes_of(c.data), {}, in);
+    EXPECT_EQ(r.ok, c.want.has_value()) << r.error;
+    EXPECT_NE((r.error + notes_text(r)).find(c.says), std::string::npos) << r.error << notes_text(r);
+    if (c.want == Format::Hex) {
+      EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
+    }
+    if (c.want == Format::Csv) {
+      EXPECT_EQ(in.values.modes[0].rx_hz, 146520000);
+    }
+  }
+  // Named as raw, the bytes are raw; named as HEX, they are decoded.
+  Input in;
+  Options raw;
+  raw.from = Format::Raw;
+  ASSERT_TRUE(read_input("x", bytes_of(utf16(hex, true)), raw, in).ok);
+  EXPECT_EQ(in.module.bytes, bytes_of(utf16(hex, true).substr(0, kRawBytes)));
+  Options as_hex;
+  as_hex.from = Format::Hex;
+  ASSERT_TRUE(read_input("x", bytes_of(utf16(hex, true)), as_hex, in).ok);
+  EXPECT_EQ(in.module.bytes, module_of({kModgenRecord}, 16));
+}
+
+std::string hex_record(unsigned address, const std::string& data) {
+  std::string bytes{static_cast<char>(data.size()), static_cast<char>(address >> 8), static_cast<char>(address & 255),
+                    '\0'};
+  bytes += data;
+  unsigned sum = 0;
+  char out[600];
+  int n = std::snprintf(out, sizeof out, ":");
+  for (char c : bytes) {
+    n += std::snprintf(out + n, sizeof out - static_cast<size_t>(n), "%02X", static_cast<uint8_t>(c));
+    sum += static_cast<uint8_t>(c);
+  }
+  std::snprintf(out + n, sizeof out - static_cast<size_t>(n), "%02X\r\n", (0x100 - sum % 256) % 256);
+  return out;
+}
+
+// HEX as other tools write it, or as a cut-off transfer leaves it: no record
+// lost or changed without a word.
+TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
+  const std::string a(reinterpret_cast<const char*>(kModgenRecord), 16), b(16, '\x11');
+  const std::string eof = ":00000001FF\r\n";
+  struct Case {
+    std::string text;
+    bool partial;
+    std::string error;  // "" when it reads
+    std::string note;
+    size_t bytes;       // what it reads
+  } cases[] = {
+      {hex_record(0, a) + hex_record(0x10, "") + hex_record(0x10, b) + eof, false, "",
+       "line 2: a data record of length 0, passed over (srec_cat warns \"empty data record ignored\"", 32},
+      {hex_record(0, a) + "\r\n\n" + hex_record(0x10, b) + "\n" + eof, false, "",
+       "blank lines between the records, passed over", 32},
+      {hex_record(0, a) + hex_record(0, a) + eof, false, "", "line 2: repeats bytes of line 1 from 0000h", 16},
+      {hex_record(0, a) + hex_record(0x10, b) + hex_record(0x18, std::string(8, '\x22')) + eof, false,
+       "x: line 3: overlaps line 2 at 0018h with other bytes (11h there, 22h here)", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b), false,
+       "x: no end-of-file record (:00000001FF) after line 2: the file may be cut off", "", 0},
+      {hex_record(0, a) + hex_record(0x10, b), true, "",
+       "x: no end-of-file record: read as far as line 2 (--partial)", 32},
+      {hex_record(0, a) + hex_record(0x7F8, b.substr(0, 9)) + eof, false,
+       "x: line 2: Address out of range in intel Hex file.", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Options o;
+    o.from = Format::Hex;
+    o.partial = c.partial;
+    Input in;
+    const Result r = read_input("x", bytes_of(c.text), o, in);
+    EXPECT_EQ(r.error.substr(0, c.error.size()), c.error);
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(notes_text(r).find(c.note), std::string::npos) << notes_text(r);
+    EXPECT_EQ(in.module.bytes.size(), c.bytes);
+    EXPECT_EQ(in.module.at(16), c.bytes > 16 ? 0x11 : 0xFF);
+  }
+}
+
+// What an input or --modes would drop is refused unless --truncate, naming
+// the first byte or the modes; with it, named as dropped.
+TEST(Containers, DropsAreRefusedUnlessTruncate) {
+  std::vector<uint8_t> big(600, 0xFF);
+  big[0x230] = 0;
+  std::vector<uint8_t> image_and_more(kImageBytes + 16, 0xFF);
+  image_and_more[kImageBytes + 3] = 1;
+  std::vector<uint8_t> twobi_and_more(k2biBytes + 16, 0xFF);
+  twobi_and_more[kRawBytes] = 0;  // the trailing zero is no data
+  twobi_and_more[k2biBytes + 1] = 7;
+  struct Case {
+    Format from;
+    std::vector<uint8_t> data;
+    std::string refused;
+  } cases[] = {
+      {Format::Raw, big, "x: byte 0230h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read "
+                         "(--truncate drops the bytes from 0230h)"},
+      {Format::Image, image_and_more, "x: byte 0803h is not FFh, and image holds 2048 bytes"},
+      {Format::Bi2, twobi_and_more, "x: byte 0202h is not FFh, and 2bi holds 512 bytes"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    o.from = c.from;
+    Input in;
+    Result r = read_input("x", c.data, o, in);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.substr(0, c.refused.size()), c.refused);
+    o.truncate = true;
+    r = read_input("x", c.data, o, in);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_NE(notes_text(r).find("are dropped (--truncate)"), std::string::npos) << notes_text(r);
+  }
+  // A .raw name says raw at any size, and the same rule holds.
+  Input in;
+  EXPECT_FALSE(read_input("x.raw", big, {}, in).ok);
+
+  std::vector<uint8_t> twelve = module_of({}, 12 * 16);
+  twelve[16 * 9] = 0x12;
+  twelve[16 * 11] = 0x34;
+  const Input raw = input(Format::Raw, twelve);
+  std::vector<uint8_t> out;
+  Options o;
+  o.modes = 8;
+  Result r = convert(raw, Format::Raw, "OUT.RAW", o, out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "IN: modes 10,12 hold data, and --modes 8 writes 8 modes: nothing written (--truncate drops "
+                     "modes 10,12)");
+  EXPECT_TRUE(out.empty());
+  o.modes = 1;
+  o.truncate = true;
+  r = convert(raw, Format::Raw, "OUT.RAW", o, out);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NE(notes_text(r).find("OUT.RAW: 1 mode written (--modes); modes 10,12 dropped (--truncate)"),
+            std::string::npos)
+      << notes_text(r);
+  EXPECT_EQ(out.size(), 16u);
+  // Dropping records that are all FFh loses nothing.
+  o.modes = 10;
+  o.truncate = false;
+  twelve[16 * 11] = 0xFF;
+  EXPECT_TRUE(convert(input(Format::Raw, twelve), Format::Raw, "OUT.RAW", o, out).ok);
+}
+
+// 12 raw records and 13 (the 13th all FFh) are the same bytes padded, but
+// modgen loads different numbers of modes from them.
+TEST(Diff, RawFilesWithDifferentNumbersOfModesDiffer) {
+  const Input twelve = input(Format::Raw, module_of({kModgenRecord}, 12 * 16), {}, "A");
+  const Input thirteen = input(Format::Raw, module_of({kModgenRecord}, 13 * 16), {}, "B");
+  std::vector<std::string> lines;
+  EXPECT_EQ(diff(twelve, thirteen, lines), kExitBad);
+  EXPECT_EQ(lines, (std::vector<std::string>{"A (raw, modgen layout) | B (raw, modgen layout)",
+                                             "modes: 12 | 13 (the bytes, padded with FFh, are the same)"}));
+  std::vector<uint8_t> hex;
+  ASSERT_TRUE(convert(thirteen, Format::Hex, "H", {}, hex).ok);
+  EXPECT_EQ(diff(input(Format::Hex, hex), thirteen, lines), kExitOk);
+  // An image holds no number of records: the same bytes are the same.
+  EXPECT_EQ(diff(input(Format::Image, module_of({kModgenRecord}, kImageBytes)), thirteen, lines), kExitOk);
+}
 }  // namespace
 }  // namespace codeplug
 

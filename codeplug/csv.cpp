@@ -8,7 +8,7 @@
 #include <span>
 
 #include "codeplug/tones.h"
-#include "modgen/entry.h"
+#include "modgen/entry_rules.h"
 #include "modgen/tone.h"
 
 namespace codeplug {
@@ -470,9 +470,9 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
   const std::string duplex = col("Duplex"), offset_text = col("Offset");
   int64_t offset = 0;
   if (!offset_text.empty()) {
-    auto o = decimal(offset_text, 6);
-    if (!o) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
-    offset = *o;
+    auto off = decimal(offset_text, 6);
+    if (!off) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
+    offset = *off;
   }
   if (duplex.empty()) m.tx_hz = m.rx_hz;
   else if (duplex == "+") m.tx_hz = m.rx_hz + offset;
@@ -650,7 +650,8 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
     for (size_t c = 0; c < header.size() && c < rec.fields.size(); ++c)
       if (!read_column(header[c]) && !trim(rec.fields[c]).empty()) unread[c] = true;
     if (rec.fields.size() < header.size()) {
-      row.why = std::to_string(rec.fields.size()) + " fields, " + (first ? "the header has " : "the first row has ") +
+      row.why = std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field, " : " fields, ") +
+                (first ? "the header has " : "the first row has ") +
                 std::to_string(header.size());
       sh.rows.push_back(std::move(row));
       continue;

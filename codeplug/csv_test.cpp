@@ -27,6 +27,7 @@ TEST(CsvIn, MalformedFilesNameTheRow) {
       {"", "row 1: the file is empty"},
       {"Name,Frequency\r\n" + row(1, "146.52"), "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column"},
       {kHeader + "1,MODE 1\r\n", "row 2: 2 fields, the header has 14"},
+      {kHeader + "1\r\n", "row 2: 1 field, the header has 14"},
       {kHeader + row(1, "146.52") + "2,\"MODE 2,146.52\r\n", "row 3: a quote is not closed"},
       {kHeader + row(1, "146.52").replace(0, 1, "x"), "row 2: Location \"x\" is not a number"},
       {kHeader + row(1, "abc"), "row 2: Frequency \"abc\" is not a frequency in MHz"},

@@ -1,6 +1,7 @@
 #include "codeplug/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -81,47 +82,142 @@ bool mostly_text(const std::vector<uint8_t>& d) {
   return printable * 10 >= d.size() * 9;
 }
 
-// modgen's HEX message as one line: "line 3: Checksum error in intel Hex
-// file." where it names a line, else the text.
-std::string hex_message(const modgen::FileMessage& m) {
-  const std::string& d = m.detail;
-  if (d.rfind("Line ", 0) == 0) {
-    std::string line = d.substr(5);
-    if (!line.empty() && line.back() == '.') line.pop_back();
-    return "line " + line + ": " + m.text;
-  }
-  return d.empty() ? m.text : m.text + " (" + d + ")";
+// "line 3: Checksum error in intel Hex file.": modgen's texts, with the
+// line of the file (from 1, blank lines counted).
+std::string at_line(size_t line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+std::string hex2(unsigned v) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  return {kDigits[(v >> 4) & 15], kDigits[v & 15]};
 }
 
-// Intel HEX allows digits of either case; modgen's reader takes upper case
-// only and reports lower case as a checksum error.
-bool upper_case_digits(std::vector<uint8_t>& d) {
-  bool any = false;
-  for (uint8_t& c : d)
-    if (c >= 'a' && c <= 'f') {
-      c = static_cast<uint8_t>(c - 'a' + 'A');
-      any = true;
+std::string hex4(size_t v) { return hex2(static_cast<unsigned>(v >> 8)) + hex2(static_cast<unsigned>(v)); }
+
+std::string bytes_text(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A HEX file, read line by line into the image, each byte with the line
+// that stored it; the notes of what modgen's reader would not take are made
+// once each.
+class ForeignHex {
+ public:
+  ForeignHex() : owner_(kImageBytes, 0) { img_.fill(0xFF); }
+
+  // Line n (from 1) without its end: "" to read on (ended() after the end
+  // record), else the refusal.
+  std::string line(std::string_view text, size_t n) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+      text.remove_suffix(1);
+      padded_ = true;
     }
-  return any;
-}
-
-// A byte-order mark (an editor's "UTF-8") and blanks at line ends are no
-// part of any record; modgen's reader reports them as a bad header.
-bool without_text_padding(std::vector<uint8_t>& d) {
-  const size_t n = d.size();
-  std::vector<uint8_t> out;
-  out.reserve(n);
-  size_t i = n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF ? 3 : 0;
-  for (; i < n; ++i) {
-    if (d[i] == '\r' || d[i] == '\n')
-      while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-    out.push_back(d[i]);
+    if (text.empty()) {
+      blank_ = true;
+      return {};
+    }
+    if (text[0] != ':') return at_line(n, modgen::kMsgBadHeader);
+    const int c = byte(text, 0);
+    if (c < 0) return at_line(n, modgen::kMsgChecksum);
+    const auto count = static_cast<size_t>(c);
+    if (text.size() != 11 + 2 * count) return at_line(n, modgen::kMsgChecksum);
+    uint8_t bytes[5 + 255];
+    unsigned sum = 0;
+    for (size_t i = 0; i < count + 5; ++i) {
+      const int b = byte(text, i);
+      if (b < 0) return at_line(n, modgen::kMsgChecksum);
+      bytes[i] = static_cast<uint8_t>(b);
+      sum += static_cast<unsigned>(b);
+    }
+    if (sum % 256 != 0) return at_line(n, modgen::kMsgChecksum);
+    const size_t address = bytes[1] * 256u + bytes[2];
+    switch (bytes[3]) {
+      case 0x00: return data(address, bytes + 4, count, n);
+      case 0x01: ended_ = true; return {};
+      case 0x02:  // extended segment address
+      case 0x04:  // extended linear address: only a zero base maps onto the image
+        base_nonzero_ = std::any_of(bytes + 4, bytes + 4 + count, [](uint8_t b) { return b != 0; });
+        return {};
+      case 0x03:  // start addresses: nothing for an EPROM
+      case 0x05: return {};
+      default: return at_line(n, modgen::kMsgType);
+    }
   }
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-  const bool changed = out.size() != n;
-  d = std::move(out);
-  return changed;
-}
+
+  bool ended() const { return ended_; }
+  int records() const { return records_; }
+  size_t extent() const { return extent_; }
+  const uint8_t* image() const { return img_.data(); }
+
+  void add_notes(std::vector<std::string>& notes) const {
+    if (lower_)
+      notes.push_back("lower-case hex digits, read as upper case (modgen reports them as a checksum error; "
+                      "codeplug writes upper case)");
+    if (padded_)
+      notes.push_back("a byte-order mark or blanks at line ends, passed over (modgen reports them as a bad "
+                      "header; codeplug writes neither)");
+    if (blank_) notes.push_back("blank lines between the records, passed over (modgen reports them as a bad header)");
+    if (!empty_.empty()) {
+      std::string lines;
+      for (size_t i = 0; i < empty_.size(); ++i) lines += (i ? "," : "") + std::to_string(empty_[i]);
+      notes.push_back((empty_.size() > 1 ? "lines " : "line ") + lines + ": " +
+                      (empty_.size() > 1 ? "data records" : "a data record") +
+                      " of length 0, passed over (srec_cat warns \"empty data record ignored\"; modgen's reader "
+                      "ends the file there)");
+    }
+    if (!repeated_.empty()) notes.push_back(repeated_);
+  }
+  void byte_order_mark() { padded_ = true; }
+
+ private:
+  int byte(std::string_view text, size_t i) {
+    const size_t at = 1 + 2 * i;
+    if (at + 1 >= text.size()) return -1;
+    const int hi = hex_digit(text[at]), lo = hex_digit(text[at + 1]);
+    if (hi < 0 || lo < 0) return -1;
+    lower_ = lower_ || std::islower(static_cast<unsigned char>(text[at])) ||
+             std::islower(static_cast<unsigned char>(text[at + 1]));
+    return hi * 16 + lo;
+  }
+
+  std::string data(size_t address, const uint8_t* d, size_t count, size_t n) {
+    if (count == 0) {
+      // srec_cat warns and reads on, intelhex reads on; modgen's reader
+      // would end the file here and lose the rest.
+      empty_.push_back(n);
+      return {};
+    }
+    if (base_nonzero_ || address + count > kImageBytes) return at_line(n, modgen::kMsgRange);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = address + i;
+      if (owner_[at] != 0 && img_[at] != d[i])
+        return at_line(n, "overlaps line " + std::to_string(owner_[at]) + " at " + hex4(at) + "h with other bytes (" +
+                              hex2(img_[at]) + "h there, " + hex2(d[i]) + "h here)");
+      if (owner_[at] != 0 && repeated_.empty())
+        repeated_ = at_line(n, "repeats bytes of line " + std::to_string(owner_[at]) + " from " + hex4(at) +
+                                   "h, with the same values");
+    }
+    for (size_t i = 0; i < count; ++i) {
+      img_[address + i] = d[i];
+      owner_[address + i] = n;
+    }
+    ++records_;
+    extent_ = std::max(extent_, address + count);
+    return {};
+  }
+
+  std::array<uint8_t, kImageBytes> img_{};
+  std::vector<size_t> owner_;  // the line that stored each byte, 0 for none
+  bool base_nonzero_ = false, ended_ = false, lower_ = false, padded_ = false, blank_ = false;
+  int records_ = 0;
+  size_t extent_ = 0;
+  std::vector<size_t> empty_;  // the lines of data records of length 0
+  std::string repeated_;
+};
 
 }  // namespace
 
@@ -171,23 +267,105 @@ std::optional<size_t> first_data_byte(const Module& m, size_t from) {
   return std::nullopt;
 }
 
+Utf16Text utf16_text(const std::vector<uint8_t>& d) {
+  Utf16Text t;
+  if (d.size() < 4) return t;
+  const bool le = d[0] == 0xFF && d[1] == 0xFE;
+  if (!le && !(d[0] == 0xFE && d[1] == 0xFF)) return t;
+  const size_t units = (d.size() - 2) / 2;
+  auto unit = [&](size_t i) -> unsigned {
+    const unsigned a = d[2 + 2 * i], b = d[3 + 2 * i];
+    return le ? a | b << 8 : a << 8 | b;
+  };
+  // A HEX or CSV file is mostly ASCII whatever its names hold; a module's
+  // units are mostly not.
+  size_t ascii = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned u = unit(i);
+    if ((u >= 0x20 && u < 0x7F) || u == '\t' || u == '\r' || u == '\n') ++ascii;
+  }
+  if (ascii * 10 < units * 9) return t;
+  t.encoding = le ? "UTF-16LE" : "UTF-16BE";
+  if (d.size() % 2 != 0) {
+    t.error = "an odd number of bytes (" + std::to_string(d.size()) + "), so the text is cut off";
+    return t;
+  }
+  auto put = [&t](unsigned cp) {
+    if (cp < 0x80) {
+      t.utf8.push_back(static_cast<uint8_t>(cp));
+    } else if (cp < 0x800) {
+      t.utf8.push_back(static_cast<uint8_t>(0xC0 | cp >> 6));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      t.utf8.push_back(static_cast<uint8_t>(0xE0 | cp >> 12));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+    } else {
+      t.utf8.push_back(static_cast<uint8_t>(0xF0 | cp >> 18));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+      t.utf8.push_back(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+    }
+  };
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+      put(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      t.error = "a broken surrogate pair at byte " + std::to_string(2 + 2 * i);
+      t.utf8.clear();
+      return t;
+    } else {
+      put(u);
+    }
+  }
+  return t;
+}
+
+namespace {
+
+// What text (already UTF-8) is; `encoding` names another it came in.
+Detected detect_text(const std::vector<uint8_t>& d, std::string_view name, const char* encoding) {
+  Detected r;
+  const std::string_view text(reinterpret_cast<const char*>(d.data()), d.size());
+  if (looks_like_csv(text)) r.format = Format::Csv;
+  else if (starts_like_hex(d)) r.format = Format::Hex;
+  else if (lower(extension(name)) == ".csv") r.format = Format::Csv;
+  else
+    r.why = std::string(encoding ? std::string(encoding) + " text" : "text") +
+            " that is neither Intel HEX nor CHIRP CSV (no Location,... header)";
+  return r;
+}
+
+}  // namespace
+
 Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   Detected r;
   if (d.empty()) {
     r.why = "the file is empty";
     return r;
   }
+  // The names codeplug writes modules under: what it writes reads back as
+  // that module, whatever the module's bytes look like.
+  const std::string ext = lower(extension(name));
+  if (ext == ".raw") r.format = Format::Raw;
+  else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) r.format = Format::Image;
+  else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
+  if (r.format) return r;
+  const Utf16Text wide = utf16_text(d);
+  if (wide.encoding && !wide.error.empty()) {
+    r.why = std::string(wide.encoding) + " text with " + wide.error;
+    return r;
+  }
+  if (wide.encoding) return detect_text(wide.utf8, name, wide.encoding);
   const std::string_view text(reinterpret_cast<const char*>(d.data()), d.size());
   if (looks_like_csv(text)) {
     r.format = Format::Csv;
     return r;
   }
-  if (is_text(d) || (mostly_text(d) && d.size() != kImageBytes && d.size() != k2biBytes)) {
-    if (starts_like_hex(d)) r.format = Format::Hex;
-    else if (lower(extension(name)) == ".csv") r.format = Format::Csv;
-    else r.why = "text that is neither Intel HEX nor CHIRP CSV (no Location,... header)";
-    return r;
-  }
+  if (is_text(d) || (mostly_text(d) && d.size() != kImageBytes && d.size() != k2biBytes))
+    return detect_text(d, name, nullptr);
   if (d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
   else if (d.size() == kImageBytes) r.format = Format::Image;
   else if (d.size() <= kRawBytes) r.format = Format::Raw;
@@ -198,8 +376,42 @@ Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   return r;
 }
 
+std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Module& out,
+                             std::vector<std::string>& notes) {
+  ForeignHex hex;
+  size_t i = text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
+  if (i == 3) hex.byte_order_mark();
+  size_t n = 0;  // the line, from 1
+  std::string why;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    ++n;
+    why = hex.line(std::string_view(reinterpret_cast<const char*>(text.data()) + i, end - i), n);
+    if (!why.empty() || hex.ended()) break;
+    // A CR, or a run of them, before an LF belongs to the line's end.
+    i = end;
+    while (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+  }
+  if (!why.empty()) return why;
+  // A transfer that stopped leaves a file like this: what it lost is not
+  // known, so the user decides.
+  if (!hex.ended() && !partial)
+    return "no end-of-file record (:00000001FF) after line " + std::to_string(n) +
+           ": the file may be cut off, as by a transfer that stopped; nothing read (--partial reads it as far as "
+           "it goes)";
+  if (hex.records() == 0) return "no data records";
+  if (!hex.ended())
+    notes.push_back("no end-of-file record: read as far as line " + std::to_string(n) +
+                    " (--partial); what a cut-off transfer lost is not known");
+  hex.add_notes(notes);
+  out.bytes.assign(hex.image(), hex.image() + hex.extent());
+  return {};
+}
+
 std::string read_container(Format f, const std::vector<uint8_t>& data, Module& out,
-                           std::vector<std::string>& notes) {
+                           std::vector<std::string>& notes, bool partial) {
   out.bytes.clear();
   switch (f) {
     case Format::Raw:
@@ -210,32 +422,17 @@ std::string read_container(Format f, const std::vector<uint8_t>& data, Module& o
                         " bytes; modgen reads a raw file's first 512 (32 modes), and so does this");
       return {};
     case Format::Hex:
-    case Format::ImageHex: {
-      modgen::Image img{};
-      std::memset(img.bytes(), 0xFF, modgen::kImageBytes);
-      std::vector<uint8_t> text = data;
-      if (upper_case_digits(text))
-        notes.push_back("lower-case hex digits, read as upper case (modgen reports them as a checksum error; "
-                        "codeplug writes upper case)");
-      if (without_text_padding(text))
-        notes.push_back("a byte-order mark or blanks at line ends, passed over (modgen reports them as a bad "
-                        "header; codeplug writes neither)");
-      modgen::DataFileResult r = modgen::load_hex_bytes(img, text);
-      if (!r.ok) return hex_message(r.message);
-      if (r.records == 0) return "no data records";
-      out.bytes.assign(img.bytes(), img.bytes() + r.extent);
-      return {};
-    }
+    case Format::ImageHex: return read_foreign_hex(data, partial, out, notes);
     case Format::Image:
       if (data.size() != kImageBytes)
-        notes.push_back(std::to_string(data.size()) + " bytes; an image has 2048" +
+        notes.push_back(bytes_text(data.size()) + "; an image has 2048" +
                         (data.size() > kImageBytes ? ": the bytes from 0800h are not read" : ""));
       out.bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), kImageBytes)));
       return {};
     case Format::Bi2:
       if (data.empty()) return "the file is empty";
       if (data.size() != k2biBytes)
-        notes.push_back(std::to_string(data.size()) + " bytes; a 2bi file has 513");
+        notes.push_back(bytes_text(data.size()) + "; a 2bi file has 513");
       out.bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), kRawBytes)));
       return {};
     case Format::Csv: break;
@@ -252,7 +449,7 @@ std::vector<uint8_t> container_bytes(const Module& m, Format f, size_t bytes) {
       const std::string t = modgen::intel_hex_text(img.data(), records);
       return std::vector<uint8_t>(t.begin(), t.end());
     }
-    case Format::Image: return img;
+    case Format::Image: return img;  // NOLINT(performance-no-automatic-move): the image is kept for the other cases
     case Format::ImageHex: {
       const std::string t = modgen::intel_hex_text(img.data(), kImageBytes / kRecordBytes);
       return std::vector<uint8_t>(t.begin(), t.end());

@@ -34,11 +34,26 @@ struct Detected {
   std::optional<Format> format;
   std::string why;  // when there is no format: why the contents do not tell
 };
-// From the contents: a CHIRP header (whatever bytes its cells hold), Intel
-// HEX text, 513 bytes ending in the table's trailing zero, 2048 bytes, else
-// raw records up to 512 bytes. Other text is never a raw module: it is CSV
-// only under a .csv name, else no format.
+// First from the names codeplug writes its modules under, where the size
+// fits: .raw is raw whatever its bytes (a module may hold any bytes, text
+// included), a .bin or .rom of 2048 bytes an image, a .2bi of 513 bytes ending
+// in zero a 2bi file. Else from the contents: a CHIRP header (whatever bytes
+// its cells hold), Intel HEX text, 513 bytes ending in the table's trailing
+// zero, 2048 bytes, else raw records up to 512 bytes. Text in UTF-8 or in
+// UTF-16 with its byte-order mark is never a raw module: it is CSV only
+// under a .csv name, else no format.
 Detected detect_format(const std::vector<uint8_t>& data, std::string_view name);
+
+// Text in UTF-16 behind its byte-order mark (PowerShell's ">", a
+// spreadsheet's "Unicode text"), as UTF-8 without the mark.
+struct Utf16Text {
+  const char* encoding = nullptr;  // "UTF-16LE" or "UTF-16BE"; null: no such text
+  std::vector<uint8_t> utf8;
+  std::string error;               // why the text cannot be read ("" when it can)
+};
+// Bytes that begin with a UTF-16 byte-order mark and are mostly printable
+// text in it; else no encoding (a module may begin FF FE too).
+Utf16Text utf16_text(const std::vector<uint8_t>& data);
 
 // A module: its bytes from address 0 as the container held them (up to
 // 2048); what lies beyond them reads FFh, the EPROM's blank.
@@ -51,9 +66,21 @@ struct Module {
 };
 
 // The module a container's bytes hold ("" or what is wrong, without the
-// file's name); `notes` gets what the reader passed over.
+// file's name); `notes` gets what the reader passed over. HEX is read as
+// other tools write it too (see read_foreign_hex); a HEX file without its
+// end record is refused unless `partial`.
 std::string read_container(Format f, const std::vector<uint8_t>& data, Module& out,
-                           std::vector<std::string>& notes);
+                           std::vector<std::string>& notes, bool partial = false);
+
+// Intel HEX from any tool, into the 2048-byte image: upper- and lower-case
+// digits, blank lines and blanks at line ends, data records of length 0 in
+// the middle (passed over, as srec_cat does, with a note), records that
+// overlap with the same bytes. Refused, naming the line: a bad record, a
+// checksum, an address beyond the image, overlapping records with different
+// bytes (naming both lines), no end record unless `partial`. modgen's own
+// reader (modgen/datafile) keeps modgen's rules; this one is codeplug's.
+std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Module& out,
+                             std::vector<std::string>& notes);
 // The container's bytes of the module's first `bytes` bytes (raw and hex:
 // whole records of them, at least one; the others take their capacity),
 // padded with FFh.

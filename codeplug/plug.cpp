@@ -10,7 +10,7 @@
 #include "modgen/image.h"
 #include "modgen/tone.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 namespace codeplug {
 

@@ -1,6 +1,8 @@
 // The format detector: any bytes under any name give a format or a reason,
-// never both; a CHIRP header is a CSV whatever bytes follow; text is never a
-// raw module; and the format it names reads those bytes without harm.
+// never both; a name codeplug writes a module under, at that module's size,
+// tells the format first; else a CHIRP header is a CSV whatever bytes
+// follow, and text (UTF-16 with its byte-order mark too) is never a raw
+// module; and the format it names reads those bytes without harm.
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const codeplug::Detected d = codeplug::detect_format(bytes, name);
   FUZZ_CHECK(d.format.has_value() == d.why.empty());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (codeplug::looks_like_csv(text)) FUZZ_CHECK(d.format == codeplug::Format::Csv);
+  const bool named = (name == "in.bin" && bytes.size() == codeplug::kImageBytes) ||
+                     (name == "in.2bi" && bytes.size() == codeplug::k2biBytes && bytes.back() == 0);
+  if (named) FUZZ_CHECK(d.format == (name == "in.bin" ? codeplug::Format::Image : codeplug::Format::Bi2));
+  if (!named && codeplug::looks_like_csv(text)) FUZZ_CHECK(d.format == codeplug::Format::Csv);
+  if (!named && codeplug::utf16_text(bytes).encoding) FUZZ_CHECK(d.format != codeplug::Format::Raw);
   if (!d.format) return 0;
   codeplug::Input input;
   const codeplug::Result r = codeplug::read_input(name, bytes, {}, input);

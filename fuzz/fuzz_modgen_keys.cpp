@@ -19,7 +19,7 @@
 #include "fuzz/modgen_checks.h"
 #include "modgen/app.h"
 #include "modgen/program.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/console.h"
 #include "pc/printer.h"
 #include "pc/serial.h"

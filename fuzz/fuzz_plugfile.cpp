@@ -14,7 +14,7 @@
 #include "pc/printer.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 #include "plugedit/state.h"
 
 namespace checks = fuzz::plugedit_checks;

@@ -15,7 +15,7 @@
 #include "modgen/options.h"
 #include "modgen/print.h"
 #include "modgen/program.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keys.h"
@@ -56,15 +56,7 @@ const char kStatusHint[] =
 enum MainItem { kBand, kRadioType, kNumberOfModes, kEditModeData, kWriteData, kReadData,
                 kPrintData, kProgramOptions, kQuit };
 
-// "READ THIS": the warning window of the program's own set.
-constexpr int kQuitQuestionWindow = 18;
-
 AppState g_app;
-
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
-}
 
 }  // namespace
 
@@ -156,7 +148,7 @@ int run(int argc, char** argv) {
   if (word == "MONO") ui::state().monoscreen = 1;
 
   ui::videoinit();
-  ui::open_window(1);
+  ui::open_window(ui::window::kModgen);
   title();
   disclaimer();
   if (app().norun == 1) {
@@ -172,20 +164,20 @@ int run(int argc, char** argv) {
 }
 
 void title() {
-  ui::open_window(3);
-  put_at(4, 0, kTitleLine);
+  ui::open_window(ui::window::kCredits);
+  ui::put_at(4, 0, kTitleLine);
   // The credits order follows the time of day, so both halves get their turn.
   int16_t low = static_cast<int16_t>(pc::clock().time_of_day_seconds() & 0xFFFF);
   seed_random(static_cast<unsigned>(low % 37));
   bool first = next_random() % 2 == 1;
   app().quince = first ? 1 : 0;
-  put_at(5, 1, "Written by ");
+  ui::put_at(5, 1, "Written by ");
   ui::w_puts(first ? kCreditsFirst : kCreditsSecond);
-  put_at(3, 2, kCreditsLine2);
+  ui::put_at(3, 2, kCreditsLine2);
   ui::setwcolor(2);
-  put_at(13, 4, kSubtitle);
-  put_at(3, 5, "Version: ");
-  put_at(12, 5, kVersionText);
+  ui::put_at(13, 4, kSubtitle);
+  ui::put_at(3, 5, "Version: ");
+  ui::put_at(12, 5, kVersionText);
   ui::setwcolor(0);
   io_prompt("");
   ui::close_window();
@@ -207,16 +199,16 @@ void disclaimer() {
       {15, "Any other trademarks used are trademarks of their respective\n"},
       {16, "companies.\n"},
   };
-  ui::open_window(15);
-  for (const auto& l : kLines) put_at(2, l.row, l.text);
+  ui::open_window(ui::window::kDisclaimer);
+  for (const auto& l : kLines) ui::put_at(2, l.row, l.text);
   io_prompt("");
   ui::close_window();
 }
 
 void show_info() {
-  ui::open_window(10);
+  ui::open_window(ui::window::kProgrammerInformation);
   ui::setwcolor(0);
-  put_at(2, 0, "Version number:                      (VERSION)      ");
+  ui::put_at(2, 0, "Version number:                      (VERSION)      ");
   ui::setwcolor(1);
   ui::w_puts(kVersionText);
   ui::setwcolor(0);
@@ -226,19 +218,19 @@ void show_info() {
 }
 
 void status_bar() {
-  put_at(0, 22, kStatusHint);
+  ui::put_at(0, 22, kStatusHint);
   bool first = app().quince == 1;
-  put_at(0, 0, first ? kTagFirst : kTagSecond);
-  put_at(72, 0, first ? kTagSecond : kTagFirst);
+  ui::put_at(0, 0, first ? kTagFirst : kTagSecond);
+  ui::put_at(72, 0, first ? kTagSecond : kTagFirst);
   ui::setwcolor(2);
-  put_at(30, 0, "ALL BAND VERSION");
-  put_at(20, 0, "AMATEUR RADIO VERSION (WIDEBAND BETA)");
+  ui::put_at(30, 0, "ALL BAND VERSION");
+  ui::put_at(20, 0, "AMATEUR RADIO VERSION (WIDEBAND BETA)");
   ui::setwcolor(0);
 }
 
 void displayband(int x, int y) {
   ui::setwcolor(0);
-  put_at(x, y, "          ");
+  ui::put_at(x, y, "          ");
   ui::setwcolor(2);
   int b = image().band;
   ui::w_puts(b >= 0 && b < 8 ? radiotype[b] : "");
@@ -247,7 +239,7 @@ void displayband(int x, int y) {
 
 void displayradio(int x, int y) {
   ui::setwcolor(0);
-  put_at(x, y, "          ");
+  ui::put_at(x, y, "          ");
   ui::setwcolor(2);
   int r = image().radio;
   ui::w_puts(r >= 0 && r < 6 ? syntortype[r] : "");
@@ -256,7 +248,7 @@ void displayradio(int x, int y) {
 
 void displaymodes(int x, int y) {
   ui::setwcolor(0);
-  put_at(x, y, "    ");
+  ui::put_at(x, y, "    ");
   ui::setwcolor(2);
   char buf[16];
   int n = std::snprintf(buf, sizeof buf, "%d", image().max_chan + 1);
@@ -269,8 +261,8 @@ void displaymodes(int x, int y) {
 // Modes that nothing holds yet would be lost: ask first. Y or Enter quits.
 bool quit_anyway() {
   if (!modes_changed()) return true;
-  ui::open_window(kQuitQuestionWindow);
-  put_at(4, 2, "Modes changed since last saved. Quit anyway? (Y/N)");
+  ui::open_window(ui::window::kReadThis);
+  ui::put_at(4, 2, "Modes changed since last saved. Quit anyway? (Y/N)");
   const char c = ui::waitforkb();
   ui::close_window();
   return c == 'Y' || c == 'y' || c == '\r';

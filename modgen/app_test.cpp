@@ -13,7 +13,7 @@
 #include "modgen/test_support.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/testing/headless.h"
@@ -90,8 +90,8 @@ TEST_F(App, GoldenMainMenuHelp) {
   EXPECT_EQ(run_modgen("xx{F1}"), pc::kScriptEndedStatus);
   testkit::expect_golden_screen("modgen/help_main_menu");
   // Four lines of text: window 16 gets dy 8 from row 7.
-  EXPECT_EQ(ui::window_row(16)[ui::kY], 7);
-  EXPECT_EQ(ui::window_row(16)[ui::kDy], 8);
+  EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kY], 7);
+  EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kDy], 8);
   EXPECT_EQ(text_at(32, 8, 16), "MAIN MENU SCREEN");
   EXPECT_EQ(pc::screen().attr(32, 8), 0x1C);
   EXPECT_EQ(text_at(11, 10, 51), " The main menu controls all of the program options.");
@@ -103,8 +103,8 @@ TEST_F(App, GoldenNoHelpNotice) {
   EXPECT_EQ(run_modgen("xx{End}{Up}"), pc::kScriptEndedStatus);
   EXPECT_EQ(pc::run_program([] { return help("PROGRAM OPTIONS", ""); }), pc::kScriptEndedStatus);
   testkit::expect_golden_screen("modgen/help_none");
-  EXPECT_EQ(ui::window_row(16)[ui::kY], 7);
-  EXPECT_EQ(ui::window_row(16)[ui::kDy], 8);
+  EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kY], 7);
+  EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kDy], 8);
   EXPECT_EQ(text_at(22, 10, 38), "Sorry, there is no help available for:");
   EXPECT_EQ(text_at(33, 11, 15), "PROGRAM OPTIONS");
   EXPECT_EQ(pc::screen().attr(33, 11), 0x1A);

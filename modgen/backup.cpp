@@ -1,6 +1,7 @@
 #include "modgen/backup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -43,7 +44,10 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
   }
   r.folder = dir;
   std::string reason;
-  if (int e = pc::make_folders(dir, &reason)) {
+  // Every folder from the state folder down must be the user's alone: one
+  // that another user may change could be moved, or replaced by a link,
+  // between two backups (root's with another user's XDG_STATE_HOME).
+  if (int e = pc::make_folders(dir, &reason, pc::state_folder())) {
     r.path = dir;
     r.error = reason.empty() ? std::strerror(e) : reason;
     return r;
@@ -68,6 +72,30 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
     return r;
   }
   r.saved = true;
+  return r;
+}
+
+BackupResult mark_backup(const std::string& path, const char* note) {
+  BackupResult r;
+  r.path = path;
+  const size_t slash = path.find_last_of("/\\");
+  r.folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  const std::string ext = ".bin";
+  if (path.size() <= ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0) {
+    r.error = "not a backup's name";
+    return r;
+  }
+  const std::string to = path.substr(0, path.size() - ext.size()) + "-" + note + ext;
+  if (exists(to)) {
+    r.error = to + " exists";
+    return r;
+  }
+  if (std::rename(path.c_str(), to.c_str()) != 0) {
+    r.error = std::strerror(errno);
+    return r;
+  }
+  r.saved = true;
+  r.path = to;
   return r;
 }
 

@@ -6,7 +6,9 @@
 //   2026-12-24T101500-read.bin, 2026-12-24T101500-write.bin
 //
 // A second backup of the same operation within the same second gets "-2",
-// "-3", ... rather than replacing the first. MODGEN_BACKUPS=none turns
+// "-3", ... rather than replacing the first. A write whose read-back found
+// the EPROM other than written keeps that in its name:
+// 2026-12-24T101500-write-verify-failed.bin. MODGEN_BACKUPS=none turns
 // backups off.
 #pragma once
 #include <cstddef>
@@ -29,5 +31,11 @@ struct BackupResult {
 // Saves n bytes as a new backup file for the operation `what` ("read" or
 // "write"), named by the machine clock's local time. Never replaces a file.
 BackupResult save_backup(const uint8_t* data, size_t n, const char* what);
+
+// Renames the backup at path to say `note` before its ".bin" ("x-write.bin"
+// becomes "x-write-NOTE.bin"), never over another file. The result names
+// the file as it is now (path as it was when it could not be renamed, with
+// the reason).
+BackupResult mark_backup(const std::string& path, const char* note);
 
 }  // namespace modgen

@@ -11,6 +11,7 @@
 
 #include "modgen/eprom.h"
 #include "modgen/image.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/shorten.h"
 #include "pc/testing/ports_testing.h"
@@ -79,6 +80,30 @@ TEST_F(Backups, WritesAndReadsEachLeaveTheir32Records) {
   EXPECT_EQ(files().size(), 4u);
 }
 
+// A write whose read-back differs (a stuck bit in the EPROM) keeps that in
+// its backup's name; the status window shows the name as it is now, and the
+// first difference until a key.
+TEST_F(Backups, AFailedVerifyIsInTheBackupsName) {
+  iup::Config cfg;
+  cfg.stuck = {{0x29, 0}};  // mode 3, byte 9: 80h written, bit 0 stays 1 (blank)
+  connect(Transport::kLoopback, cfg);
+  const std::string written = image_bytes(32);
+  EXPECT_EQ(run_screen(" ", [] { program_raw_data(0); }), 0);
+  const std::vector<std::string> names = files();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\dT\d{6}-write-verify-failed\.bin)")))
+      << names[0];
+  EXPECT_EQ(ScratchDir::slurp(dir() + "/" + names[0]), written) << "what was meant to be burned";
+  EXPECT_TRUE(log.seen("/" + names[0]));
+  EXPECT_TRUE(log.seen("Verify failed: 1 of 16 modes differs."));
+  EXPECT_TRUE(log.seen("Mode 3, byte 9 (address 0029h): written 80h, read 81h."));
+  EXPECT_EQ(con->keys_left(), 0u) << "the message waited for its key";
+  // A failure to rename leaves the name as it was, and says nothing more.
+  const BackupResult none = mark_backup(scratch.path("no-such-write.bin"), "verify-failed");
+  EXPECT_FALSE(none.saved);
+  EXPECT_EQ(none.path, scratch.path("no-such-write.bin"));
+}
+
 TEST_F(Backups, TheSameSecondNeverReplacesAnEarlierBackup) {
   const std::string a(512, 'a'), b(512, 'b'), c(512, 'c');
   BackupResult first = save_backup(reinterpret_cast<const uint8_t*>(a.data()), 512, "read");
@@ -122,7 +147,8 @@ TEST_F(Backups, WhereTheFolderComesFrom) {
 
 // As an unprivileged user (root sets the scene): the folder is made only
 // along links a save would follow, and a backups folder that is not the
-// user's alone is refused; each refusal names the folder, and nothing is
+// user's alone is refused, as is one below a state folder or a folder on the
+// way that is not; each refusal names the backups folder, and nothing is
 // made or written where the refused link leads.
 TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
@@ -149,6 +175,15 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   mkdir_as(s + "/b/modgen/backups", kNobody, 0777);
   mkdir_as(s + "/theirs", kNobody, 0700);
   link_as(s + "/theirs", s + "/c/modgen/backups", kOther);
+  // A state folder another user owns, whose modgen they replaced by a link
+  // to a folder of the user's own (root's, as the machine is set up).
+  mkdir_as(s + "/e", kOther, 0755);
+  mkdir_as(s + "/private", kNobody, 0700);
+  mkdir_as(s + "/private/backups", kNobody, 0700);
+  link_as(s + "/private", s + "/e/modgen", kOther);
+  // A folder on the way that others may write: backups could be moved away.
+  for (const char* d : {"/f", "/f/modgen", "/f/modgen/backups"}) mkdir_as(s + d, kNobody, 0700);
+  ASSERT_EQ(chmod((s + "/f/modgen").c_str(), 0777), 0);
   const struct {
     std::string state;
     const char* says;
@@ -157,6 +192,8 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
       {s + "/a", "another user's folder"},
       {s + "/b", "others may write in it"},
       {s + "/c", "another user's link"},
+      {s + "/e", "another user's folder"},
+      {s + "/f", "others may write in it"},
       {s + "/shared/own", ""},  // the user's own link is followed
       {s + "/d", ""},
   };
@@ -173,10 +210,12 @@ TEST_F(Backups, FolderNotTheUsersAloneIsRefused) {
   }
   struct stat st {};
   EXPECT_NE(lstat((s + "/target/modgen").c_str(), &st), 0) << "made through the planted link";
-  ScratchDir theirs;
-  theirs.dir = s + "/theirs";
-  EXPECT_TRUE(theirs.entries().empty());
-  theirs.dir.clear();
+  for (const char* d : {"/theirs", "/private/backups"}) {
+    ScratchDir untouched;
+    untouched.dir = s + d;
+    EXPECT_TRUE(untouched.entries().empty()) << d;
+    untouched.dir.clear();
+  }
 }
 
 TEST_F(Backups, OffOrFailingTheOperationStillRuns) {

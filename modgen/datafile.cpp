@@ -1,3 +1,6 @@
+// The data files' bytes: the HEX text, the format a file shows, the loads
+// of a raw file's and a HEX file's bytes into an image. No file is opened
+// here (datafile_io.cpp reads and writes them).
 #include "modgen/datafile.h"
 
 #include <algorithm>
@@ -7,19 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "pc/files.h"
-
 namespace modgen {
 
 namespace {
 
 constexpr size_t kRecordBytes = sizeof(x_channel_rec);
-constexpr size_t kMaxRawBytes = kMaxModes * kRecordBytes;
 // The longest well-formed record: ":", count, address, type, 255 data
 // bytes and the checksum. Anything longer cannot be a record.
 constexpr size_t kMaxHexLine = 1 + 2 * (1 + 2 + 1 + 255 + 1);
-// Far more than the HEX form of any image; a longer file is read this far.
-constexpr size_t kMaxHexFile = 16u << 20;
 
 DataFileResult failure(int x, int y, const char* text, const char* prompt, std::string detail,
                        std::string reason) {
@@ -30,46 +28,9 @@ DataFileResult failure(int x, int y, const char* text, const char* prompt, std::
   return r;
 }
 
-// The system's reason for a failure on `path`: shown alone, logged with the path.
-struct Reason {
-  std::string shown, logged;
-};
-Reason system_reason(const std::string& path, int err) {
-  return {std::strerror(err), path + ": " + std::strerror(err)};
-}
-
-// The same for a failed read, in the read's own words where it has them (a
-// FIFO or a device is refused unread: not "Invalid argument").
-Reason read_reason(const std::string& path, const pc::ReadResult& f) {
-  const std::string prefix = path + ": ";
-  if (f.error.rfind(prefix, 0) == 0) return {f.error.substr(prefix.size()), f.error};
-  return system_reason(path, f.err_no);
-}
-
-// Raw-file and open messages stand at (5, 1) with their own prompt; the
-// HEX content errors at (2, 2) with io_prompt's standard one.
-DataFileResult file_failure(const char* text, Reason why = {}) {
-  return failure(5, 1, text, kPromptAnyKey, std::move(why.shown), std::move(why.logged));
-}
+// The HEX content errors stand at (2, 2) with io_prompt's standard prompt.
 DataFileResult hex_failure(const char* text, long line) {
   return failure(2, 2, text, "", "Line " + std::to_string(line) + ".", {});
-}
-
-// ---- safe saving -------------------------------------------------------
-
-// pc::SaveFile writes a temporary file beside the target and renames it over
-// the old name only once all of it is on the disk. A failure to start (the
-// folder is missing or not writable, the name is a folder or a device) is
-// the opening error; anything later is a write error. Either way the old
-// file is as it was.
-DataFileResult save(const std::string& path, const void* data, size_t n, int records) {
-  if (path.empty()) return {};
-  pc::SaveFile f(path);
-  if (!f.ok()) return file_failure(kMsgOpenWrite, {f.reason(), f.error()});
-  if (!f.write(data, n) || !f.commit()) return file_failure(kMsgWrite, {f.reason(), f.error()});
-  DataFileResult r;
-  r.records = records;
-  return r;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -198,14 +159,12 @@ class HexLoader {
 
 }  // namespace
 
-// ---- writing -------------------------------------------------------------
-
-DataFileResult write_raw_data(const Image& img, const std::string& path) {
-  const int modes = modes_in_use(img);
-  return save(path, img.bytes(), static_cast<size_t>(modes) * kRecordBytes, modes);
+// Raw-file and open messages stand at (5, 1) with their own prompt.
+DataFileResult file_failure(const char* text, FailureReason why) {
+  return failure(5, 1, text, kPromptAnyKey, std::move(why.shown), std::move(why.logged));
 }
 
-DataFileResult write_raw_data(const std::string& path) { return write_raw_data(image(), path); }
+// ---- writing -------------------------------------------------------------
 
 std::string intel_hex_text(const uint8_t* bytes, int records) {
   static const char digits[] = "0123456789ABCDEF";
@@ -235,13 +194,6 @@ std::string intel_hex_text(const uint8_t* bytes, int records) {
 }
 
 std::string intel_hex_text(const Image& img) { return intel_hex_text(img.bytes(), modes_in_use(img)); }
-
-DataFileResult write_intel_hex(const Image& img, const std::string& path) {
-  const std::string text = intel_hex_text(img);
-  return save(path, text.data(), text.size(), modes_in_use(img));
-}
-
-DataFileResult write_intel_hex(const std::string& path) { return write_intel_hex(image(), path); }
 
 // ---- reading -------------------------------------------------------------
 
@@ -313,13 +265,6 @@ std::optional<FileFormat> plain_format(const uint8_t* data, size_t n) {
   return std::nullopt;
 }
 
-DataFileResult read_file_data(Image& img, const std::string& name) {
-  if (name.empty()) return {};
-  return is_intel_hex_name(name) ? read_hex_data(img, name) : read_raw_data(img, name);
-}
-
-DataFileResult read_file_data(const std::string& name) { return read_file_data(image(), name); }
-
 DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool read_failed) {
   n = std::min(n, kMaxRawBytes);
   if (n == 0) return read_failed ? file_failure(kMsgOpenRead) : file_failure(kMsgEmpty);
@@ -329,29 +274,6 @@ DataFileResult load_raw_bytes(Image& img, const uint8_t* data, size_t n, bool re
   DataFileResult r;
   r.records = records;
   return r;
-}
-
-DataFileResult read_raw_data(Image& img, const std::string& name) {
-  // The records after the 32nd are not read; an I/O error keeps those before it.
-  pc::ReadResult f = pc::read_file(name, kMaxRawBytes);
-  const Reason reason = read_reason(name, f);
-  if (!f.ok() && !f.read_failed) return file_failure(kMsgOpenRead, reason);
-  DataFileResult r = load_raw_bytes(img, f.data.data(), f.data.size(), f.read_failed);
-  if (f.read_failed && r.reason.empty()) {
-    r.reason = reason.logged;
-    if (!r.ok) r.message.detail = reason.shown;
-  }
-  return r;
-}
-
-DataFileResult read_raw_data(const std::string& name) { return read_raw_data(image(), name); }
-
-DataFileResult read_hex_data(Image& img, const std::string& name) {
-  pc::ReadResult f = pc::read_file(name, kMaxHexFile);
-  // An I/O error before the first byte is a file that cannot be read; a
-  // later one ends the reading like the end of the file.
-  if (!f.ok() && f.data.empty()) return file_failure(kMsgOpenRead, read_reason(name, f));
-  return load_hex_bytes(img, f.data);
 }
 
 DataFileResult load_hex_bytes(Image& img, const std::vector<uint8_t>& data) {
@@ -365,8 +287,6 @@ DataFileResult load_hex_bytes(Image& img, const std::vector<uint8_t>& data) {
   }
   return loader.result();
 }
-
-DataFileResult read_hex_data(const std::string& name) { return read_hex_data(image(), name); }
 
 int hexstr2dec(const char* s) {
   auto digit = [](char c) {

@@ -5,7 +5,7 @@
 // DataFileResult, and the screens show a failure like this:
 //
 //   if (!r.ok) {
-//     open window 0; write r.message.text at interior (r.message.x, r.message.y);
+//     open window::kError; write r.message.text at interior (r.message.x, r.message.y);
 //     write r.message.detail, if any, on the row below it;
 //     io_prompt(r.message.prompt);   // "" gives io_prompt's standard text
 //     close the window;
@@ -25,7 +25,7 @@
 
 namespace modgen {
 
-// A message for the error window (window 0).
+// A message for the error window (window::kError).
 struct FileMessage {
   int x = 0;           // interior column of the text
   int y = 0;           // interior row of the text
@@ -44,6 +44,16 @@ struct DataFileResult {
   int records = 0;      // records written, or records stored by a read
   int extent = 0;       // HEX reads: one past the highest byte a record stored
 };
+
+// The system's reason for a failure: shown alone, logged with the path.
+struct FailureReason {
+  std::string shown, logged;
+};
+// A failed result with a raw-file or open message and its reason.
+DataFileResult file_failure(const char* text, FailureReason why = {});
+
+// The most of a raw file that is read: 32 records.
+inline constexpr size_t kMaxRawBytes = kMaxModes * sizeof(x_channel_rec);
 
 // The message texts, for screens and tests.
 inline constexpr const char* kMsgOpenWrite = "Error opening datafile for writing.";

@@ -19,6 +19,7 @@
 
 #include "modgen/test_support.h"
 #include "pc/files.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/ports_testing.h"
 
 namespace modgen {
@@ -126,7 +127,7 @@ TEST_F(DataFileTest, RawReadFailuresChangeNothing) {
     EXPECT_EQ(r.message.x, 5);
     EXPECT_EQ(r.message.y, 1);
     EXPECT_EQ(r.message.prompt, kPromptAnyKey);
-    EXPECT_EQ(0, std::memcmp(&img, &before, sizeof img));
+    EXPECT_EQ(0, std::memcmp(&img, &before, sizeof img));  // NOLINT(bugprone-suspicious-memory-comparison): a copy, padding and all
   }
 }
 

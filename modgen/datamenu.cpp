@@ -5,10 +5,13 @@
 #include <string>
 
 #include "modgen/app.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/datafile.h"
-#include "modgen/eprom.h"
+#include "modgen/com_driver.h"
+#include "modgen/shorten.h"
+#include "modgen/status_window.h"
 #include "pc/cp437.h"
+#include "pc/environment.h"
 #include "pc/files.h"
 #include "pc/home.h"
 #include "ui/sound.h"
@@ -56,7 +59,7 @@ int data_menu(int id, const char (*items)[40], int count, const char* title, con
 }
 
 void show_message(const FileMessage& m) {
-  ui::open_window(0);
+  ui::open_window(ui::window::kError);
   ui::w_xy(m.x, m.y);
   ui::w_puts(m.text.c_str());
   if (!m.detail.empty()) {
@@ -88,7 +91,7 @@ const char kFormatHelp[] =
 // Asks which way to read a file whose contents disagree with its name, the
 // contents' format first. The format chosen, or nothing after Escape.
 std::optional<FileFormat> ask_format(FileFormat contents) {
-  ui::open_window(32);
+  ui::open_window(ui::window::kFileFormat);
   ui::setwcolor(0);
   ui::w_xy(1, 0);
   ui::w_puts(contents == FileFormat::hex ? "The contents look like intel Hex text,"
@@ -114,7 +117,7 @@ std::string ask_name(const char* prompt) {
 }  // namespace
 
 int getstring(const char* prompt, std::string& s) {
-  ui::open_window(25);
+  ui::open_window(ui::window::kCharacterEntry);
   const int len = static_cast<int>(std::strlen(prompt));
   const int x0 = len + 6;
   ui::setwcolor(1);
@@ -230,22 +233,49 @@ void read_file_data() {
   show_result(r);
 }
 
+// A trace that stopped part-way is said once the operation is over (the
+// operation went on without it): its reason, and the file.
+void say_if_trace_stopped() {
+  const std::string why = take_trace_stopped();
+  if (why.empty()) return;
+  constexpr size_t kWidth = 55;
+  const char* path = pc::env("MODGEN_TRACE");
+  FileMessage m;
+  m.x = 1;
+  m.y = 1;
+  m.text = shorten_middle("The trace is incomplete: " + why + ".", kWidth);
+  m.detail = shorten_middle(std::string(path ? path : "") + " (MODGEN_TRACE)", kWidth);
+  show_message(m);
+}
+
 void write_data() {
-  switch (data_menu(28, output_items, 4, "DATA OUTPUT MENU", kOutputHelp)) {
+  switch (data_menu(ui::window::kSelectOutput, output_items, 4, "DATA OUTPUT MENU", kOutputHelp)) {
     case 0: write_raw_data(); break;
     case 1: write_intel_hex(); break;
-    case 2: program_raw_data(0); break;
-    case 3: program_raw_data(1); break;
+    case 2:
+      program_raw_data(0);
+      say_if_trace_stopped();
+      break;
+    case 3:
+      program_raw_data(1);
+      say_if_trace_stopped();
+      break;
     default: break;
   }
   ui::close_window();
 }
 
 void read_data() {
-  switch (data_menu(29, input_items, 3, "DATA INPUT MENU", kInputHelp)) {
+  switch (data_menu(ui::window::kSelectInput, input_items, 3, "DATA INPUT MENU", kInputHelp)) {
     case 0: read_file_data(); break;
-    case 1: read_programmer(0); break;
-    case 2: read_programmer(1); break;
+    case 1:
+      read_programmer(0);
+      say_if_trace_stopped();
+      break;
+    case 2:
+      read_programmer(1);
+      say_if_trace_stopped();
+      break;
     default: break;
   }
   ui::close_window();

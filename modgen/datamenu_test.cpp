@@ -12,6 +12,7 @@
 #include "modgen/datafile.h"
 #include "modgen/test_support.h"
 #include "pc/serial.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/golden_screen.h"
 #include "tools/iupsim/device.h"
 #include "tools/iupsim/loopback.h"

@@ -6,9 +6,10 @@
 
 #include "modgen/app.h"
 #include "modgen/entry.h"
+#include "modgen/refusal.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/tone.h"
 #include "pc/keys.h"
 #include "ui/keyboard.h"
@@ -64,11 +65,6 @@ const char kScanKeys[] = " Arrow keys move cursor. <SPACEBAR> toggles mode. <ENT
 constexpr int kToneDisabled = kListTones, kToneCustom = kListTones + 1, kToneDpl = kListTones + 2;
 constexpr int kToneItems = kListTones + 3;
 
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
-}
-
 // A value field: blank spaces first (in colour 0 when blank_in_0, else in the
 // value's colour 2), then the value in colour 2; colour 0 afterwards.
 void field(int row, int blank, bool blank_in_0, const char* value) {
@@ -77,10 +73,10 @@ void field(int row, int blank, bool blank_in_0, const char* value) {
     ui::setwcolor(blank_in_0 ? 0 : 2);
     char spaces[sizeof kSpaces];
     std::snprintf(spaces, sizeof spaces, "%.*s", blank, kSpaces);
-    put_at(kValueColumn, row, spaces);
+    ui::put_at(kValueColumn, row, spaces);
   }
   ui::setwcolor(2);
-  put_at(kValueColumn, row, value);
+  ui::put_at(kValueColumn, row, value);
   ui::setwcolor(0);
 }
 
@@ -101,7 +97,7 @@ void number_field(int row, int n) {
 
 // The tone list for one word; the prompt is the custom entry's.
 int tone_list(int mode, uint8_t kind, const char* custom_prompt) {
-  ui::open_window(7);
+  ui::open_window(ui::window::kSubaudibleTone);
   char items[kToneItems][40] = {};
   for (int i = 0; i < kListTones; ++i)
     std::snprintf(items[i], sizeof items[i], "%5.1f  %s", ctcss[i].tone / 100.0, ctcss[i].PL);
@@ -124,9 +120,9 @@ int tone_list(int mode, uint8_t kind, const char* custom_prompt) {
 
 int autosel_question(int mode, uint8_t kind, const char* line1, const char* line2) {
   static const char kItems[2][40] = {" YES ", " NO  "};
-  ui::open_window(26);
-  put_at(1, 0, line1);
-  put_at(1, 1, line2);
+  ui::open_window(ui::window::kAutoSelect);
+  ui::put_at(1, 0, line1);
+  ui::put_at(1, 1, line2);
   const int r = get_resp(10, 2, kItems, 2, 1, 0, 15, "AUTOSELECT", kAutoselHelp);
   if (r != kRespEscape) set_autosel(mode, kind, r == 0);
   ui::close_window();
@@ -210,7 +206,7 @@ int do_getautoselpl(int mode) {
 }
 
 int do_gettot(int mode) {
-  ui::open_window(13);
+  ui::open_window(ui::window::kTimeoutTimer);
   char items[32][40] = {};
   std::snprintf(items[0], sizeof items[0], " FIXED (1 min)");
   for (unsigned k = 1; k < 32; ++k)
@@ -222,7 +218,7 @@ int do_gettot(int mode) {
 }
 
 int do_getscantype(int mode) {
-  ui::open_window(5);
+  ui::open_window(ui::window::kScanControl);
   char items[4][40] = {};
   for (int s = 0; s < 4; ++s) std::snprintf(items[s], sizeof items[s], " %.19s", gscantype[s]);
   const int r = get_choice(0, 0, items, 4, 1, 0, 15, "SCAN CONTROL", kScanTypeHelp);
@@ -235,10 +231,10 @@ void getprio1(int mode) { prio_entry(mode, "Priority-1 mode#:", set_prio1); }
 void getprio2(int mode) { prio_entry(mode, "Priority-2 mode#:", set_prio2); }
 
 int do_getscanlist(int mode) {
-  ui::open_window(24);
+  ui::open_window(ui::window::kScanList);
   ui::setwcolor(1);
-  put_at(0, 0, kScanTens);
-  put_at(0, 1, kScanUnits);
+  ui::put_at(0, 0, kScanTens);
+  ui::put_at(0, 1, kScanUnits);
   auto mark = [mode](int n, int colour) {
     ui::setwcolor(colour);
     ui::w_xy(2 * n - 1, 2);
@@ -246,7 +242,7 @@ int do_getscanlist(int mode) {
   };
   for (int n = 1; n <= kMaxModes; ++n) mark(n, 0);
   ui::setwcolor(1);
-  put_at(0, 4, kScanKeys);
+  ui::put_at(0, 4, kScanKeys);
 
   int cur = 1;
   mark(cur, 2);
@@ -289,9 +285,9 @@ int do_getscanlist(int mode) {
 }
 
 void do_setsynstep() {
-  ui::open_window(23);
-  put_at(1, 1, "The synthesizer step is automatically");
-  put_at(1, 2, "calculated based on the frequency entry.");
+  ui::open_window(ui::window::kSynthesizerStep);
+  ui::put_at(1, 1, "The synthesizer step is automatically");
+  ui::put_at(1, 2, "calculated based on the frequency entry.");
   io_prompt("");
   ui::close_window();
 }
@@ -302,7 +298,7 @@ int editmodule() {
   Image& img = image();
   ui::setwcolor(1);
   status_bar();
-  ui::open_window(6);
+  ui::open_window(ui::window::kProgrammingInformation);
   showmode(img.curmode);
   int remembered = 0;
   for (;;) {

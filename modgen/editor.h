@@ -1,5 +1,5 @@
 // The mode editor (main menu EDIT MODE DATA): every setting of one mode in
-// window 6, each changed through a small screen of its own, straight into the
+// window::kProgrammingInformation, each changed through a small screen of its own, straight into the
 // mode record. "+"/"-" (PgDn/PgUp) move between modes; the mode shown is
 // image().curmode, kept between visits.
 //

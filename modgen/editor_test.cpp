@@ -71,7 +71,7 @@ TEST_F(Editor, HelpAndLeaving) {
   run_editor("{F1}");
   EXPECT_EQ(text_at(30, 6, 19), "PROGRAM MENU SCREEN");
   EXPECT_EQ(text_at(11, 8, 57), " The programming menu displays and allows modification of");
-  EXPECT_EQ(ui::window_row(16)[ui::kDy], 13);  // nine lines
+  EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kDy], 13);  // nine lines
   fresh_program();
   EXPECT_EQ(run_modgen("xx{Down}{Down}{Down}{Enter}{Esc}"), pc::kScriptEndedStatus);
   EXPECT_EQ(top_window_id(), 1);

@@ -3,22 +3,17 @@
 // of the mode editor, the number-of-modes entry of the main menu, and the
 // repeater offset proposal.
 //
-//   int32_t n = getlongprio("Priority-1 mode#:", 0);  // window 27; -1 after Escape
-//   int32_t f = getlongmodes("First mode:", 0);       // window 12
-//   uint32_t q = getlongfreq("RX Freq MHz:", 4);      // window 14; 0xFFFFFFFF after Escape
+//   int32_t n = getlongprio("Priority-1 mode#:", 0);  // "MODE ENTRY"; -1 after Escape
+//   int32_t f = getlongmodes("First mode:", 0);       // "NUMERIC ENTRY"
+//   uint32_t q = getlongfreq("RX Freq MHz:", 4);      // "FREQUENCY ENTRY"; 0xFFFFFFFF after Escape
 //
-// A typed value is the decimal number times 10 to the power, cut toward
-// zero and made positive. A value that does not fit a signed 32-bit number
-// comes back as kEntryTooLarge, which every caller's range check refuses.
+// What a typed text reads as, and the repeater sub-bands, are entry_rules.h.
 #pragma once
 #include <cstdint>
 
-namespace modgen {
+#include "modgen/entry_rules.h"
 
-// Characters the entry field takes.
-constexpr int kEntryChars = 8;
-// What a number too large for 32 bits reads as.
-constexpr int32_t kEntryTooLarge = INT32_MAX;
+namespace modgen {
 
 struct EntryState {
   int simplex = 0;  // the last entry held an upper-case "S"
@@ -26,17 +21,11 @@ struct EntryState {
 EntryState& entry();
 void reset_entry();
 
-// The conversion of do_getlong, on the text as typed: the text ends before
-// its first "S" (then *simplex = 1, else 0; simplex may be null); leading
-// blanks are skipped and the number ends at the first character that cannot
-// continue it (no number gives 0).
-int32_t entry_value(const char* text, int power, int* simplex);
-
 // The entry field in the current top window, prompt s. -1 after Escape.
 int32_t do_getlong(const char* s, int power);
-int32_t getlongprio(const char* s, int pow);   // window 27 "MODE ENTRY"
-int32_t getlongmodes(const char* s, int pow);  // window 12 "NUMERIC ENTRY"
-uint32_t getlongfreq(const char* s, int pow);  // window 14 "FREQUENCY ENTRY"
+int32_t getlongprio(const char* s, int pow);   // window::kModeEntry
+int32_t getlongmodes(const char* s, int pow);  // window::kNumericEntry
+uint32_t getlongfreq(const char* s, int pow);  // window::kFrequencyEntry
 
 // Frequency entries of the editor for record mode: -1 after Escape, 0 when
 // refused with a beep (outside 140.0000-190.0000 MHz), else the frequency,
@@ -46,16 +35,6 @@ int32_t modtxfreq(int mode);
 
 // NUMBER OF MODES: 1 to 32 sets max_chan; anything else beeps.
 void getnummodes();
-
-// The repeater sub-bands: low and high (both included) and the offset, in
-// units of 100 Hz, ended by a row of -1.
-struct offset_rec {
-  int32_t low, high, offset;
-};
-constexpr int kOffsetRows = 18;
-extern const offset_rec arrloffset[kOffsetRows + 1];
-// The first row that holds freq, or -1.
-int offset_row(uint32_t freq);
 
 // Proposes the repeater input for the mode's stored receive frequency, when
 // it lies in a sub-band, and on YES stores it as the transmit frequency at the

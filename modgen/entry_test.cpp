@@ -7,6 +7,7 @@
 #include "modgen/test_support.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
+#include "modgen/refusal.h"
 
 namespace modgen {
 namespace {

@@ -1,20 +1,13 @@
 #include "modgen/eprom.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "modgen/backup.h"
-#include "modgen/shorten.h"
-#include "modgen/entry.h"
-#include "modgen/image.h"
-#include "modgen/options.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
-#include "modgen/shell.h"
-#include "ui/keyboard.h"
-#include "ui/windows.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 
@@ -23,141 +16,81 @@ namespace {
 // The type names a programmer may offer before we stop asking: it should
 // come back to its first one long before this.
 constexpr int kMaxTypeSteps = 256;
+// How long the time-out and bad-response messages stay up, and the last
+// status of an operation.
+constexpr int kLinkMessageMs = 2000;
+constexpr int kLastStatusMs = 2000;
 
 // Where mode m lies in the EPROM.
 byte addr_low(int m) { return static_cast<byte>((16 * m) & 0xFF); }
 byte addr_mid(int m) { return static_cast<byte>((16 * m) >> 8); }
 
-constexpr int kRecordBytes = 16;
-uint8_t* record(int m) { return image().bytes() + kRecordBytes * m; }
-
-constexpr int kStatusWindow = 31;
-constexpr int kProgressRow = 4;
-constexpr int kBarCells = 40;
-
-void clear_row(int y) {
-  ui::setwcolor(0);
-  ui::w_xy(0, y);
-  ui::w_puts("                                                           ");
-}
+// An operation nobody watches (the state between operations).
+class NoReport : public EpromReport {
+ public:
+  void begin(char) override {}
+  void end() override {}
+  void transfer(char, int) override {}
+  void progress(const EpromProgress&) override {}
+  void status(const StatusLine&) override {}
+  void message(const EpromNotice&) override {}
+  int32_t ask_mode(const char*) override { return -1; }
+  void backup(const uint8_t*, size_t, const char*) override {}
+  void verified(const VerifyResult&) override {}
+  void programmer(const std::string&) override {}
+  void pause(int) override {}
+  void user_break() override {}
+};
+NoReport g_no_report;
 
 EpromState g_op;
 
-int show_status(byte st) {
-  const char* text = completion_text(st & 0x0F);
-  const char* nl = std::strchr(text, '\n');
-  g_op.second_line = nl && nl[1] != '\0';
-  clear_row(kProgressRow);
-  return printstatusbyte(st);
+EpromReport& report() { return g_op.report ? *g_op.report : g_no_report; }
+uint8_t* record(int m) { return g_op.job.records + static_cast<ptrdiff_t>(kRecordBytes) * m; }
+
+void tell(EpromMessage what, const char* text, MessageWait wait, std::string detail = "") {
+  EpromNotice n;
+  n.what = what;
+  n.text = text;
+  n.detail = std::move(detail);
+  n.wait = wait;
+  report().message(n);
 }
 
-// Cuts text at spaces into lines of at most width characters (a word longer
-// than a line is cut where the line ends).
-std::vector<std::string> wrap(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t j = text.find(' ', i);
-    if (j == std::string::npos) j = text.size();
-    std::string word = text.substr(i, j - i);
-    i = j;
-    if (word.empty()) break;
-    while (word.size() > width) {
-      if (!line.empty()) lines.push_back(line), line.clear();
-      lines.push_back(word.substr(0, width));
-      word.erase(0, width);
-    }
-    if (line.empty()) {
-      line = word;
-    } else if (line.size() + 1 + word.size() <= width) {
-      line += ' ' + word;
-    } else {
-      lines.push_back(line);
-      line = word;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-// Window 0 with a heading line (left out when the reason needs every row) and
-// the reason below it, then the standard key prompt on the last row.
-void show_failure(const std::string& heading, const std::string& reason) {
-  constexpr size_t kWidth = 57;  // the interior less a margin on each side
-  constexpr size_t kRows = 4;    // rows above the key prompt
-  ui::open_window(0);
-  std::vector<std::string> lines = wrap(reason, kWidth);
-  if (lines.size() < kRows) lines.insert(lines.begin(), heading);
-  if (lines.size() > kRows) lines.resize(kRows);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    ui::w_xy(1, static_cast<int>(i));
-    ui::w_puts(lines[i].c_str());
-  }
-  io_prompt("");
-  ui::close_window();
-}
-
-// How long the time-out and bad-response messages stay up.
-constexpr int kLinkMessageMs = 2000;
-
-// Window 0 with a link failure's text at (x, 1) and what becomes of the
-// input below it.
-void open_dumping(int x, const char* text) {
-  ui::open_window(0);
-  ui::w_xy(x, 1);
-  ui::w_puts(text);
-  ui::w_xy(17, 2);
-  ui::w_puts("Dumping Serial Buffer.");
-}
-
-// The input goes as the message says; it stays up for 2 s.
-void dump_and_close() {
+// "Command timeout." or "Bad response from programmer.": the input goes as
+// the message says ("Dumping Serial Buffer.").
+void tell_dumping(EpromMessage what, const char* text) {
+  EpromNotice n;
+  n.what = what;
+  n.text = text;
+  const ComState& c = com();
+  n.device = c.dev ? c.dev->name() : "the port";
+  // Bytes still waiting mean the programmer did answer, with more or fewer
+  // bytes than the wait was for.
+  n.answered = com_waiting() > 0;
+  n.wait = MessageWait::hold;
+  n.hold_ms = kLinkMessageMs;
   take_received();
   dump_com();
-  pause_ms(kLinkMessageMs);
-  ui::close_window();
+  report().message(n);
 }
 
-void show_timeout() {
-  open_dumping(20, "Command timeout.");
-  // Where the answer should have come from, and why that usually fails. Bytes
-  // still waiting mean the programmer did answer, with more or fewer bytes
-  // than the wait was for: "No answer" would send the user to the wrong cause.
-  const ComState& c = com();
-  const std::string where = c.dev ? c.dev->name() : "the port";
-  const bool answered = com_waiting() > 0;
-  ui::w_xy(1, 3);
-  ui::w_puts(shorten_middle((answered ? "Bad answer on " : "No answer on ") + where + ".", 57).c_str());
-  ui::w_xy(1, 4);
-  ui::w_puts(answered ? "More or fewer bytes came than the answer should have."
-                      : "Programmer off? Wrong port? Another program reading it?");
-  dump_and_close();
-}
-
-void show_bad_response() {
-  open_dumping(15, "Bad response from programmer.");
-  dump_and_close();
-}
-
-// Once per operation: later exchanges of it end at once, silently.
-void show_lost() {
-  if (g_op.lost_shown) return;
-  g_op.lost_shown = true;
-  show_failure("Programmer connection lost.", lost_reason());
-}
-
-// The one place where what the link came to is shown. True when the step
+// The one place where what the link came to is reported. True when the step
 // went through.
 bool went_through(LinkStatus s) {
   g_op.link = s;
   switch (s) {
     case LinkStatus::ok: return true;
-    case LinkStatus::timeout: show_timeout(); break;
-    case LinkStatus::bad_length: show_bad_response(); break;
-    case LinkStatus::lost: show_lost(); break;
-    case LinkStatus::brk: break;  // the user asked to stop
+    case LinkStatus::timeout: tell_dumping(EpromMessage::command_timeout, "Command timeout."); break;
+    case LinkStatus::bad_length: tell_dumping(EpromMessage::bad_response, "Bad response from programmer."); break;
+    case LinkStatus::lost:
+      // Once per operation: later exchanges of it end at once, silently.
+      if (!g_op.lost_shown) {
+        g_op.lost_shown = true;
+        tell(EpromMessage::connection_lost, "Programmer connection lost.", MessageWait::key_prompt, lost_reason());
+      }
+      break;
+    case LinkStatus::brk: report().user_break(); break;  // the user asked to stop
   }
   return false;
 }
@@ -177,76 +110,24 @@ int exchange(char ch, resp_buf buf) {
   return buf[0];
 }
 
-// A message in window 0 at (x, y), a second line below it when given, then
-// a key.
-void message_box(int x, int y, const char* text, bool prompt, const char* second = nullptr) {
-  ui::open_window(0);
-  ui::w_xy(x, y);
-  ui::w_puts(text);
-  if (second) {
-    ui::w_xy(x, y + 1);
-    ui::w_puts(second);
-  }
-  if (prompt)
-    io_prompt("");
-  else
-    ui::waitforio();
-  ui::close_window();
-}
-
-// The last row of the status window: a bar and "Mode n of m".
-void show_progress(int n, int m) {
-  const int filled = m > 0 ? n * kBarCells / m : 0;
-  std::string bar;
-  for (int i = 0; i < kBarCells; ++i) bar += static_cast<char>(i < filled ? 0xDB : 0xB0);
-  char count[24];
-  std::snprintf(count, sizeof count, " Mode %d of %d ", n, m);
-  clear_row(kProgressRow);
-  ui::setwcolor(2);
-  ui::w_xy(1, kProgressRow);
-  ui::w_puts(bar.c_str());
-  ui::setwcolor(0);
-  ui::w_puts(count);
-}
-
-void show_line(int x, int y, const char* format, int value) {
-  char line[40];
-  std::snprintf(line, sizeof line, format, value);
-  ui::setwcolor(0);
-  ui::w_xy(x, y);
-  ui::w_puts(line);
+// Shows a status byte; true for success.
+bool show_status(byte st) {
+  const StatusLine line = status_line(st);
+  report().status(line);
+  return line.ok;
 }
 
 // "Mode # to write:" / "Mode # to read:": the mode (0-31), or -1 after
 // Escape, or -2 for a number outside 1-32.
 int ask_mode(const char* prompt) {
-  const int32_t n = getlongmodes(prompt, 0);
+  const int32_t n = report().ask_mode(prompt);
   if (n == -1) return -1;
-  if (n < 1 || n > kMaxModes) return -2;
+  if (n < 1 || n > kEpromModes) return -2;
   return n - 1;
 }
 
-// The 32 records as a backup file, named on the status window's top row
-// (or why there is none); the operation goes on either way.
 void backup(const char* what) {
-  constexpr size_t kWidth = 57;
-  const BackupResult b = save_backup(image().bytes(), kMaxModes * kRecordBytes, what);
-  if (b.off) return;
-  // The file's own name (date, time, operation) stays whole; a long folder
-  // is cut in its middle instead.
-  std::string shown = b.path;
-  const size_t room = kWidth - 8, slash = shown.rfind('/');
-  if (shown.size() > room && slash != std::string::npos && shown.size() - slash + 4 <= room)
-    shown = shorten_middle(shown.substr(0, slash), room - (shown.size() - slash)) + shown.substr(slash);
-  // Not saved: the reason whole, then the folder, cut in its middle to fit.
-  const std::string refused = "Backup not saved: " + b.error;
-  const size_t left = kWidth > refused.size() + 3 ? kWidth - refused.size() - 3 : 0;
-  const std::string line = b.saved       ? "Backup: " + shorten_middle(shown, room)
-                           : b.folder.empty() ? refused
-                                              : refused + " (" + shorten_middle(b.folder, left) + ")";
-  clear_row(0);
-  ui::w_xy(1, 0);
-  ui::w_puts(shorten_middle(line, kWidth).c_str());
+  report().backup(g_op.job.records, static_cast<size_t>(kEpromModes) * kRecordBytes, what);
 }
 
 // "F" after a transfer: its status byte, or -1 when it failed.
@@ -255,29 +136,94 @@ int finish() {
   return exchange('F', buf);
 }
 
-// The commands of mode m, as a whole transfer names them to come next.
-Packet write_packet(int m) { return pd_packet('P', 0, addr_mid(m), addr_low(m), record(m)); }
-Packet read_packet(int m) { return ru_packet('R', 0, addr_mid(m), addr_low(m), kRecordBytes); }
+// One record in from the programmer into dest, as `what` ('R' reading, 'V'
+// verifying) says on the status line: true when it came back whole with a
+// good status.
+bool read_record(uint8_t mode, char what, uint8_t* dest) {
+  report().transfer(what, mode + 1);
+  const Announced a = send_ru_cmd('R', 0, addr_mid(mode), addr_low(mode), kRecordBytes);
+  if (!went_through(a.status)) {
+    if (!stopped()) tell(EpromMessage::read_failed, "Read Failed.", MessageWait::key);
+    return false;
+  }
+  const int len = a.len;
+  resp_buf buf;
+  if (!went_through(get_resp_pkt(len, buf))) return false;
+  if (!show_status(buf[0])) return false;
+  // The data follow the status and the echo; the last two bytes are not data.
+  int n = len - 4;
+  if (n > kRecordBytes) n = kRecordBytes;
+  if (n < kRecordBytes) {
+    // Part of a record is no record: this one stays as it was.
+    char why[48];
+    std::snprintf(why, sizeof why, "%d of the %d bytes came back.", n < 0 ? 0 : n, kRecordBytes);
+    tell(EpromMessage::read_failed, "Read Failed.", MessageWait::key, why);
+    return false;
+  }
+  std::memcpy(dest, buf + 2, kRecordBytes);
+  return true;
+}
+
+// Modes 0 to count - 1 one after the other, whatever the outcome of each,
+// then "F". When every mode went through, the modes are kept there.
+void transfer_whole(int count, void (*transfer)(uint8_t)) {
+  g_op.every_mode_ok = true;
+  for (int m = 0; m < count && !stopped(); ++m) {
+    report().progress({m + 1, count, kRecordBytes * m, kRecordBytes * count});
+    transfer(static_cast<uint8_t>(m));
+    report().progress({m + 1, count, kRecordBytes * (m + 1), kRecordBytes * count});
+  }
+  g_op.modes_kept = !stopped() && finish() != -1 && g_op.every_mode_ok;
+}
 
 }  // namespace
 
-void program_raw_data(int flag) {
-  ui::open_window(kStatusWindow);
-  ui::w_xy(14, 2);
-  ui::w_puts("Writing data to EPROM programmer.");
-  init_eprom(flag, 'W');
-  ui::close_window();
+std::vector<std::string> verify_lines(const VerifyResult& v) {
+  auto modes = [](int n) { return std::to_string(n) + (n == 1 ? " mode" : " modes"); };
+  if (v.ok()) return {"Verified: " + modes(v.modes)};
+  std::vector<std::string> lines;
+  if (v.differ > 0) {
+    char first[96];
+    std::snprintf(first, sizeof first, "Mode %d, byte %d (address %04Xh): written %02Xh, read %02Xh.", v.mode,
+                  v.byte, static_cast<unsigned>(16 * (v.mode - 1) + v.byte), v.written, v.read);
+    lines.push_back("Verify failed: " + std::to_string(v.differ) + " of " + modes(v.modes + v.unread) +
+                    (v.differ == 1 ? " differs." : " differ."));
+    lines.emplace_back(first);
+  } else {
+    lines.emplace_back("Verify failed.");
+  }
+  if (v.unread > 0)
+    lines.push_back(modes(v.unread) + (v.unread == 1 ? " was" : " were") + " not read back.");
+  return lines;
 }
 
-void read_programmer(int flag) { init_eprom(flag, 'R'); }
+std::string transfer_line(char what, int mode) {
+  const char* verb = what == 'W' ? "Writing" : what == 'V' ? "Verifying" : "Reading";
+  return std::string(verb) + " Mode " + std::to_string(mode);
+}
 
 EpromState& eprom_state() { return g_op; }
 void reset_eprom() { g_op = EpromState{}; }
+void reset_eprom(const EpromJob& job, EpromReport& r) {
+  g_op = EpromState{};
+  g_op.job = job;
+  g_op.report = &r;
+}
 
-void init_eprom(int flag, char rwstat) {
+void init_eprom(int flag, char rwstat, const EpromJob& job, EpromReport& r, std::unique_ptr<pc::SerialPort> port) {
+  reset_eprom(job, r);
+  if (g_op.job.modes < 1) g_op.job.modes = 1;
+  if (g_op.job.modes > kEpromModes) g_op.job.modes = kEpromModes;
+  // The report is the caller's: it is not kept once the operation is over.
+  struct Unwatched {
+    ~Unwatched() { g_op.report = nullptr; }
+  } unwatched;
   std::string why;
-  if (!initport(options().comport, &why)) {
-    show_failure("COM" + std::to_string(options().comport + 1) + ": the programmer's port cannot be opened.", why);
+  const bool own = port != nullptr;
+  if (!(own ? attach_port(std::move(port), &why) : initport(job.comport, &why))) {
+    const std::string where = own ? "The" : "COM" + std::to_string(job.comport + 1) + ": the";
+    tell(EpromMessage::port_closed, (where + " programmer's port cannot be opened.").c_str(), MessageWait::key_prompt,
+         why);
     return;
   }
   // Closed however the operation ends, Ctrl-Break included.
@@ -289,33 +235,36 @@ void init_eprom(int flag, char rwstat) {
 }
 
 int e_menu(int flag, char rwstat) {
-  ui::open_window(kStatusWindow);
-  reset_eprom();
+  report().begin(rwstat == 'R' ? 'R' : 'W');
   reset_protocol();
   const int r = rwstat == 'R' ? read_eprom(flag) : write_eprom(flag);
-  if (r != -1) pause_ms(2000);
-  ui::close_window();
+  if (r != -1) report().pause(kLastStatusMs);
+  report().end();
   return r;
 }
 
 int write_eprom(int flag) {
-  if (checkforsocket(options().chiptype) == -1 || timed_out()) return -1;
+  if (checkforsocket(g_op.job.chiptype.c_str()) == -1 || timed_out()) return -1;
   if (flag == 0) {
     backup("write");
     write_whole_eprom();
-    if (!stopped()) checkforblank();
-    return -1;
+    if (stopped() || checkforblank() == -1 || timed_out()) return -1;
+    verify_eprom(0, g_op.job.modes);
+    // What the read-back came to stays readable, as a status does.
+    return g_op.verify_ran ? 0 : -1;
   }
   const int m = ask_mode("Mode # to write:");
   if (m < 0) return m == -1 ? -1 : 0;
   backup("write");
-  const Packet f = cmd_packet('F');
-  write_eprom_mode(static_cast<uint8_t>(m), &f);
-  return stopped() ? -1 : finish();
+  write_eprom_mode(static_cast<uint8_t>(m));
+  if (stopped()) return -1;
+  const int st = finish();
+  if (st != -1) verify_eprom(m, m + 1);
+  return st;
 }
 
 int read_eprom(int flag) {
-  if (checkforsocket(options().chiptype) == -1 || timed_out()) return -1;
+  if (checkforsocket(g_op.job.chiptype.c_str()) == -1 || timed_out()) return -1;
   if (checkforblank() == -1 || timed_out()) return -1;
   if (flag == 0) {
     read_whole_eprom();
@@ -324,78 +273,68 @@ int read_eprom(int flag) {
   }
   const int m = ask_mode("Mode # to read:");
   if (m < 0) return m == -1 ? -1 : 0;
-  const Packet f = cmd_packet('F');
-  read_eprom_mode(static_cast<uint8_t>(m), &f);
+  read_eprom_mode(static_cast<uint8_t>(m));
   const int st = stopped() ? -1 : finish();
   if (g_op.records_read > 0) backup("read");
   return st;
 }
 
-namespace {
+void write_whole_eprom() { transfer_whole(g_op.job.modes, write_eprom_mode); }
+void read_whole_eprom() { transfer_whole(kEpromModes, read_eprom_mode); }
 
-// Modes 0 to count - 1 one after the other, whatever the outcome of each,
-// then "F". Each names the command after it, so that its answer is watched
-// while that goes out. When every mode went through, the modes are kept
-// there.
-void transfer_whole(int count, Packet (*packet_of)(int), void (*transfer)(uint8_t, const Packet*)) {
-  g_op.every_mode_ok = true;
-  const Packet f = cmd_packet('F');
-  for (int m = 0; m < count && !stopped(); ++m) {
-    if (!g_op.second_line) show_progress(m + 1, count);
-    const Packet next = m + 1 < count ? packet_of(m + 1) : f;
-    transfer(static_cast<uint8_t>(m), &next);
-    if (!g_op.second_line) show_progress(m + 1, count);
-  }
-  if (!stopped() && finish() != -1 && g_op.every_mode_ok) mark_modes_kept();
-}
-
-}  // namespace
-
-void write_whole_eprom() { transfer_whole(image().max_chan + 1, write_packet, write_eprom_mode); }
-void read_whole_eprom() { transfer_whole(kMaxModes, read_packet, read_eprom_mode); }
-
-void write_eprom_mode(uint8_t mode, const Packet* next) {
-  show_line(21, 1, "Writing Mode %d", mode + 1);
+void write_eprom_mode(uint8_t mode) {
+  report().transfer('W', mode + 1);
   const bool ok_so_far = g_op.every_mode_ok;
   g_op.every_mode_ok = false;  // until the programmer says it took it
   const Announced a = send_pd_cmd('P', 0, addr_mid(mode), addr_low(mode), record(mode));
   if (!went_through(a.status)) {
-    if (!stopped()) message_box(0, 0, "Write Failed.", false);
+    if (!stopped()) tell(EpromMessage::write_failed, "Write Failed.", MessageWait::key);
     return;
   }
   resp_buf buf;
-  if (went_through(get_resp_pkt(a.len, buf, next)) && show_status(buf[0]) == 0) g_op.every_mode_ok = ok_so_far;
+  if (went_through(get_resp_pkt(a.len, buf)) && show_status(buf[0])) g_op.every_mode_ok = ok_so_far;
 }
 
-void read_eprom_mode(uint8_t mode, const Packet* next) {
-  show_line(21, 1, "Reading Mode %d", mode + 1);
+void read_eprom_mode(uint8_t mode) {
   const bool ok_so_far = g_op.every_mode_ok;
   g_op.every_mode_ok = false;  // until the record has come back whole
-  const Announced a = send_ru_cmd('R', 0, addr_mid(mode), addr_low(mode), kRecordBytes);
-  if (!went_through(a.status)) {
-    if (!stopped()) message_box(0, 0, "Read Failed.", false);
-    return;
-  }
-  const int len = a.len;
-  // An answer too short for a record ends in a message that waits for a
-  // key: the next command must not be half on the line meanwhile.
-  if (len - 4 < kRecordBytes) next = nullptr;
-  resp_buf buf;
-  if (!went_through(get_resp_pkt(len, buf, next))) return;
-  if (show_status(buf[0]) != 0) return;
-  // The data follow the status and the echo; the last two bytes are not data.
-  int n = len - 4;
-  if (n > kRecordBytes) n = kRecordBytes;
-  if (n < kRecordBytes) {
-    // Part of a record is no record: this one stays as it was.
-    char why[48];
-    std::snprintf(why, sizeof why, "%d of the %d bytes came back.", n < 0 ? 0 : n, kRecordBytes);
-    message_box(0, 0, "Read Failed.", false, why);
-    return;
-  }
-  std::memcpy(record(mode), buf + 2, kRecordBytes);
+  if (!read_record(mode, 'R', record(mode))) return;
   ++g_op.records_read;
   g_op.every_mode_ok = ok_so_far;
+}
+
+void verify_eprom(int from, int to) {
+  VerifyResult v;
+  const int count = to - from;
+  for (int m = from; m < to && !stopped(); ++m) {
+    if (count > 1) report().progress({m - from + 1, count, kRecordBytes * (m - from), kRecordBytes * count});
+    uint8_t back[kRecordBytes];
+    if (!read_record(static_cast<uint8_t>(m), 'V', back)) {
+      ++v.unread;
+      continue;
+    }
+    ++v.modes;
+    const uint8_t* mine = record(m);
+    for (int i = 0; i < kRecordBytes; ++i) {
+      if (back[i] == mine[i]) continue;
+      if (v.differ == 0) {
+        v.mode = m + 1;
+        v.byte = i;
+        v.written = mine[i];
+        v.read = back[i];
+      }
+      ++v.differ;
+      break;
+    }
+    if (count > 1) report().progress({m - from + 1, count, kRecordBytes * (m - from + 1), kRecordBytes * count});
+  }
+  if (stopped()) return;
+  finish();
+  if (stopped()) return;
+  g_op.verify_ran = true;
+  g_op.verify = v;
+  if (!v.ok()) g_op.modes_kept = false;
+  report().verified(v);
 }
 
 int checkforsocket(const char* epromtype) {
@@ -432,11 +371,7 @@ int checkforblank() {
   const int st = exchange('B', buf);
   if (st == -1) return 0;
   if ((st & 0x0F) == 5) return 0;
-  ui::open_window(0);
-  ui::w_xy(20, 2);
-  ui::w_puts("PROM is blank.");
-  io_prompt("");
-  ui::close_window();
+  tell(EpromMessage::prom_blank, "PROM is blank.", MessageWait::key_prompt);
   return -1;
 }
 
@@ -444,12 +379,10 @@ void getpgm() {
   resp_buf buf;
   const int st = exchange('C', buf);
   if (st == -1) return;
-  ui::setwcolor(0);
-  ui::w_xy(1, 0);
   const ProgrammerModel* m = programmer_model(static_cast<byte>(st));
   std::string name = "Unknown";
   if (m) name = *m->memory ? std::string(m->name) + " " + m->memory + " RAM" : m->name;
-  ui::w_puts((name + " Programmer").c_str());
+  report().programmer(name + " Programmer");
 }
 
 }  // namespace modgen

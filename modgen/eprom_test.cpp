@@ -11,9 +11,10 @@
 
 #include "modgen/datafile.h"
 #include "modgen/datamenu.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "ui/errors.h"
 
 namespace modgen {
@@ -41,6 +42,9 @@ Log transfers(char letter, int count) {
   for (int m = 0; m < count; ++m) l.push_back(std::string(1, letter) + " " + hex4(16 * m));
   return l;
 }
+// A write of count modes after the type selection: the modes, "F", the
+// blank check, then the modes read back and "F".
+Log write_all(int count) { return plus(plus(plus(transfers('P', count), {"F", "B"}), transfers('R', count)), {"F"}); }
 
 // An EPROM holding a pattern in its first 32 records.
 void fill(iup::Device& dev) {
@@ -63,7 +67,7 @@ TEST_P(EpromOps, WriteAllModes) {
   ASSERT_TRUE(modes_changed());
   EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_FALSE(modes_changed()) << "the EPROM holds them now";
-  EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
+  EXPECT_EQ(commands(), plus(kSelect, write_all(16)));
 
   test_support::ScratchDir scratch;
   ASSERT_TRUE(scratch.make_dir("/tmp/mge.XXXXXX"));
@@ -77,6 +81,8 @@ TEST_P(EpromOps, WriteAllModes) {
   EXPECT_TRUE(log.seen("Writing Mode 16"));
   EXPECT_TRUE(log.seen("(iUP-200A) OK, COMPLETED."));
   EXPECT_TRUE(log.seen(" Mode 16 of 16 "));
+  EXPECT_TRUE(log.seen("Verifying Mode 16"));
+  EXPECT_TRUE(log.seen("Verified: 16 modes"));
   EXPECT_FALSE(log.seen("ERROR,"));
   EXPECT_FALSE(log.seen("PROM is blank."));
   EXPECT_EQ(windows_open(), 1);
@@ -104,8 +110,9 @@ TEST_P(EpromOps, OneModeByNumber) {
   std::memset(image().bytes() + 16 * 31, 0x5C, 16);
   EXPECT_EQ(run_screen("32{Enter}", [] { program_raw_data(1); }), 0);
   EXPECT_TRUE(log.seen("Mode # to write:"));
-  Log want = plus(kSelect, {"P 01F0", "F"});
+  Log want = plus(kSelect, {"P 01F0", "F", "R 01F0", "F"});
   EXPECT_EQ(dev.take_log(), want);
+  EXPECT_TRUE(log.seen("Verified: 1 mode"));
 
   const std::string before = image_bytes(32);
   EXPECT_EQ(run_screen("5{Enter}", [] { read_programmer(1); }), 0);
@@ -148,8 +155,8 @@ TEST_P(EpromOps, ProgrammingErrorGoesOnWithTheNextMode) {
   cfg.faults.skip = 2;
   cfg.faults.times = 1;
   plug(cfg);
-  EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
-  EXPECT_EQ(commands(), plus(plus(kSelect, transfers('P', 16)), {"F", "B"}));
+  EXPECT_EQ(run_screen(" ", [] { program_raw_data(0); }), 0);
+  EXPECT_EQ(commands(), plus(kSelect, write_all(16)));
   const std::string screen = log.first("ERROR,PROGRAMMING ERROR.");
   ASSERT_FALSE(screen.empty());
   EXPECT_NE(screen.find("  Programmer can not write requested data."), std::string::npos);
@@ -157,6 +164,10 @@ TEST_P(EpromOps, ProgrammingErrorGoesOnWithTheNextMode) {
   EXPECT_TRUE(log.seen(" Mode 16 of 16 ")) << "the progress row is back after a good status";
   EXPECT_EQ(eprom_bytes(device(), 32, 16), std::string(16, '\xFF')) << "mode 3 was not written";
   EXPECT_EQ(eprom_bytes(device(), 48, 16), image_bytes(4).substr(48, 16));
+  // Reading back finds mode 3 as it was, and says so until a key.
+  EXPECT_TRUE(log.seen("Verify failed: 1 of 16 modes differs."));
+  EXPECT_TRUE(log.seen("Mode 3, byte 8 (address 0028h): written 5Fh, read FFh."));
+  EXPECT_EQ(con->keys_left(), 0u) << "the message waited for its key";
 }
 
 TEST_P(EpromOps, ErrorStatusOnReadLeavesThatRecord) {
@@ -191,7 +202,7 @@ TEST_P(EpromOps, HangUpMidOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, EpromOps, ::testing::Values(Transport::kLoopback, Transport::kPty),
-                         [](const auto& info) { return std::string(test_support::transport_name(info.param)); });
+                         [](const auto& p) { return std::string(test_support::transport_name(p.param)); });
 
 // --- Faults, in-process on the fake clock ---------------------------------------
 
@@ -266,7 +277,7 @@ TEST_F(EpromFaults, PacedOverLongAnswers) {
     cfg.faults.times = 1;
     iup::Device& dev = connect(Transport::kLoopback, cfg, true);
     EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
-    EXPECT_EQ(dev.take_log(), plus(plus(kSelect, transfers('P', 6)), {"F", "B"}));
+    EXPECT_EQ(dev.take_log(), plus(kSelect, write_all(6)));
     EXPECT_EQ(log.count("Command timeout."), 1) << "mode 4's answer, and no other";
     EXPECT_FALSE(log.seen("ERROR,"));
     EXPECT_FALSE(log.seen("Write Failed."));
@@ -393,7 +404,7 @@ TEST_F(EpromFaults, ComPortOfTheOptions) {
   options().chiptype[1] = '8';  // 2816
   EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(dev.take_log(), plus(plus({"C", "V", "S", "V", "S", "V"}, transfers('P', 16)), {"F", "B"}));
+  EXPECT_EQ(dev.take_log(), plus({"C", "V", "S", "V", "S", "V"}, write_all(16)));
 }
 
 TEST_F(EpromFaults, ProgrammerModel) {
@@ -411,8 +422,11 @@ TEST_F(EpromFaults, ProgrammerModel) {
     run_screen("", [] {
       std::string why;
       ASSERT_TRUE(initport(0, &why));
+      StatusWindow window;
+      reset_eprom(EpromJob{}, window);
       ui::open_window(31);
       getpgm();
+      reset_eprom();
     });
     EXPECT_EQ(text_at(12, 8, static_cast<int>(std::strlen(c.text))), c.text);
   }
@@ -422,7 +436,7 @@ TEST_F(EpromFaults, ProgrammerModel) {
 TEST_F(EpromFaults, FromTheDataMenus) {
   iup::Device& dev = connect(Transport::kLoopback);
   EXPECT_EQ(run_screen("{Down}{Down}{Enter}", write_data), 0);
-  EXPECT_EQ(dev.take_log().size(), 4u + 16u + 2u);
+  EXPECT_EQ(dev.take_log(), plus(kSelect, write_all(16)));
   fill(dev);
   EXPECT_EQ(run_screen("{Down}{Down}{Enter}7{Enter}", read_data), 0);
   EXPECT_EQ(dev.take_log(), (Log{"C", "V", "B", "R 0060", "F"})) << "2716 is still selected";

@@ -71,10 +71,10 @@ void b_encode_freq_x(x_channel_rec& rec, uint8_t rxtx_flag, int step, uint32_t q
   // 147.4250-147.4350 MHz transmit at 5 kHz: the module carries coarse 92,
   // fine 63 for these, the same division as coarse 156, fine 0.
   if (rxtx_flag && (step & 7) == kStep5k && q >= 1474250 && q <= 1474350) {
-    lfreq[1] |= 0x1 << shift;
-    lfreq[2] |= 0x7 << shift;
-    lfreq[3] |= 0x3 << shift;
-    lfreq[4] |= 0xF << shift;
+    lfreq[1] |= static_cast<uint8_t>(0x1 << shift);
+    lfreq[2] |= static_cast<uint8_t>(0x7 << shift);
+    lfreq[3] |= static_cast<uint8_t>(0x3 << shift);
+    lfreq[4] |= static_cast<uint8_t>(0xF << shift);
   } else {
     for (int i = 0; freqs[i].freq != 0; ++i) {
       if (freqs[i].freq > m) continue;
@@ -177,20 +177,9 @@ Refusal set_with_step_choice(x_channel_rec& rec, uint8_t dir, uint32_t f) {
   return Refusal::kNone;
 }
 
-int32_t set_on_image(int mode, uint8_t dir, uint32_t f) {
-  x_channel_rec* r = image_record(mode);
-  if (!r || set_with_step_choice(*r, dir, f) != Refusal::kNone) {
-    refuse();
-    return 0;
-  }
-  return static_cast<int32_t>(f);
-}
-
 }  // namespace
 
 Refusal domodrxfreq(x_channel_rec& rec, uint32_t rxfreq) { return set_with_step_choice(rec, 0, rxfreq); }
 Refusal domodtxfreq(x_channel_rec& rec, uint32_t txfreq) { return set_with_step_choice(rec, 1, txfreq); }
-int32_t domodrxfreq(int mode, uint32_t rxfreq) { return set_on_image(mode, 0, rxfreq); }
-int32_t domodtxfreq(int mode, uint32_t txfreq) { return set_on_image(mode, 1, txfreq); }
 
 }  // namespace modgen

@@ -10,7 +10,8 @@
 // Each codec is a function of one record (const where it only reads), and
 // a refusal comes back as a value: the codecs make no sound and know no
 // screen or program state. The forms that take a mode (an index into the
-// program's image) are the editor's thin wrappers; they sound refuse().
+// program's image) are the editor's thin wrappers; those that sound the
+// refusal are in refusal.h.
 //
 // Used by the screens:
 //   frequency entry (RX/TX FREQ, simplex copy): domodrxfreq, domodtxfreq
@@ -76,8 +77,5 @@ std::string synstep_text(int mode);
 // step. Outside 140.0000-190.0000 MHz: Refusal::kFrequency, record unchanged.
 [[nodiscard]] Refusal domodrxfreq(x_channel_rec& rec, uint32_t rxfreq);
 [[nodiscard]] Refusal domodtxfreq(x_channel_rec& rec, uint32_t txfreq);
-// The editor's forms: the frequency set, or refuse() and 0.
-int32_t domodrxfreq(int mode, uint32_t rxfreq);
-int32_t domodtxfreq(int mode, uint32_t txfreq);
 
 }  // namespace modgen

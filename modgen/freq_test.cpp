@@ -8,6 +8,7 @@
 
 #include "modgen/image.h"
 #include "modgen/test_support.h"
+#include "modgen/refusal.h"
 #include "pc/speaker.h"
 
 namespace modgen {
@@ -107,7 +108,7 @@ TEST_F(Freq, RangeLimitsBeepAndLeaveTheRecord) {
   };
   const Case cases[] = {{1399999, false}, {1400000, true}, {1900000, true}, {1900001, false}, {0, false}};
   for (const Case& c : cases) {
-    for (uint8_t tx : {0, 1}) {
+    for (uint8_t tx : {uint8_t{0}, uint8_t{1}}) {
       fresh_program();
       x_channel_rec before = rec();
       const int bells = pc::bells_rung();
@@ -165,7 +166,7 @@ TEST_F(Freq, StepChoiceWorksOnAnyRecordOfTheImage) {
 TEST_F(Freq, RasterRoundTripsInBothDirections) {
   for (int step : {kStep5k, kStep6k25, kStep4k17}) {
     const double unit = static_cast<double>(x_step[step]) * 10.0;  // 100 Hz per step
-    for (uint8_t tx : {0, 1}) {
+    for (uint8_t tx : {uint8_t{0}, uint8_t{1}}) {
       const uint32_t off = tx ? 0 : kRxOffset;
       const uint32_t first = static_cast<uint32_t>(std::ceil((kMinFreq + off) / unit));
       const uint32_t last = static_cast<uint32_t>(std::floor((kMaxFreq + off) / unit));
@@ -194,9 +195,9 @@ Nibbles closed_form(uint32_t m) {
   const uint32_t coarse = (m / 63 - a) & 0x3FF;
   Nibbles n{};
   for (int i = 0; i < 10; ++i)
-    if (coarse & (1u << (9 - i))) n[freqs[i].fcx_byte] |= 1u << freqs[i].fc_bit;
+    if (coarse & (1u << (9 - i))) n[freqs[i].fcx_byte] |= static_cast<uint8_t>(1u << freqs[i].fc_bit);
   for (int i = 10; i < 16; ++i)
-    if (a & (1u << (15 - i))) n[freqs[i].fcx_byte] |= 1u << freqs[i].fc_bit;
+    if (a & (1u << (15 - i))) n[freqs[i].fcx_byte] |= static_cast<uint8_t>(1u << freqs[i].fc_bit);
   return n;
 }
 

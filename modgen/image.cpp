@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "modgen/freq.h"
-#include "pc/speaker.h"
-
 namespace modgen {
 
 namespace {
@@ -58,11 +56,6 @@ x_channel_rec default_record() {
 void init_modes() {
   const x_channel_rec r = default_record();
   for (int m = 0; m < kMaxModes; ++m) g_image.channel[m] = r;
-}
-
-void refuse() {
-  pc::tone(880, 250);
-  pc::bell();
 }
 
 }  // namespace modgen

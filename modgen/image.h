@@ -80,8 +80,4 @@ enum class Refusal : uint8_t {
   kCode,       // a time-out code, list row or scan-type row outside its table
 };
 
-// Refused input: the editor answers it with the speaker's beep (880 Hz,
-// 250 ms) and the terminal's bell.
-void refuse();
-
 }  // namespace modgen

@@ -17,13 +17,25 @@ constexpr const char* kEndOfLine = "\r\n";
 constexpr const char* kEndOfLine = "\n";
 #endif
 
+constexpr int kPutWaitMs = 1000;
+
+// All of text to out; false with *why once a byte is not taken.
+bool put_text(pc::PrinterJob& out, const std::string& text, std::string* why) {
+  for (char ch : text) {
+    const pc::PrinterJob::Put r = out.put(static_cast<uint8_t>(ch), kPutWaitMs, why);
+    if (r == pc::PrinterJob::Put::Ok) continue;
+    if (r == pc::PrinterJob::Put::Timeout) *why = "nothing was taken for a second";
+    return false;
+  }
+  return true;
+}
+
 class TracedPort : public pc::SerialPort {
  public:
-  TracedPort(std::unique_ptr<pc::SerialPort> port, std::unique_ptr<pc::PrinterJob> out, const std::string& heading)
-      : port_(std::move(port)), out_(std::move(out)) {
-    start_ = pc::monotonic_ms();
-    put(heading);
-  }
+  // out has taken the heading already.
+  TracedPort(std::unique_ptr<pc::SerialPort> port, std::unique_ptr<pc::PrinterJob> out, uint64_t start,
+             std::function<void(const std::string&)> on_stop)
+      : port_(std::move(port)), out_(std::move(out)), on_stop_(std::move(on_stop)), start_(start) {}
   ~TracedPort() override {
     if (port_->is_open()) note("closed");
     end_line();
@@ -103,17 +115,19 @@ class TracedPort : public pc::SerialPort {
   }
   // Written through at once. A destination that takes no byte within a
   // second or fails (a device, a FIFO whose reader stalls, a full disk) gets
-  // no more of the trace, so that the link is not held up by it.
+  // no more of the trace, so that the link is not held up by it; the user
+  // is told once that the trace is incomplete.
   void put(const std::string& text) {
+    if (stopped_) return;
     std::string why;
-    for (char ch : text) {
-      if (stopped_) return;
-      stopped_ = out_->put(static_cast<uint8_t>(ch), 1000, &why) != pc::PrinterJob::Put::Ok;
-    }
+    if (put_text(*out_, text, &why)) return;
+    stopped_ = true;
+    if (on_stop_) on_stop_(why);
   }
 
   std::unique_ptr<pc::SerialPort> port_;
   std::unique_ptr<pc::PrinterJob> out_;
+  std::function<void(const std::string&)> on_stop_;
   bool stopped_ = false;
   uint64_t start_ = 0;
   Run run_ = Run::kNone;
@@ -123,21 +137,31 @@ class TracedPort : public pc::SerialPort {
 }  // namespace
 
 std::unique_ptr<pc::SerialPort> trace_port(std::unique_ptr<pc::SerialPort> port, const std::string& path,
-                                           const std::string& what, std::string* why) {
+                                           const std::string& what, std::string* why,
+                                           std::function<void(const std::string&)> on_stop) {
   // Opened as a listing file is: appended to, by its UTF-8 name on every
   // system, never through a link another user planted in a shared folder,
   // and a device or FIFO written as it stands, without waiting for a reader.
   std::string reason;
   std::unique_ptr<pc::PrinterJob> out = pc::open_printer_path(path, &reason);
+  const uint64_t start = pc::monotonic_ms();
+  if (out) {
+    // The heading is the probe: a write refused or a flush that fails (a
+    // full disk) says now that nothing of the trace would be kept.
+    std::string when = pc::clock().calendar_text();
+    while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
+    const std::string heading = "# " + what + " on " + port->name() + ", " + when + kEndOfLine;
+    if (!put_text(*out, heading, &reason) || !out->flush(&reason)) {
+      out->finish(kPutWaitMs);
+      out.reset();
+    }
+  }
   if (!out) {
     if (why) *why = "The trace file " + path + " (MODGEN_TRACE) cannot be written: " + reason + ".";
     port->close();
     return nullptr;
   }
-  std::string when = pc::clock().calendar_text();
-  while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
-  const std::string heading = "# " + what + " on " + port->name() + ", " + when + kEndOfLine;
-  return std::make_unique<TracedPort>(std::move(port), std::move(out), heading);
+  return std::make_unique<TracedPort>(std::move(port), std::move(out), start, std::move(on_stop));
 }
 
 }  // namespace modgen

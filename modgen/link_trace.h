@@ -11,7 +11,13 @@
 // above it work as they would without it. The file is appended to and
 // written through at every step, so that it holds what happened even when
 // the program is ended in the middle of an operation.
+//
+// The heading is written and flushed before the port is handed on: a file
+// that cannot take it (a full disk, /dev/full) keeps the port shut. One that
+// stops taking the trace later does not stop the link: the trace ends there
+// and on_stop is told why, once.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +27,9 @@ namespace modgen {
 
 // port wrapped in a trace to the file at path, headed by a line that names
 // the port as what. Null, with *why set, when the file cannot be written.
+// on_stop (may be empty) gets the reason when the trace stops part-way.
 std::unique_ptr<pc::SerialPort> trace_port(std::unique_ptr<pc::SerialPort> port, const std::string& path,
-                                           const std::string& what, std::string* why);
+                                           const std::string& what, std::string* why,
+                                           std::function<void(const std::string&)> on_stop = {});
 
 }  // namespace modgen

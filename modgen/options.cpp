@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modgen/image.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/shorten.h"
 #include "pc/serial.h"
 #include "ui/windows.h"
@@ -91,17 +91,17 @@ void toggle_chiptype() {
 }
 
 void set_comport() {
-  choose_port(21, com_items, 4, &options().comport, 0, "PORT");
+  choose_port(ui::window::kComPort, com_items, 4, &options().comport, 0, "PORT");
 }
 
 int choose_printer_port(const char* subject, int bookmark) {
-  return choose_port(19, lpt_items, 3, &options().printerport, bookmark, subject);
+  return choose_port(ui::window::kPrinterPort, lpt_items, 3, &options().printerport, bookmark, subject);
 }
 
 void set_printerport() { choose_printer_port("PORT", 0); }
 
 int get_options() {
-  ui::open_window(11);
+  ui::open_window(ui::window::kProgramOptions);
   show_comport();
   show_printerport();
   show_chiptype();

@@ -18,12 +18,12 @@ struct Options {
 Options& options();
 void reset_options();
 
-// The options screen (window 11); always -1.
+// The options screen (window::kProgramOptions); always -1.
 int get_options();
 // Port choices (windows 21 and 19); Escape keeps the port.
 void set_comport();
 void set_printerport();
-// The printer-port choice (window 19, F1 help under subject), starting on
+// The printer-port choice (window::kPrinterPort, F1 help under subject), starting on
 // bookmark: a choice sets printerport, Escape keeps it. 1 after a choice, -1
 // after Escape.
 int choose_printer_port(const char* subject, int bookmark);

@@ -1,15 +1,13 @@
 #include "modgen/print.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "modgen/freq.h"
 #include "modgen/image.h"
+#include "modgen/listing.h"
 #include "modgen/options.h"
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 #include "modgen/shorten.h"
-#include "modgen/tone.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/printer.h"
@@ -40,75 +38,11 @@ struct PrintJob {
   }
 };
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-  char buf[256];  // the longest line is well under this
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
-
-std::vector<std::string> mode_lines(int record, int number) {
-  std::vector<std::string> out;
-  char rx_tone[kToneTextSize], tx_tone[kToneTextSize];
-  do_showctcss(record, rx_tone);
-  do_showpl(record, tx_tone);
-  out.push_back(format("Mode %d\r\n", number));
-  out.push_back(std::string(62, '=') + "\r\n");
-  const std::string rx = freq_text(decoderxfreq(record)), tx = freq_text(decodetxfreq(record));
-  out.push_back(format("         RX Freq: %s  CTCSS: %s\r\n", rx.c_str(), rx_tone));
-  out.push_back(format("         TX Freq: %s     PL: %s\r\n", tx.c_str(), tx_tone));
-  out.push_back(format("   Timeout Timer: %s\r\n", tot_text(grabtot(record), "Minutes").c_str()));
-  out.push_back(format("    Squelch Type: %s\r\n", sqltype_text(record)));
-  out.push_back(format("       Scan Mode: %s\r\n", scan_text(record)));
-  out.push_back(format("       Scan Type: %s\r\n", scantype_text(record)));
-  out.push_back(format("   Talkback Scan: %s\r\n", talkback_text(record)));
-  out.push_back(format(" Priority-1 Mode: %d\r\n", grabprio1(record) + 1));
-  out.push_back(format(" Priority-2 Mode: %d\r\n", grabprio2(record) + 1));
-  out.push_back(format("        Scanlist: %s\r\n", scanlist_text(record, '+', '-').c_str()));
-  out.push_back(format("Synthesizer Step: %s\r\n\n", synstep_text(record).c_str()));
-  return out;
-}
-
-const char* radio_name() {
-  int r = image().radio;
-  return syntortype[r >= 0 && r < 6 ? r : 0];
-}
-
-}  // namespace
-
-std::vector<std::string> listing_lines(const std::string& date) {
-  std::vector<std::string> lines;
-  lines.push_back(format("%s MODULE DATA CREATED: %s\r\n\n", radio_name(), date.c_str()));
-  const int modes = modes_in_use();
-  for (int m = 1; m <= modes; ++m) {
-    for (auto& l : mode_lines(m - 1, m)) lines.push_back(std::move(l));
-    if (m % 4 == 0) lines.push_back("\f");
-  }
-  if (modes % 4 != 0) lines.push_back("\f");
-  return lines;
-}
-
-namespace {
-
-std::vector<std::string> quick_listing_lines() {
-  std::vector<std::string> lines;
-  const int modes = modes_in_use();
-  for (int m = 1; m <= modes; ++m)
-    lines.push_back(format("Mode %2d: RX Freq: %s\r\n", m, freq_text(decoderxfreq(m - 1)).c_str()));
-  lines.push_back("\f");
-  return lines;
-}
-
 // 27 when a line was aborted, else 1.
 int print_lines(const std::vector<std::string>& lines) {
   for (const auto& l : lines)
     if (printline(l.c_str()) == kPrintAborted) return kPrintAborted;
   return 1;
-}
-
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
 }
 
 }  // namespace
@@ -135,7 +69,7 @@ int printline(const char* text) {
 
 int checkstat(int status) {
   if (status & pc::kPrnNoPort) {
-    ui::open_window(20);
+    ui::open_window(ui::window::kPrinterError);
     ui::w_xy(0, 3);
     ui::w_puts("Printer port LPT");
     ui::w_putchar(static_cast<char>('1' + current_port()));
@@ -155,7 +89,7 @@ int checkstat(int status) {
 }
 
 int displayerror(int status) {
-  ui::open_window(20);
+  ui::open_window(ui::window::kPrinterError);
   ui::setwcolor(0);
   ui::w_puts("Printer has the following possible problems:\n");
   ui::setwcolor(2);
@@ -211,8 +145,8 @@ int get_printerport() {
 }
 
 void cancel_print() {
-  ui::open_window(0);
-  put_at(0, 0, "Printing cancelled.");
+  ui::open_window(ui::window::kError);
+  ui::put_at(0, 0, "Printing cancelled.");
   io_prompt("");
   ui::close_window();
 }
@@ -230,13 +164,13 @@ void report_failed_command(int r) {
 
 void print_data() {
   const std::string date = pc::clock().calendar_text();
-  ui::open_window(2);
-  put_at(18, 2, "Printing.  Please wait.");
+  ui::open_window(ui::window::kPrintStatus);
+  ui::put_at(18, 2, "Printing.  Please wait.");
   pc::present();  // printing may take a while before the next key wait shows it
   int r;
   {
     PrintJob job;
-    r = print_lines(listing_lines(date));
+    r = print_lines(listing_lines(image(), date));
   }
   report_failed_command(r);
   if (r == kPrintAborted) cancel_print();
@@ -247,7 +181,7 @@ void secretprint() {
   int r;
   {
     PrintJob job;
-    r = print_lines(quick_listing_lines());
+    r = print_lines(quick_listing_lines(image()));
   }
   report_failed_command(r);
   if (r == kPrintAborted) cancel_print();

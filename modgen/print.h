@@ -10,10 +10,7 @@ namespace modgen {
 // Result of printline and checkstat when the user aborted the listing.
 constexpr int kPrintAborted = 27;
 
-// The lines of the full listing of the modes in use, as print_data sends
-// them (date: the calendar text of the header, with its line end).
-std::vector<std::string> listing_lines(const std::string& date);
-// The full listing of all modes (window 2 while it prints).
+// The full listing of all modes (window::kPrintStatus while it prints).
 void print_data();
 // The quick listing of the receive frequencies (F8 in the main menu).
 void secretprint();
@@ -25,7 +22,7 @@ int printline(const char* text);
 int checkstat(int status);
 // The printer problem window; 27 when Escape was pressed, else 1.
 int displayerror(int status);
-// The port choice after a missing port (window 19); sets printerport.
+// The port choice after a missing port (window::kPrinterPort); sets printerport.
 // 1 after a choice, -1 after Escape (the port is kept).
 int get_printerport();
 // The "Printing cancelled." box.

@@ -14,6 +14,7 @@
 #include "modgen/test_support.h"
 #include "modgen/freq.h"
 #include "modgen/tone.h"
+#include "modgen/refusal.h"
 #include "pc/testing/golden_screen.h"
 
 namespace modgen {

@@ -6,7 +6,7 @@
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/protocol.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 

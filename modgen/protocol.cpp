@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/clock.h"
-#include "ui/windows.h"
 
 namespace modgen {
 
@@ -43,9 +42,6 @@ struct Exchanges {
   // The last exchange did not end regularly: the tail of its answer may
   // still be coming.
   bool irregular = false;
-  // The command named to come next, and how much of it is on the line.
-  Packet primed;
-  int primed_sent = 0;
 };
 Exchanges g_exchanges;
 
@@ -56,25 +52,30 @@ Exchanges g_exchanges;
 // byte times at 2400 baud, which also outlasts the 16 ms a USB serial
 // adapter may sit on bytes.
 constexpr int kQuietMs = 20;
-void drop_stale_input() {
+LinkStatus drop_stale_input() {
   take_received();
   const bool irregular = g_exchanges.irregular || com_waiting() > 0 || com().full;
-  discard_until_quiet(irregular ? kQuietMs : 0);
+  return discard_until_quiet(irregular ? kQuietMs : 0);
 }
 
 // The end of an exchange that went wrong.
 LinkStatus failed(LinkStatus s) {
   g_exchanges.irregular = true;
-  g_exchanges.primed_sent = 0;
   return s;
 }
 
-// The length byte that answers a command just sent.
+// The length byte that answers a command just sent. One that announces no
+// answer still ends an exchange that the programmer goes on with: it waits
+// for the acknowledge, and then sends whatever it has.
 Announced take_length() {
   const LinkStatus s = waitforchar(1);
   if (s != LinkStatus::ok) return {failed(s), 0};
   const int len = static_cast<signed char>(getch_com());
-  if (len <= 0) return {failed(LinkStatus::bad_length), len};
+  if (len <= 0) {
+    send_ack();
+    const LinkStatus d = discard_until_quiet(kQuietMs);
+    return {failed(d == LinkStatus::ok ? LinkStatus::bad_length : d), len};
+  }
   g_exchanges.irregular = false;
   return {LinkStatus::ok, len};
 }
@@ -147,18 +148,9 @@ Packet ru_packet(char ch, byte msb, byte mob, byte lsb, byte num) {
 }
 
 Announced send_packet(const Packet& p) {
-  Exchanges& x = g_exchanges;
-  if (x.primed_sent > 0 && x.primed == p) {
-    // The start went out while the last answer was watched, and the line
-    // stayed quiet: whatever has come since is no answer to this command.
-    take_received();
-    dump_com();
-    send_bytes(p.bytes + x.primed_sent, p.size - x.primed_sent);
-  } else {
-    drop_stale_input();
-    send_bytes(p.bytes, p.size);
-  }
-  x.primed_sent = 0;
+  const LinkStatus s = drop_stale_input();
+  if (s != LinkStatus::ok) return {failed(s), 0};
+  send_bytes(p.bytes, p.size);
   return take_length();
 }
 
@@ -180,9 +172,7 @@ void send_ack() {
 
 void reset_protocol() { g_exchanges = Exchanges{}; }
 
-LinkStatus get_resp_pkt(int len, byte* buf, const Packet* next) {
-  Exchanges& x = g_exchanges;
-  x.primed_sent = 0;
+LinkStatus get_resp_pkt(int len, byte* buf) {
   if (len <= 0 || len > kMaxResponse) return failed(LinkStatus::bad_length);
   send_ack();
   const uint64_t start = pc::monotonic_ms();
@@ -195,11 +185,6 @@ LinkStatus get_resp_pkt(int len, byte* buf, const Packet* next) {
   // delivered them at once would have delivered more at once too.
   const int took = static_cast<int>(pc::monotonic_ms() - start);
   const int quiet = std::min(answer_guard_ms(), took);
-  if (next && quiet > 0 && next->size > 1) {
-    x.primed = *next;
-    x.primed_sent = next->size - 1;
-    send_bytes(next->bytes, x.primed_sent);
-  }
   s = wait_quiet(len, quiet, deadline);
   if (s != LinkStatus::ok) return failed(s);
   for (int i = 0; i < len; ++i) buf[i] = static_cast<byte>(getch_com());
@@ -207,32 +192,18 @@ LinkStatus get_resp_pkt(int len, byte* buf, const Packet* next) {
   return LinkStatus::ok;
 }
 
-void w_statusbyte(byte stat) {
-  ui::w_xy(0, 3);
-  ui::w_puts("                     ");
-  ui::w_xy(0, 3);
+StatusLine status_line(byte stat) {
+  StatusLine l;
+  l.stat = stat;
   const ProgrammerModel* m = programmer_model(stat);
-  if (!m) {
-    ui::w_puts("ERROR,");
-    return;
-  }
-  const std::string memory = *m->memory ? std::string(" ") + m->memory : "";
-  ui::w_puts(("(" + std::string(m->name) + memory + ") OK, ").c_str());
-}
-
-int w_responsebyte(byte stat) {
+  if (m)
+    l.model = "(" + std::string(m->name) + (*m->memory ? std::string(" ") + m->memory : "") + ") OK, ";
+  else
+    l.model = "ERROR,";
   const int code = stat & 0x0F;
-  ui::w_puts(completion_text(code));
-  return (code == 0 || code >= 13) ? 0 : 1;
-}
-
-int printstatusbyte(byte stat) {
-  ui::setwcolor(0);
-  ui::w_xy(0, 3);
-  ui::w_puts("                                                      ");
-  ui::w_xy(0, 3);
-  w_statusbyte(stat);
-  return w_responsebyte(stat);
+  l.completion = completion_text(code);
+  l.ok = code == 0 || code >= 13;
+  return l;
 }
 
 }  // namespace modgen

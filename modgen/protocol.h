@@ -7,14 +7,19 @@
 //   resp_buf buf;
 //   if (a.status == LinkStatus::ok &&
 //       get_resp_pkt(a.len, buf) == LinkStatus::ok)  // sends "A", takes len bytes
-//     printstatusbyte(buf[0]);
+//     status_line(buf[0]);                           // what the status line shows
 // Response packet: status, echo of the letter, data..., two trailing bytes.
-// Nothing here shows a failure: the statuses say what happened, and the
-// programmer operations (eprom.cpp) show it.
+//
+// Strictly one command outstanding: a packet goes out whole, and only once
+// the exchange before it has ended (answered, failed or given up on) as the
+// programmer sees it: every length byte is acknowledged, whatever it says.
+// Nothing here shows anything: the statuses say what happened, and the
+// programmer operations (eprom.cpp) report it.
 #pragma once
 #include <cstdint>
+#include <string>
 
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 
@@ -67,7 +72,9 @@ struct Announced {
 };
 
 // One command out and the length byte of its answer. Input left from an
-// earlier, irregular answer is discarded first.
+// earlier, irregular answer is discarded first. A length byte that announces
+// no answer (bad_length) is acknowledged all the same, and what the
+// programmer sends then is discarded: its exchange is over.
 Announced send_cmd(char ch);
 Announced send_pd_cmd(char ch, byte msb, byte mob, byte lsb, const byte* array);
 Announced send_ru_cmd(char ch, byte msb, byte mob, byte lsb, byte num);
@@ -80,23 +87,25 @@ void send_ack();
 // nothing: bad_length.
 //
 // The answer counts only once the line has stayed quiet after it for a
-// while (answer_guard_ms), so that an over-long one is not accepted. When the
-// caller names the command that comes next, all but its last byte go out
-// while that watch runs: the programmer answers a command only once it has
-// all of it, so the watch costs the line nothing. The next send_packet of
-// that command sends the rest (or all of it, when this answer failed: the
-// programmer has long given up on the half packet by then).
-LinkStatus get_resp_pkt(int len, byte* buf, const Packet* next = nullptr);
+// while (answer_guard_ms), so that an over-long one is not accepted. Nothing
+// of the next command goes out meanwhile.
+LinkStatus get_resp_pkt(int len, byte* buf);
 
 // Forgets every exchange before: the start of a programmer operation.
 void reset_protocol();
 
-// The status line (row 3 of the programmer status window).
-void w_statusbyte(byte stat);
-int w_responsebyte(byte stat);  // 0 for success (codes 0, 13-15), 1 for failure
-int printstatusbyte(byte stat);
-
 // The text of a completion code (0-15) as the status line shows it.
 const char* completion_text(int code);
+
+// A status byte as the status line shows it: the model part, directly
+// followed by the completion part (whose newline ends the line; a second
+// line follows for some codes).
+struct StatusLine {
+  byte stat = 0;
+  std::string model;       // "(iUP-200A) OK, ", "(iUP-201A 16k) OK, ", ... or "ERROR,"
+  std::string completion;  // completion_text of the code
+  bool ok = true;          // codes 0 and 13-15 count as success
+};
+StatusLine status_line(byte stat);
 
 }  // namespace modgen

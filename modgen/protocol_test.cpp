@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 namespace modgen {
 namespace {
@@ -151,12 +152,14 @@ TEST_F(LineTest, LengthsOutsideTheBufferTakeNothing) {
   });
 }
 
-// At the line's pace: the command named to come next is on its way, all but
-// its last byte, while the answer before it is watched for more bytes.
-TEST_F(LinkTest, TheNextCommandStartsWhileTheAnswerIsWatched) {
+// At the line's pace: nothing of the next command goes out while an answer
+// is watched for more bytes, also when more come (the programmer never sees
+// a half packet, so a strict one stays in step).
+TEST_F(LinkTest, NothingOfTheNextCommandWhileTheAnswerIsWatched) {
   for (bool over_long : {false, true}) {
     fresh_program();
     iup::Config cfg;
+    cfg.strict = true;
     if (over_long) {
       cfg.faults.extra = 3;
       cfg.faults.only = "C";
@@ -167,20 +170,34 @@ TEST_F(LinkTest, TheNextCommandStartsWhileTheAnswerIsWatched) {
       ASSERT_TRUE(initport(0, &why));
       Announced a = send_cmd('C');
       ASSERT_EQ(a.status, LinkStatus::ok);
-      const Packet v = cmd_packet('V');
       resp_buf buf;
-      EXPECT_EQ(get_resp_pkt(a.len, buf, &v), over_long ? LinkStatus::timeout : LinkStatus::ok);
-      EXPECT_TRUE(dev.mid_packet()) << over_long;
-      EXPECT_EQ(dev.take_log(), (std::vector<std::string>{"C"})) << "V is not whole yet";
-      // After an over-long answer the programmer has given up on the half
-      // packet: V goes out whole.
-      a = send_packet(v);
+      EXPECT_EQ(get_resp_pkt(a.len, buf), over_long ? LinkStatus::timeout : LinkStatus::ok);
+      EXPECT_FALSE(dev.mid_packet()) << over_long;
+      EXPECT_EQ(dev.take_log(), (std::vector<std::string>{"C"}));
+      a = send_cmd('V');
       ASSERT_EQ(a.status, LinkStatus::ok) << over_long;
       EXPECT_EQ(dev.take_log(), (std::vector<std::string>{"V"}));
       EXPECT_EQ(get_resp_pkt(a.len, buf), LinkStatus::ok);
       EXPECT_EQ(buf[1], 'V');
     });
   }
+}
+
+// A length byte that announces no answer still ends its exchange: the
+// acknowledge goes out, and what the programmer sends then is discarded.
+TEST_F(LineTest, ALengthByteThatAnnouncesNothingIsAcknowledged) {
+  plug();
+  with_port([&] {
+    far_->on_receive([&] {
+      const Bytes got = received();
+      if (got.size() == kSimplePacket && got[2] == 'C') send({0x00});
+      if (got.size() == kSimplePacket && got[2] == 'A') send({0x00, 0x43, 0xBD, 0xFF});
+    });
+    const Announced a = send_cmd('C');
+    EXPECT_EQ(a.status, LinkStatus::bad_length);
+    EXPECT_EQ(com_waiting(), 0) << "the answer after the acknowledge is gone";
+    far_->on_receive(nullptr);
+  });
 }
 
 // Window 31's interior starts at screen (11, 8): the status line is row 11.
@@ -207,6 +224,9 @@ TEST_F(LinkTest, StatusTexts) {
       ui::w_xy(0, 3);
       ui::w_puts("(iUP-201A 32k) OK, DEVICE INSTALLED IMPROPERLY. xxxxx");  // an earlier status
       result = printstatusbyte(c.stat);
+      const StatusLine l = status_line(c.stat);
+      EXPECT_EQ(l.model + l.completion, c.line.substr(0, l.model.size()) + completion_text(c.stat & 0x0F));
+      EXPECT_EQ(l.ok, c.result == 0);
     });
     EXPECT_EQ(result, c.result) << int(c.stat);
     EXPECT_EQ(text_at(11, 11, static_cast<int>(c.line.size()) + 2), c.line + "  ") << int(c.stat);

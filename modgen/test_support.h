@@ -33,7 +33,7 @@
 #include "modgen/image.h"
 #include "modgen/options.h"
 #include "modgen/program.h"
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/files.h"
@@ -41,6 +41,7 @@
 #include "pc/screen.h"
 #include "pc/serial.h"
 #include "pc/testing/fake_clock.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/headless.h"
 #include "pc/testing/loopback_serial.h"
 #include "pc/testing/scratch_dir.h"
@@ -96,7 +97,7 @@ class ModgenTest : public ::testing::Test {
     con->type(keys);
     return pc::run_program([&] {
       ui::videoinit();
-      ui::open_window(1);
+      ui::open_window(ui::window::kModgen);
       fn();
       return 0;
     });

@@ -290,20 +290,6 @@ int set_scantype(int mode, int row) {
   return write_mode(mode, [&](x_channel_rec& r) { return set_scantype(r, row); });
 }
 
-namespace {
-
-// The priority entries sound their refusal.
-int set_prio_sounding(int mode, Refusal (*set)(x_channel_rec&, int), int n) {
-  const int done = write_mode(mode, [&](x_channel_rec& r) { return set(r, n); });
-  if (!done) refuse();
-  return done;
-}
-
-}  // namespace
-
-int set_prio1(int mode, int n) { return set_prio_sounding(mode, set_prio1, n); }
-int set_prio2(int mode, int n) { return set_prio_sounding(mode, set_prio2, n); }
-
 int do_togscanlist(int mode, int n) {
   return write_mode(mode, [&](x_channel_rec& r) { return do_togscanlist(r, n); });
 }

@@ -18,7 +18,7 @@
 //   auto-select question: set_autosel (YES true, any other answer but
 //       Escape false)
 //   time-out list: set_tot; scan type list: set_scantype
-//   priority entries: set_prio1, set_prio2 (they sound the refusal)
+//   priority entries: set_prio1, set_prio2 of refusal.h (they sound the refusal)
 //   scan list editor: do_togscanlist
 //
 // Every write keeps the other bits of its byte or word. Each codec is a
@@ -117,8 +117,7 @@ void set_autosel(x_channel_rec& rec, uint8_t kind, bool yes);
 
 // The editor's forms on record `mode` of the program's image: a mode outside
 // its records reads 0 (tone texts "") and writes nothing.
-// The writes return 1 when done and 0 when the value was not taken; the
-// priority entries then sound refuse().
+// The writes return 1 when done and 0 when the value was not taken.
 void do_showpl(int mode, char* spl);
 void do_showctcss(int mode, char* spl);
 unsigned grabtot(int mode);
@@ -143,8 +142,6 @@ int32_t set_tone_custom(int mode, uint8_t kind, int32_t t);
 void set_autosel(int mode, uint8_t kind, bool yes);
 int set_tot(int mode, int code);
 int set_scantype(int mode, int row);
-int set_prio1(int mode, int n);
-int set_prio2(int mode, int n);
 int do_togscanlist(int mode, int n);
 
 }  // namespace modgen

@@ -8,6 +8,7 @@
 
 #include "modgen/image.h"
 #include "modgen/test_support.h"
+#include "modgen/refusal.h"
 #include "pc/speaker.h"
 
 namespace modgen {
@@ -190,7 +191,7 @@ TEST_F(Tone, TogglesFlipOneBitAndRestore) {
                         {do_togscan, &x_channel_rec::prio1, 0x40},
                         {do_togtalkback, &x_channel_rec::prio2, 0x20}};
   for (const Case& c : cases) {
-    for (uint8_t start : {0x00, 0x9F, 0xFF, 0x6A}) {
+    for (uint8_t start : {uint8_t{0x00}, uint8_t{0x9F}, uint8_t{0xFF}, uint8_t{0x6A}}) {
       rec().*c.field = start;
       c.tog(0);
       EXPECT_EQ(rec().*c.field, start ^ c.bit);

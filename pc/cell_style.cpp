@@ -35,13 +35,14 @@ CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool dis
   } else {
     if (fg & 8) s.bold = true;
     fg &= 7;
-    // Dark grey, which 8 colours lack, would be black like the cells around:
-    // reverse video, light on a dark text's cell so that the block shows.
-    if (mark && bg == 8) {
-      s.reverse = true;
-      if (fg == 0) fg = 7;
-    }
     bg &= 7;
+    // 8 colours have no bright background, so the mark would look like the
+    // cells around it: reverse video, its text lightened where it would take
+    // its background's colour (dark text on black, or fg the same as bg).
+    if (mark) {
+      s.reverse = true;
+      if (fg == bg) fg = bg == 7 ? 0 : 7;
+    }
   }
   s.fg = fg;
   s.bg = bg;

@@ -34,11 +34,14 @@ TEST(CellStyle, AttributeBytesOnEachDepth) {
       {0x87, D::Sixteen, false, {7, 8, false, false, false, false, false}},
       // Dark grey text on its own marked background would vanish: black.
       {0x88, D::Sixteen, false, {0, 8, false, false, false, false, false}},
-      // 8 colours: the bright foreground becomes bold, the bright background is lost.
+      // 8 colours: the bright foreground becomes bold; a mark, whose bright
+      // background they lack, is reverse video on any background, its text
+      // lightened where it would vanish (dark on black, fg the same as bg).
       {0x1E, D::Eight, true, {6, 1, true, false, false, false, false}},
-      {0xDE, D::Eight, false, {6, 5, true, false, false, false, false}},
-      // A mark on black (dark grey, which 8 colours lack) is reverse video,
-      // dark text lightened so that the block shows.
+      {0x9E, D::Eight, false, {6, 1, true, false, true, false, false}},
+      {0xDE, D::Eight, false, {6, 5, true, false, true, false, false}},
+      {0x99, D::Eight, false, {7, 1, true, false, true, false, false}},
+      {0xF7, D::Eight, false, {0, 7, false, false, true, false, false}},
       {0x87, D::Eight, false, {7, 0, false, false, true, false, false}},
       {0x8F, D::Eight, false, {7, 0, true, false, true, false, false}},
       {0x88, D::Eight, false, {7, 0, true, false, true, false, false}},

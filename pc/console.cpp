@@ -1,9 +1,6 @@
 #include "pc/console.h"
 
 #include <cstdio>
-#include <csignal>
-
-#include "pc/break_wake.h"
 
 namespace pc {
 namespace {
@@ -13,12 +10,6 @@ std::unique_ptr<Console>& console_slot() {
   return c;
 }
 
-std::function<void()>& break_handler() {
-  static std::function<void()> h;
-  return h;
-}
-
-volatile sig_atomic_t g_break = 0;
 std::string g_dos_output;
 
 }  // namespace
@@ -72,20 +63,6 @@ std::optional<Key> peek_key() {
 
 bool alt_held() { return false; }
 
-void set_break_handler(std::function<void()> handler) { break_handler() = std::move(handler); }
-void raise_break() {
-  g_break = 1;
-  wake_break_waiters();
-}
-bool break_pending() { return g_break != 0; }
-
-void service_break() {
-  if (!g_break) return;
-  g_break = 0;
-  clear_break_wakes();
-  if (break_handler()) break_handler()();
-}
-
 [[noreturn]] void exit_program(int status) { throw ProgramExit{status}; }
 
 int run_program(const std::function<int()>& body) {
@@ -98,8 +75,7 @@ int run_program(const std::function<int()>& body) {
     status = kScriptEndedStatus;
   }
   if (has_console()) console().shutdown();
-  g_break = 0;
-  clear_break_wakes();
+  clear_break();
   return status;
 }
 

@@ -74,6 +74,8 @@ void raise_break();
 // Runs the break handler if a break is pending. Waits call it.
 void service_break();
 bool break_pending();
+// Forgets a pending break (the program's run is over).
+void clear_break();
 
 // --- Ending the program ------------------------------------------------------
 // Thrown to end the program with a status; run_program catches it.

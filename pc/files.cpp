@@ -10,31 +10,15 @@
 
 namespace pc {
 
-namespace testing {
-namespace {
-int g_fault[5] = {0, 0, 0, 0, 0};
-size_t g_read_fault_at = 0;
-int g_read_fault = 0;
-}  // namespace
-void fail_next(FileOp op, int err) { g_fault[static_cast<int>(op)] = err; }
-void fail_read_after(size_t bytes, int err) {
-  g_read_fault_at = bytes;
-  g_read_fault = err;
-}
-void clear_file_faults() {
-  for (int& f : g_fault) f = 0;
-  g_read_fault = 0;
-}
-}  // namespace testing
-
 namespace files {
 
-int take_fault(testing::FileOp op) {
-  int& f = testing::g_fault[static_cast<int>(op)];
-  int e = f;
-  f = 0;
-  return e;
-}
+namespace {
+SaveTargetFactory g_factory;
+ReadLimit g_read_limit;
+}  // namespace
+
+void set_save_target_factory(SaveTargetFactory factory) { g_factory = std::move(factory); }
+void set_read_limit(ReadLimit limit) { g_read_limit = std::move(limit); }
 
 ReadResult read_failure(const std::string& path, ReadStatus status, int err, const std::string& why) {
   ReadResult res;
@@ -55,20 +39,17 @@ ReadResult read_pieces(size_t max_bytes, const std::function<long(uint8_t*, size
   ReadResult res;
   // Read in pieces so that a generous limit costs no memory for a small file.
   const size_t want = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
-  const int fault = testing::g_read_fault;
-  const size_t fault_at = testing::g_read_fault_at;
-  testing::g_read_fault = 0;
   size_t got = 0;
   while (got < want) {
     size_t piece = want - got < 65536 ? want - got : 65536;
-    if (fault && fault_at >= got && piece > fault_at - got) piece = fault_at - got;
+    const int fault = g_read_limit ? g_read_limit(got, piece) : 0;
     res.data.resize(got + piece);
-    long r = piece == 0 ? -1 : read_piece(res.data.data() + got, piece);
+    long r = fault ? -1 : read_piece(res.data.data() + got, piece);
     if (r < 0) {
       res.data.resize(got);
       // An error past the limit costs nothing that was asked for.
       if (got >= max_bytes) break;
-      ReadResult partial = failed(piece == 0 ? fault : 0);
+      ReadResult partial = failed(fault);
       partial.data = std::move(res.data);
       partial.read_failed = true;
       return partial;
@@ -85,18 +66,11 @@ ReadResult read_pieces(size_t max_bytes, const std::function<long(uint8_t*, size
 }  // namespace files
 
 namespace {
-using testing::FileOp;
 constexpr const char* kIncomplete = " (file now incomplete)";
-
-// The failure a test asked for at this step, if any (used up).
-std::optional<files::Failure> fault(FileOp op, const char* what) {
-  if (int e = files::take_fault(op)) return files::Failure{e, what, {}};
-  return std::nullopt;
-}
 }  // namespace
 
 SaveFile::SaveFile(std::string path) : path_(std::move(path)) {
-  target_ = files::make_save_target(path_);
+  target_ = files::g_factory ? files::g_factory(path_) : files::make_save_target(path_);
   if (auto f = target_->open()) {
     failed(*f);
     return;
@@ -137,8 +111,7 @@ bool SaveFile::write(const void* data, size_t n) {
 
 bool SaveFile::flush() {
   if (buf_.empty()) return true;
-  auto f = fault(FileOp::Write, "cannot write");
-  if (!f) f = target_->write(buf_.data(), buf_.size());
+  auto f = target_->write(buf_.data(), buf_.size());
   if (f) return failed(*f);
   buf_.clear();
   return true;
@@ -146,10 +119,8 @@ bool SaveFile::flush() {
 
 // The file is closed even when its sync failed; the first failure is reported.
 bool SaveFile::sync_and_close() {
-  auto f = fault(FileOp::Sync, "cannot write");
-  if (!f) f = target_->sync();
+  auto f = target_->sync();
   auto closed = target_->close();
-  if (auto e = fault(FileOp::Close, "cannot write")) closed = e;
   if (f || closed) return failed(f ? *f : *closed);
   return true;
 }
@@ -166,8 +137,7 @@ bool SaveFile::commit() {
     }
   } else if (state_ == State::Writing) {
     if (!flush() || !sync_and_close()) return false;
-    auto f = fault(FileOp::Rename, "cannot replace the file");
-    if (!f) f = target_->replace();
+    auto f = target_->replace();
     if (f) return failed(*f);
   } else {
     return false;

@@ -114,6 +114,28 @@ ReadResult read_file(const std::string& path, size_t max_bytes);
 // that leads nowhere included).
 bool file_exists(const std::string& path);
 
+// What a name leads to, for a command line whose user names a pipe or a
+// device as well as a file (`<(cat plug.bin)`, /dev/stdin, /dev/null):
+// read_file and save_file take regular files only, a stream is read or
+// written directly.
+enum class PathKind {
+  Missing,  // nothing by that name (or it cannot be looked at)
+  Regular,
+  Folder,
+  Stream,   // a pipe, a socket or a character device (a terminal too)
+  Other,    // a block device (a disk): never read or written here
+};
+PathKind path_kind(const std::string& path);
+
+// For command-line programs: SIGINT, SIGTERM, SIGHUP and SIGPIPE end the
+// program as their default action does (status 128 + the signal), but first
+// remove the temporary file of a save in progress, so that the file saved
+// stays as it was and nothing is left beside it. A signal the program was
+// started with ignored (nohup, a background job) stays ignored. The
+// full-screen programs have their own handlers (the terminal back end's).
+// Windows has no such signals: nothing to do there.
+void end_cleanly_on_signals();
+
 // Makes a standard stream carry bytes as they are, for data piped in or out
 // ("-"): Windows opens stdin and stdout in text mode (LF written as CR LF,
 // Ctrl-Z ends the input). Elsewhere nothing to do.
@@ -121,15 +143,5 @@ void binary_stream(std::FILE* f);
 
 // Whether a stream is a terminal (or a Windows console).
 bool is_terminal(std::FILE* f);
-
-namespace testing {
-// A seam to make one system call of the next save fail, for the errors that a
-// test cannot easily bring about (a full disk, a failing close).
-enum class FileOp { Create, Write, Sync, Close, Rename };
-void fail_next(FileOp op, int err);
-// Makes the next read_file fail with err once it has read `bytes` bytes.
-void fail_read_after(size_t bytes, int err);
-void clear_file_faults();
-}  // namespace testing
 
 }  // namespace pc

@@ -14,9 +14,6 @@ namespace pc::files {
 constexpr size_t kFlushAt = 64 * 1024;  // SaveFile writes its buffer out from this size
 constexpr const char* kNotRegular = "not a regular file (a device or a pipe)";
 
-// The errno value a test asked for this operation (used up), or 0.
-int take_fault(testing::FileOp op);
-
 // A step of a save that failed: the errno value, the step ("cannot write";
 // empty for none) and the reason when it is not the C library's text for err.
 struct Failure {
@@ -49,6 +46,17 @@ class SaveTarget {
 // The back end's target for a save of path (the caller's name), not yet open.
 std::unique_ptr<SaveTarget> make_save_target(const std::string& path);
 
+// Where a save gets its target: make_save_target, unless a test put a
+// stand-in in its place (pc/testing/file_faults.h, which fails chosen steps).
+using SaveTargetFactory = std::function<std::unique_ptr<SaveTarget>(const std::string& path)>;
+void set_save_target_factory(SaveTargetFactory factory);  // empty: make_save_target
+
+// A test's limit on a read_file: called before each piece with the bytes
+// read so far, it may shorten the piece; an errno value other than 0 ends the
+// reading there with that error (pc/testing/file_faults.h).
+using ReadLimit = std::function<int(size_t got, size_t& piece)>;
+void set_read_limit(ReadLimit limit);  // empty: none
+
 // A failed read_file: "<path>: <why>", no data.
 ReadResult read_failure(const std::string& path, ReadStatus status, int err, const std::string& why);
 // The status an errno value stands for (not found, no access, or failed).
@@ -57,7 +65,7 @@ ReadStatus read_status(int err);
 // Reads an open regular file in pieces, up to max_bytes and one byte more to
 // tell whether it is longer. read_piece returns the bytes read, 0 at the end,
 // or -1 on an error whose result failed(0) builds; failed(err) builds the one
-// for the error a test asked for with fail_read_after.
+// for the error err of a test's read limit.
 ReadResult read_pieces(size_t max_bytes, const std::function<long(uint8_t*, size_t)>& read_piece,
                        const std::function<ReadResult(int)>& failed);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "pc/testing/file_faults.h"
 #include "pc/testing/ports_testing.h"
 
 namespace pc {
@@ -133,6 +134,95 @@ TEST_F(Files, LinksInASharedFolderFollowTheKernelsRule) {
   std::string err;
   EXPECT_FALSE(save_file(mine, "new", 3, &err));
   EXPECT_NE(err.find("not followed"), std::string::npos) << err;
+}
+
+// Plain files in a sticky folder that everyone may write, as the kernel's
+// protected_regular rule sees them, whatever it is set to here: another
+// user's file there is not replaced (unless the folder is theirs); a hard
+// link of ours is, by a new file, so its other name keeps the old content.
+TEST_F(Files, FilesInASharedFolderFollowTheKernelsRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files and folders as another user";
+  const unsigned kOther = 65534;
+  const std::string shared = dir / "shared", twin = dir / "twin";
+  struct Case {
+    const char* what;
+    unsigned folder_owner;
+    unsigned folder_mode;
+    unsigned file_owner;
+    bool hard_linked;
+    bool replaced;
+  } cases[] = {
+      {"another user's file in /tmp's kind of folder", 0, 01777, kOther, false, false},
+      {"the folder owner's file", kOther, 01777, kOther, false, true},
+      {"another user's file in a folder not sticky", 0, 0777, kOther, false, true},
+      {"our own file with another name elsewhere", 0, 01777, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(shared);
+    std::filesystem::remove(twin);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    const std::string f = shared + "/OUT.BIN";
+    spit(f, "keep");
+    ASSERT_EQ(chown(f.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+    if (c.hard_linked) {
+      ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+    }
+    std::string err;
+    int code = 0;
+    EXPECT_EQ(save_file(f, "new", 3, &err, &code), c.replaced) << err;
+    EXPECT_EQ(slurp(f), c.replaced ? "new" : "keep");
+    if (!c.replaced) {
+      EXPECT_EQ(code, EACCES);
+      EXPECT_EQ(err, f + ": another user's file in a shared folder: not replaced");
+    }
+    if (c.hard_linked) {
+      EXPECT_EQ(slurp(twin), "keep");
+    }
+    EXPECT_EQ(entries(shared), (std::set<std::string>{"OUT.BIN"}));
+  }
+}
+
+// What a save leaves is the saving user's, and others may write it only
+// when the user's own file allowed them before: another user's file left
+// writable for all (or setuid) becomes ours without those bits, as root
+// and as an unprivileged user alike.
+TEST_F(Files, ASavedFileIsTheSaversAndOnlyTheirsToChange) {
+  auto owner_and_mode = [](const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return std::to_string(st.st_uid) + " " + std::to_string(st.st_mode & 07777);
+  };
+  const std::string me = std::to_string(geteuid());
+  std::string err;
+  const std::string mine = dir / "mine.bin";
+  spit(mine, "old");
+  chmod(mine.c_str(), 0666);
+  ASSERT_TRUE(save_file(mine, "new", 3, &err)) << err;
+  EXPECT_EQ(owner_and_mode(mine), me + " " + std::to_string(0666)) << "our own file keeps its mode";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for files of other users";
+  const std::string theirs = dir / "theirs.bin";
+  spit(theirs, "old");
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 04777), 0);
+  ASSERT_TRUE(save_file(theirs, "new", 3, &err)) << err;
+  EXPECT_EQ(slurp(theirs), "new");
+  EXPECT_EQ(owner_and_mode(theirs), "0 " + std::to_string(0755));
+  // nobody saves root's file that a folder open to all holds.
+  chmod(dir.path().c_str(), 0777);
+  const std::string roots = dir / "roots.bin";
+  spit(roots, "old");
+  chmod(roots.c_str(), 0666);
+  auto got = ports_testing::as_unprivileged([&] {
+    std::string e;
+    return save_file(roots, "new", 3, &e) ? std::string("saved") : e;
+  });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, "saved");
+  EXPECT_EQ(owner_and_mode(roots), "65534 " + std::to_string(0644));
 }
 
 TEST_F(Files, LinksAreFollowedAsThePathWalkWould) {

@@ -30,6 +30,10 @@ class PrinterJob {
   // Writes one byte, waiting at most timeout_ms for room. Sets *why (the
   // system's reason) unless Ok or Timeout.
   virtual Put put(uint8_t ch, int timeout_ms, std::string* why) = 0;
+  // Makes what was put reach the disk, for a file: a full disk or a quota a
+  // write did not report tells here. True for devices, FIFOs and commands.
+  // Sets *why (the system's reason) when false.
+  virtual bool flush(std::string* why) = 0;
   // Collects the job's command if it has exited (ended is set once).
   virtual CommandEnd poll_exit() = 0;
   // Waits at most timeout_ms for the command to end, and collects it.

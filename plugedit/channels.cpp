@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "plugedit/errors.h"
+#include "plugedit/error_codes.h"
 
 namespace plugedit {
 
@@ -115,7 +115,7 @@ std::string str_text(Fixed4 f) {
   return out;
 }
 
-std::optional<Fixed4> read_fixed4(std::string_view text) {
+std::optional<Fixed4> read_fixed4(std::string_view text, std::size_t* stop) {
   std::size_t i = 0;
   auto skip_blanks = [&] {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -155,6 +155,7 @@ std::optional<Fixed4> read_fixed4(std::string_view text) {
       extra_nonzero = true;
     }
   }
+  if (stop) *stop = i;
   if (too_big) return std::nullopt;
   // Round to 4 places, halves to the even neighbour.
   if (first_extra > 5 || (first_extra == 5 && (extra_nonzero || units % 2 != 0))) ++units;

@@ -39,8 +39,9 @@ std::string str_text(Fixed4 f);
 // number, and an empty or blank text reads 0. The value is rounded to 4
 // decimal places, halves to the even neighbour. A number too large for the
 // fixed-point type gives nullopt (the error trap's overflow, code 6: the
-// caller keeps the old value).
-std::optional<Fixed4> read_fixed4(std::string_view text);
+// caller keeps the old value). `stop`, when given, gets the index where
+// reading stopped (the text's length when all of it was read).
+std::optional<Fixed4> read_fixed4(std::string_view text, std::size_t* stop = nullptr);
 
 // Band limit that selects the synthesizer range bits (162.0000 MHz).
 inline constexpr Fixed4 kBandLimit{1620000};

@@ -454,6 +454,19 @@ std::string help_line(Column c) {
 
 }  // namespace
 
+bool& print_flag() {
+  static bool flag = false;
+  return flag;
+}
+
+std::string format_row(int n) {
+  const RowCells cells = row_cells(n);
+  if (print_flag()) return printer_line(cells);
+  toolkit::locate(grid_row(n), 1);
+  toolkit::print(grid_line(cells));
+  return {};
+}
+
 const char* column_name(Column c) {
   switch (c) {
     case Column::RcvFreq: return "RcvFreq";

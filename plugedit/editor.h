@@ -44,4 +44,13 @@ void show_key_help(Column c);
 // (transmit); 7 spaces for 0.
 std::string frequency_field(Fixed4 f, bool transmit);
 
+// Set during a printout: format_row then builds printer lines instead of
+// drawing in the grid window.
+bool& print_flag();
+
+// Format row: with the print flag clear, draws channel n at its grid row in
+// the front window (the grid) in the current text colour and returns "";
+// with the print flag set, draws nothing and returns the printer line.
+std::string format_row(int n);
+
 }  // namespace plugedit

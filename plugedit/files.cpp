@@ -62,7 +62,7 @@ std::string on_disk_name(const std::string& name) {
 // folder, a pipe, a link to a device), so that its refusal says why rather
 // than "File Not Found".
 std::string name_to_load(const std::string& name) {
-  const std::string file = on_disk_name(name);
+  std::string file = on_disk_name(name);
   if (pc::file_exists(file)) return file;
   std::vector<std::string> found = pc::find_files(name, pc::Entries::Any);
   return found.empty() ? file : found.front();
@@ -337,9 +337,9 @@ void save_binary_file() {
     if (!out.commit()) {
       // The save's own words where they say more than the errno (a link
       // planted in a shared folder is refused by rule, not by the system).
-      Failure f = failure_from_errno(out.error_code());
-      if (out.error_code() != ENOENT) f.reason = out.reason();
-      throw f;
+      Failure failure = failure_from_errno(out.error_code());
+      if (out.error_code() != ENOENT) failure.reason = out.reason();
+      throw failure;
     }
   });
   if (!s.error_message.empty()) {

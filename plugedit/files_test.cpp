@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pc/files.h"
+#include "pc/testing/file_faults.h"
 #include "pc/testing/headless.h"
 #include "pc/testing/ports_testing.h"
 #include "pc/screen.h"

@@ -5,7 +5,7 @@
 
 #include "pc/console.h"
 #include "pc/screen.h"
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 #include "plugedit/channels.h"
 #include "plugedit/errors.h"
 #include "plugedit/layouts.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/printer.h"
+#include "plugedit/editor.h"
 #include "plugedit/errors.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"
@@ -12,8 +13,6 @@ namespace plugedit {
 namespace {
 
 constexpr int kLpt1 = 0;
-constexpr const char* kHeader =
-    "    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback";
 
 // A status that says the byte did not reach the printer.
 constexpr uint8_t kPrinterTrouble =
@@ -54,7 +53,7 @@ void print_channel_table() {
   // the user no message: the main screen simply returns.
   if (s.error_message.empty()) {
     print_flag() = true;
-    attempt([] { print_line(kHeader); });
+    attempt([] { print_line(kPrintHeader); });
     for (int n = 1; n <= 32; ++n) attempt([n] { print_line(format_row(n)); });
   }
   print_flag() = false;

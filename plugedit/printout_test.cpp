@@ -18,6 +18,7 @@
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
+#include "plugedit/editor.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"

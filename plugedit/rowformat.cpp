@@ -1,8 +1,7 @@
 #include "plugedit/rowformat.h"
 
 #include <cstddef>
-
-#include "plugedit/toolkit/toolkit.h"
+#include <string>
 
 namespace plugedit {
 namespace {
@@ -123,19 +122,6 @@ std::string printer_line(const RowCells& c) {
   line += c.tback;
   if (line.size() > 90) line.resize(90);
   return line;
-}
-
-bool& print_flag() {
-  static bool flag = false;
-  return flag;
-}
-
-std::string format_row(int n) {
-  const RowCells cells = row_cells(n);
-  if (print_flag()) return printer_line(cells);
-  toolkit::locate(grid_row(n), 1);
-  toolkit::print(grid_line(cells));
-  return {};
 }
 
 }  // namespace plugedit

@@ -68,14 +68,8 @@ std::string grid_line(const RowCells& cells);
 // 70, 75, 80, 85 and finally cut to 90 characters. 86 characters for a used
 // channel, 90 for an empty one.
 std::string printer_line(const RowCells& cells);
-
-// Set during a printout: format_row then builds printer lines instead of
-// drawing in the grid window.
-bool& print_flag();
-
-// Format row: with the print flag clear, draws channel n at its grid row in
-// the front window (the grid) in the current text colour and returns "";
-// with the print flag set, draws nothing and returns the printer line.
-std::string format_row(int n);
+// The printout's header line, above the 32 channel lines.
+inline constexpr const char* kPrintHeader =
+    "    Chnl RcvFreq XmtFreq    RcvPL       XmtPL      TOT     Scan  P1   P2   Ref Sqch Tback";
 
 }  // namespace plugedit

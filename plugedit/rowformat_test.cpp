@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "plugedit/editor.h"
+
 namespace plugedit {
 namespace {
 

@@ -91,4 +91,24 @@ for pair in "PLUG.BIN COPY.BIN" "READ.BIN COPY.BIN" "READ.BIN BACK.BIN" "PLUG.BI
   [ "$got" = "$want" ] || fail "diff $1 $2: status $got, cmp says $want"
 done
 
+# 8. Pipes and devices: process substitution and /dev/stdin are inputs,
+# /dev/null, /dev/stdout and a FIFO outputs; a save to a file still replaces
+# it whole.
+"$CODEPLUG" convert PLUG.2BI PLUG.HEX 2>/dev/null || fail "2bi to hex"
+"$CODEPLUG" show <(cat PLUG.2BI) >show.txt 2>err.txt || fail "show <(cat PLUG.2BI): $(cat err.txt)"
+grep -q "^/dev/fd/[0-9]*: 2bi, plugedit layout" show.txt || fail "show of a pipe: $(cat show.txt)"
+"$CODEPLUG" diff -q <(cat PLUG.2BI) <(cat PLUG.BIN) || fail "diff of two pipes: status $?"
+"$CODEPLUG" diff -q <(cat PLUG.HEX) <(cat READ.BIN); [ $? = 1 ] || fail "diff of two pipes that differ"
+"$CODEPLUG" show /dev/stdin <PLUG.2BI >/dev/null 2>err.txt || fail "show /dev/stdin: $(cat err.txt)"
+cat PLUG.2BI | "$CODEPLUG" show /dev/stdin >/dev/null 2>err.txt || fail "show /dev/stdin from a pipe: $(cat err.txt)"
+"$CODEPLUG" convert PLUG.2BI /dev/null --to hex 2>err.txt || fail "convert to /dev/null: $(cat err.txt)"
+"$CODEPLUG" convert PLUG.2BI /dev/stdout --to raw 2>err.txt | cmp -s - <(head -c 16 PLUG.2BI) ||
+  fail "convert to /dev/stdout: $(cat err.txt)"
+mkfifo out.fifo
+cat out.fifo >fifo.hex &
+"$CODEPLUG" convert PLUG.2BI out.fifo --to hex 2>err.txt || fail "convert to a FIFO: $(cat err.txt)"
+wait $!
+cmp -s fifo.hex PLUG.HEX || fail "the FIFO did not carry the HEX file"
+[ -p out.fifo ] || fail "the FIFO was replaced"
+
 e2e_finish "codeplug keeps the user's bytes"

@@ -76,7 +76,7 @@ mg_in_menu "loading six modes"
 iupsim_start --pace --save "$work/eprom.bin" --extra 3 --only P --skip 3 --times 1
 mg_data_item $MG_WRITE 2
 watch_operation "over-long write answer" 4 P
-want=$(printf 'C\nV\nS\nV\n'; seq_hex P 6; printf 'F\nB')
+want=$(printf 'C\nV\nS\nV\n'; seq_hex P 6; printf 'F\nB\n'; seq_hex R 6; printf 'F')
 [ "$(cat "$work/log")" = "$want" ] || { fail "over-long write answer: commands"; cat "$work/log"; }
 iupsim_stop
 cmp -s <(head -c 96 "$work/eprom.bin") six.bin || fail "over-long write answer: the EPROM does not hold the modes"

@@ -3,14 +3,15 @@
 # terminal. A link another user planted in a sticky world-writable folder is
 # not followed (whatever the machine's protected_symlinks setting), by modgen
 # or plugedit: the error box names the cause and the file it named stays as it
-# was; the user's own link there still works. A writable file in a folder the
+# was; the user's own link there still works. Another user's plain file there,
+# and a hard link, get nothing either (saves, codeplug, listings). A writable file in a folder the
 # user may not write is rewritten in place, hard links and owner kept, and a
 # failure of that write is reported with the system's reason.
 set -u
 . "${SOURCE_DIR:?}/tests/lib/tmux.sh"
 . "$SOURCE_DIR/tests/lib/e2e.sh"
 . "$SOURCE_DIR/tests/lib/faults.sh"
-e2e_setup links "$MODGEN" "$PLUGEDIT"
+e2e_setup links "$MODGEN" "$PLUGEDIT" "$CODEPLUG"
 
 default_record() { printf '\377\377\377\377\377\377\377\377\137\200\140\151\042\015\135\172'; }
 for i in $(seq 16); do default_record; done >want16.bin
@@ -68,6 +69,62 @@ if [ "$(id -u)" = 0 ] && as_nobody_prefix; then
   tmux_stop
 else
   echo "SKIP: planting another user's link needs root and an unprivileged user"
+fi
+
+# --- plain files and hard links planted in a shared folder -----------------------
+# Root's output never goes into another user's file there (the kernel's
+# protected_regular rule, whatever the machine's setting) nor through a hard
+# link; a file replaced elsewhere becomes the saver's, writable by no one else.
+if [ "$(id -u)" = 0 ]; then
+  mkdir -p plain
+  chmod 1777 plain
+  for f in OUT.BIN MODES.BIN LPT1.TXT; do printf 'keep' >"plain/$f"; done
+  chown nobody plain/OUT.BIN plain/MODES.BIN plain/LPT1.TXT
+  chmod 666 plain/OUT.BIN plain/MODES.BIN plain/LPT1.TXT
+  printf 'secret' >private.txt
+  chmod 600 private.txt
+  ln private.txt plain/HARD.TXT
+  "$CODEPLUG" convert want16.bin plain/OUT.BIN 2>err.txt && fail "codeplug: another user's file was replaced"
+  grep -qF "another user's file in a shared folder: not replaced" err.txt ||
+    fail "codeplug: the refusal does not say why: $(cat err.txt)"
+  [ "$(cat plain/OUT.BIN)" = keep ] && [ "$(stat -c %U plain/OUT.BIN)" = nobody ] ||
+    fail "codeplug: another user's file changed"
+  # Elsewhere the file is replaced, and then it is root's, without write for others.
+  printf 'keep' >theirs.bin
+  chown nobody theirs.bin
+  chmod 666 theirs.bin
+  "$CODEPLUG" convert want16.bin theirs.bin 2>err.txt || fail "codeplug elsewhere: $(cat err.txt)"
+  [ "$(stat -c '%U %a' theirs.bin)" = "root 644" ] || fail "codeplug elsewhere: left $(stat -c '%U %a' theirs.bin)"
+
+  PC_LPT1=plain/LPT1.TXT start -- "$MODGEN"
+  mg_to_main_menu
+  mg_save raw plain/MODES.BIN
+  tmux_wait_for "Error opening datafile for writing." || fail "modgen save: no error box"
+  tmux_wait_for "another user's file in a shared folder" || fail "modgen save: the box does not say why"
+  mg_expect_box "Error opening datafile for writing." "Press any key to continue." "modgen save"
+  mg_item $MG_PRINT
+  tmux_wait_for "not written: another user's shared file" 20 || fail "planted listing file: the printer window does not say why"
+  tmux_send Escape
+  if tmux_wait_for "Printing cancelled." 2 >/dev/null; then tmux_type x; fi
+  mg_in_menu "planted listing file"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the planted files" "NUMBER OF MODES"
+  PC_LPT1=plain/HARD.TXT start -- "$MODGEN"
+  mg_to_main_menu
+  mg_item $MG_PRINT
+  tmux_wait_for "not written: a shared file with hard links" 20 || fail "hard link: the printer window does not say why"
+  tmux_send Escape
+  if tmux_wait_for "Printing cancelled." 2 >/dev/null; then tmux_type x; fi
+  mg_in_menu "hard link"
+  mg_item $MG_QUIT
+  expect_end 0 "modgen after the hard link" "NUMBER OF MODES"
+  for f in OUT.BIN MODES.BIN LPT1.TXT; do
+    [ "$(cat "plain/$f")" = keep ] || fail "planted $f was written"
+  done
+  [ "$(cat private.txt)" = secret ] || fail "the hard link's file got the listing"
+  tmux_stop
+else
+  echo "SKIP: planting another user's files needs root"
 fi
 
 # --- a writable file in a folder the user may not write --------------------------

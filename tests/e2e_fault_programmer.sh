@@ -122,7 +122,7 @@ iupsim_start --save "$work/written.bin"
 write_all
 # Unpaced, the whole write may come and go between two looks at the screen.
 n=400
-while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "F B " ]; do sleep 0.05; n=$((n - 1)); done
+while [ "$n" -gt 0 ] && [ "$(tail -n 2 "$work/log" 2>/dev/null | tr '\n' ' ')" != "R 00F0 F " ]; do sleep 0.05; n=$((n - 1)); done
 [ "$(grep -c '^P 0' "$work/log")" = 16 ] && [ "$n" -gt 0 ] || { fail "sound programmer: commands"; cat "$work/log"; }
 mg_operation_over "sound programmer"
 iupsim_stop

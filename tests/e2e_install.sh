@@ -33,8 +33,9 @@ if [ -f "$comp" ]; then
   got=$(bash -c '. "$1"
     complete_of() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _codeplug; echo "${COMPREPLY[*]}"; }
     complete_of codeplug co; complete_of codeplug diff A B --q; complete_of codeplug convert IN OUT --to i
-    complete_of codeplug convert IN OUT --to = i; complete_of codeplug show F --layout =' _ "$comp")
-  [ "$got" = "$(printf 'convert\n--quiet\nihex image image-hex\nihex image image-hex\nmodgen plugedit')" ] ||
+    complete_of codeplug convert IN OUT --to = i; complete_of codeplug show F --layout =
+    complete_of codeplug diff A B --pa' _ "$comp")
+  [ "$got" = "$(printf 'convert\n--quiet\nihex image image-hex\nihex image image-hex\nmodgen plugedit\n--partial')" ] ||
     fail "bash completion offers: $got"
 else
   fail "codeplug's bash completion is not installed in share/bash-completion/completions/"

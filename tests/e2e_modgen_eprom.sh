@@ -51,12 +51,12 @@ tmux_send Enter
 tmux_wait_for "NUMBER OF MODES" || fail "raw file: back to the menu"
 
 mg_data_item $MG_WRITE 2
-# Writing all ends without the 2 s pause: what it shows on the way is seen
-# by the in-process tests.
+# Writing all reads the modes back, and what that came to stays for 2 s.
 tmux_wait_for "PROGRAMMER STATUS" || fail "write all: no status window"
+tmux_wait_for "Verified: 16 modes" 20 || fail "write all: not verified"
 tmux_wait_gone "PROGRAMMER STATUS" 15 || fail "write all: the window stays"
-want=$(printf 'C\nV\nS\nV\n'; seq_hex P 16; printf 'F\nB\n')
-log_lines 22
+want=$(printf 'C\nV\nS\nV\n'; seq_hex P 16; printf 'F\nB\n'; seq_hex R 16; printf 'F\n')
+log_lines 39
 [ "$(cat "$work/log")" = "$want" ] || { fail "write all: commands"; cat "$work/log"; }
 # The simulator saves its EPROM once it has taken the "F".
 _eprom_holds_raw() { [ "$(head -c 256 "$work/eprom.bin" 2>/dev/null | od -An -tx1)" = "$(od -An -tx1 <"$work/modes.bin")" ]; }
@@ -70,10 +70,11 @@ tmux_wait_for "Mode # to write:" || fail "write one: no prompt"
 tmux_type "32"
 tmux_send Enter
 tmux_wait_for "(iUP-200A) OK, COMPLETED." 20 || fail "write one: no status"
-tmux_wait_for "Writing Mode 32" || fail "write one: mode line"
+tmux_wait_for "Verified: 1 mode" 20 || fail "write one: not verified"
+tmux_wait_for "Verifying Mode 32" || fail "write one: mode line"
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "write one: the window stays"
-log_lines 3
-[ "$(cat "$work/log")" = "$(printf 'C\nV\nP 01F0\nF')" ] || { fail "write one: commands"; cat "$work/log"; }
+log_lines 5
+[ "$(cat "$work/log")" = "$(printf 'C\nV\nP 01F0\nF\nR 01F0\nF')" ] || { fail "write one: commands"; cat "$work/log"; }
 
 : >"$work/log"
 mg_data_item $MG_READ 1
@@ -93,6 +94,22 @@ tmux_send Enter
 tmux_wait_gone "PROGRAMMER STATUS" 10 || fail "read one: the window stays"
 [ "$(cat "$work/log")" = "$(printf 'C\nV\nB\nR 0020\nF')" ] || { fail "read one: commands"; cat "$work/log"; }
 expect_quit "transfers"
+
+# --- Stuck bits in the EPROM: the read-back after the write names them -------
+# Every bit of mode 3's byte 9 stays 1, as blank.
+iupsim_start --stuck-bit 0x29:0 --stuck-bit 0x29:1 --stuck-bit 0x29:2 --stuck-bit 0x29:3 \
+  --stuck-bit 0x29:4 --stuck-bit 0x29:5 --stuck-bit 0x29:6 --stuck-bit 0x29:7
+start_modgen "$work/iup"
+mg_data_item $MG_WRITE 3
+tmux_wait_for "Mode # to write:" || fail "stuck bit: no prompt"
+tmux_type "3"
+tmux_send Enter
+tmux_wait_for "Verify failed: 1 of 1 mode differs." 20 || fail "stuck bit: no verify failure"
+tmux_wait_for "Mode 3, byte 9 (address 0029h): written " || fail "stuck bit: the difference"
+tmux_capture | grep -qF ", read FFh." || fail "stuck bit: what was read"
+tmux_type " "
+tmux_wait_gone "PROGRAMMER STATUS" 20 || fail "stuck bit: the operation did not end"
+expect_quit "stuck bit"
 
 # --- A silent programmer: the time-out message, then back in the menu --------
 iupsim_start --silent

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The cell that plugedit marks as the entry position (the digit in a
-# frequency field, the channel in the scan list) stands out from its
-# neighbours and stays readable on every kind of terminal: 8 colours and
-# monochrome show no bright background, 16 colours no text in it. modgen's
+# frequency field, the channel in the scan list, the file dialog's cursor)
+# stands out from its neighbours and stays readable on every kind of
+# terminal: 8 colours and monochrome show no bright background, 16 colours
+# no text in it. modgen's
 # menus mark their item by its colours (the entry fields by the terminal's
 # cursor): the chosen item stands out on each terminal too.
 set -u
@@ -60,6 +61,14 @@ for term in xterm linux vt100 vt220 xterm-256color; do
   check_mark "$term scanned channel" "$(tmux_cell_look "$r" "$c")" "$(tmux_cell_look "$r" $((c + 3)))"
   tmux_send Escape
   tmux_wait_for "F1 = Edit Channels" || fail "$term: Escape: no main screen"
+  # The file dialog's cursor after the base name.
+  tmux_send F4
+  tmux_wait_for "PROM_" || { fail "$term: no file dialog"; continue; }
+  read -r r c < <(find_cell "PROM_" 4)
+  check_mark "$term file dialog cursor" "$(tmux_cell_look "$r" "$c")" "$(tmux_cell_look "$r" $((c - 1)))"
+  tmux_send Escape
+  tmux_wait_gone "PROM_" || fail "$term: Escape: the file dialog stayed"
+  tmux_wait_for "F1 = Edit Channels" || fail "$term: no main screen after the dialog"
   pe_quit "$term"
 
   start --term "$term" -- env TERM="$term" "$MODGEN"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (see README.md).
 set -euo pipefail
-PKGS=(g++ make cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux binutils clang libclang-rt-14-dev srecord python3 python3-intelhex chirp)
+PKGS=(g++ make cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux binutils clang libclang-rt-14-dev srecord python3 python3-intelhex chirp strace)
 # The Windows build (make windows, test-windows, dist-windows): the MinGW-w64
 # cross compiler, GoogleTest's sources for it, wine to run the tests, zip and
 # groff (codeplug's manual as text) for the package. Optional: INSTALL_WINDOWS=0

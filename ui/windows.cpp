@@ -16,9 +16,8 @@ struct WindowDef {
   int text0, text1, text2, border, header_colour, x, y, dx, dy;
 };
 
-// The windows of the program, by id. Ids 4, 8, 9 and 17 have no screen of
-// their own; they stay reserved so that the ids of the others never move.
-// 18 ("READ THIS") asks before a quit drops modes that were never saved.
+// The windows of the program, in the order of their ids (window::Id names
+// them in windows.h).
 constexpr WindowDef kDefs[kWindowIds] = {
     {"ERROR", 0x4E, 0x4B, 0x49, 0x4B, 0x4B, 10, 7, 60, 6},
     {"MODGEN", 0x0F, 0x1F, 0x0A, 0x00, 0x09, 0, 0, 79, 24},
@@ -74,6 +73,9 @@ State& raw_state() {
   (void)built;
   return s;
 }
+
+// The current text attribute: the low byte of tcolor.
+uint8_t text_attr() { return static_cast<uint8_t>(state().tcolor & 0xFF); }
 
 // Every cell write of the library goes through here: video memory is exactly
 // 80 x 25 cells, and the shadow band of a window that touches the right or
@@ -171,7 +173,7 @@ void write_string(int x, int y, const char* s) {
   for (; *s; ++s, ++x) write_char(x, y, *s);
 }
 
-void write_char(int x, int y, char ch) { put_cell(x, y, static_cast<uint8_t>(ch), state().tcolor & 0xFF); }
+void write_char(int x, int y, char ch) { put_cell(x, y, static_cast<uint8_t>(ch), text_attr()); }
 
 void write_char_a(int x, int y, char ch, char attr) {
   put_cell(x, y, static_cast<uint8_t>(ch), static_cast<uint8_t>(attr));
@@ -351,6 +353,11 @@ int w_xy(int x, int y) {
   return 1;
 }
 
+void put_at(int x, int y, const char* s) {
+  w_xy(x, y);
+  w_puts(s);
+}
+
 int w_putchar(char ch) {
   window_frame* f = active_top();
   if (!f) return 0;
@@ -367,7 +374,7 @@ int w_putchar(char ch) {
     f->cury += 1;
     f->curx = 0;
   } else {
-    put_cell(col, row, c, state().tcolor & 0xFF);
+    put_cell(col, row, c, text_attr());
     f->curx += 1;
   }
   w_xy(f->curx, f->cury);
@@ -384,7 +391,7 @@ void w_cls() {
   window_frame* f = top_window();
   if (!f) return;
   setwcolor(0);
-  uint8_t a = state().tcolor & 0xFF;
+  uint8_t a = text_attr();
   for (int y = f->starty + 1; y < f->endy; ++y)
     for (int x = f->startx + 1; x < f->endx; ++x) put_cell(x, y, ' ', a);
   f->curx = f->cury = 0;
@@ -402,7 +409,7 @@ void w_scroll(int n) {
         const uint8_t* m = s.vid_mem + pc::Screen::offset(x, y);
         put_cell(x, y - 1, m[0], m[1]);
       }
-    for (int x = f->startx + 1; x < f->endx; ++x) put_cell(x, f->endy - 1, ' ', s.tcolor & 0xFF);
+    for (int x = f->startx + 1; x < f->endx; ++x) put_cell(x, f->endy - 1, ' ', text_attr());
     f->curx = 0;
     f->cury = f->endy - f->starty - 3;
     goto_xy(f->startx + 1, f->starty + 1 + f->cury);
@@ -423,7 +430,7 @@ int w_getns(char* s, int n) {
   window_frame* f = active_top();
   if (!f) return -1;
   if (n < 0) n = 0;
-  const uint8_t a = state().tcolor & 0xFF;
+  const uint8_t a = text_attr();
   int count = 0;
   // Characters past the visible part of the line are stored but not echoed;
   // Backspace over one of them must leave the screen alone.
@@ -467,10 +474,10 @@ int w_getche() {
   int k = w_getch();
   window_frame* f = active_top();
   if (!f) return k;
-  uint8_t c = k & 0xFF;
+  uint8_t c = static_cast<uint8_t>(k & 0xFF);
   int col = f->startx + 1 + f->curx, row = f->starty + 1 + f->cury;
   if (c != 0 && c != 8 && c != 13 && col < f->endx - 1 && row < f->endy) {
-    put_cell(col, row, c, state().tcolor & 0xFF);
+    put_cell(col, row, c, text_attr());
     f->curx += 1;
     goto_xy(col + 1, row);
   }
@@ -484,7 +491,7 @@ int w_gets(char* buf, size_t size) {
   for (;;) {
     int k = w_getch();
     if (k == 0) break;  // the window went away
-    uint8_t c = k & 0xFF;
+    uint8_t c = static_cast<uint8_t>(k & 0xFF);
     if (c == 13) break;
     if (c == 8) {
       if (count > 0) {
@@ -502,7 +509,7 @@ int w_gets(char* buf, size_t size) {
     buf[count++] = static_cast<char>(c);
     int col = f->startx + 1 + f->curx, row = f->starty + 1 + f->cury;
     if (col < f->endx - 1 && row < f->endy && shown + 1 == count) {
-      put_cell(col, row, c, state().tcolor & 0xFF);
+      put_cell(col, row, c, text_attr());
       f->curx += 1;
       shown += 1;
       goto_xy(col + 1, row);
@@ -518,7 +525,7 @@ void w_cleol() {
   if (!f) return;
   int row = f->starty + 1 + f->cury;
   if (row >= f->endy) return;
-  for (int x = f->startx + 1 + f->curx; x < f->endx; ++x) put_cell(x, row, ' ', state().tcolor & 0xFF);
+  for (int x = f->startx + 1 + f->curx; x < f->endx; ++x) put_cell(x, row, ' ', text_attr());
   w_xy(f->curx, f->cury);
 }
 
@@ -549,7 +556,7 @@ void w_bksp() {
   if (!f || f->curx <= 0) return;
   f->curx -= 1;
   int col = f->startx + 1 + f->curx, row = f->starty + 1 + f->cury;
-  put_cell(col, row, ' ', state().tcolor & 0xFF);
+  put_cell(col, row, ' ', text_attr());
   goto_xy(col, row);
 }
 

@@ -4,7 +4,7 @@
 // interior positions, (0, 0) being the first cell inside the border.
 //
 // Typical screen:
-//   ui::open_window(22);          // draws it, text colour 0 selected
+//   ui::open_window(ui::window::kFreeMemory);  // draws it, text colour 0 selected
 //   ui::w_xy(2, 1);
 //   ui::setwcolor(1);
 //   ui::w_puts("Hello\n");        // bytes F8h/F9h/FAh inside a string switch colour 0/1/2
@@ -18,6 +18,48 @@ namespace ui {
 
 constexpr int MAX_FRAME = 10;   // stack slots; slot 0 is never used, so nine windows
 constexpr int kWindowIds = 33;  // rows of the window definition table
+
+// The windows of the definition table by name: the row ids open_window and
+// window_row take. Rows 4, 8, 9 and 17 have no screen of their own; they keep
+// their places so that the others' ids never move.
+namespace window {
+enum Id : int {
+  kError = 0,                    // "ERROR": messages of every screen
+  kModgen = 1,                   // "MODGEN": the whole screen behind the menus
+  kPrintStatus = 2,              // "PRINT STATUS"
+  kCredits = 3,                  // "CREDITS": the title window
+  kRawData = 4,                  // "RAW DATA"
+  kScanControl = 5,              // "SCAN CONTROL"
+  kProgrammingInformation = 6,   // "PROGRAMMING INFORMATION": the mode editor
+  kSubaudibleTone = 7,           // "SUBAUDIBLE TONE": the tone lists
+  kOutputFilespec = 8,           // "OUTPUT FILESPEC"
+  kDest = 9,                     // "DEST"
+  kProgrammerInformation = 10,   // "PROGRAMMER INFORMATION": the version box of INFO
+  kProgramOptions = 11,          // "PROGRAM OPTIONS"
+  kNumericEntry = 12,            // "NUMERIC ENTRY": the number of modes
+  kTimeoutTimer = 13,            // "TRANSMITTER TIMEOUT TIMER"
+  kFrequencyEntry = 14,          // "FREQUENCY ENTRY"
+  kDisclaimer = 15,              // "DISCLAIMER"
+  kHelp = 16,                    // "HELP": F1 in every list
+  kPrinterSelection = 17,        // "PRINTER SELECTION"
+  kReadThis = 18,                // "READ THIS": the quit question over unsaved modes
+  kPrinterPort = 19,             // "PORT": LPT1-LPT3
+  kPrinterError = 20,            // "PRINTER ERROR"
+  kComPort = 21,                 // "PORT": COM1-COM4
+  kFreeMemory = 22,              // "FREE MEMORY": F4 in every list
+  kSynthesizerStep = 23,         // "SYNTHESIZER STEP"
+  kScanList = 24,                // "SCANLIST"
+  kCharacterEntry = 25,          // "CHARACTER ENTRY": file names
+  kAutoSelect = 26,              // "AUTOSELECT"
+  kModeEntry = 27,               // "MODE ENTRY": the priority modes
+  kSelectOutput = 28,            // "SELECT OUTPUT": the data output menu
+  kSelectInput = 29,             // "SELECT INPUT": the data input menu
+  kAutoOffset = 30,              // "AUTO OFFSET"
+  kProgrammerStatus = 31,        // "PROGRAMMER STATUS"
+  kFileFormat = 32,              // "FILE FORMAT"
+};
+}  // namespace window
+static_assert(window::kFileFormat + 1 == kWindowIds, "one name for each row of the table");
 
 // Indices into one row of the window definition table.
 enum WindowField {
@@ -90,6 +132,8 @@ void setwcolor(int n);
 window_frame* top_window();
 
 int w_xy(int x, int y);
+// w_xy(x, y), then w_puts(s): a text at an interior position of the top window.
+void put_at(int x, int y, const char* s);
 int w_putchar(char ch);
 int w_puts(const char* s);
 void w_cls();

@@ -1,5 +1,13 @@
 // Saving and reading files on POSIX: mkostemp beside the target, fsync,
-// rename; links followed by the kernel's protected_symlinks rule.
+// rename; links followed by the kernel's protected_symlinks rule, files in a
+// shared folder replaced by its protected_regular rule.
+//
+// Who owns what is saved: the saving user. A file replaced keeps its mode
+// when it was the saving user's own (and its group where the user may give
+// it that group, else without group write); another user's file becomes the
+// saver's, without the write bits for group and others and without setuid,
+// setgid and sticky bits, so that nobody else can change what was saved
+// (root saving a file another user left writable included).
 #include "pc/files.h"
 
 #include <cerrno>
@@ -22,16 +30,6 @@ namespace pc {
 
 namespace {
 
-using testing::FileOp;
-
-// True (with errno set) when a test asked this operation to fail; it is used up.
-bool faulted(FileOp op) {
-  int e = files::take_fault(op);
-  if (e == 0) return false;
-  errno = e;
-  return true;
-}
-
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -49,8 +47,11 @@ unsigned current_umask() {
   return static_cast<unsigned>(m);
 }
 
-using posix::may_follow;
+using posix::kRefusedFile;
+using posix::kRefusedHardLink;
 using posix::kRefusedLink;
+using posix::may_follow;
+using posix::Planted;
 
 constexpr int kMaxLinks = 40;  // as the kernel's path walk
 constexpr const char* kChanged = "the file changed while it was being saved";
@@ -177,11 +178,14 @@ Step PosixTarget::open() {
     if (S_ISDIR(st.st_mode)) return sys(EISDIR);
     // A device or pipe would be replaced by a plain file: never.
     if (!S_ISREG(st.st_mode)) return sys(EINVAL, "", "not a regular file");
+    // Another user's file in a shared folder: the name is theirs to keep.
+    if (posix::planted(folder_of(target_), st, false) == Planted::kOthers) return sys(EACCES, "", kRefusedFile);
     // The rename below would replace even a file the user may not write
     // (made read-only to keep it): refuse as opening it for writing would.
     if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return sys(errno);
     replacing_ = true;
     mode_ = static_cast<unsigned>(st.st_mode) & 07777u;
+    if (st.st_uid != geteuid()) mode_ &= ~static_cast<unsigned>(S_IWGRP | S_IWOTH | S_ISUID | S_ISGID | S_ISVTX);
     uid_ = st.st_uid;
     gid_ = st.st_gid;
     dev_ = st.st_dev;
@@ -193,13 +197,17 @@ Step PosixTarget::open() {
   // The temporary name adds 8 bytes to the file's: cut it so that a name near
   // the file system's limit (255 bytes) can still be saved.
   std::string tmpl = folder + "/." + base_of(target_).substr(0, 200) + ".XXXXXX";
-  int fd = faulted(FileOp::Create) ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
+  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0 && replacing_ && (errno == EACCES || errno == EPERM)) {
     // The folder refuses a new name but the file itself may be written.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return sys(errno);
     in_place_ = true;
-    return same_file_as_checked(fd_);
+    if (auto f = same_file_as_checked(fd_)) return f;
+    struct stat now;
+    if (fstat(fd_, &now) == 0 && posix::planted(folder_of(target_), now, true) == Planted::kHardLinked)
+      return sys(EACCES, "", kRefusedHardLink);
+    return std::nullopt;
   }
   if (fd < 0) return sys(errno, "cannot create a temporary file in " + folder);
   fd_ = fd;
@@ -222,10 +230,12 @@ Step PosixTarget::write(const char* data, size_t n) {
 
 Step PosixTarget::sync() {
   if (!in_place_) {
-    if (fchmod(fd_, mode_) != 0) return sys(errno, "cannot set the permissions");
-    // Root saving someone else's file gives it back to its owner; others cannot.
-    if (replacing_ && geteuid() == 0 && fchown(fd_, uid_, gid_) != 0) {
-    }
+    unsigned mode = mode_;
+    // The user's own file keeps its group; a group it may not be given
+    // gets no write (the group trusted with it is not this one).
+    if (replacing_ && uid_ == geteuid() && fchown(fd_, static_cast<uid_t>(-1), gid_) != 0)
+      mode &= ~static_cast<unsigned>(S_IWGRP);
+    if (fchmod(fd_, mode) != 0) return sys(errno, "cannot set the permissions");
   }
   int r;
   while ((r = fsync(fd_)) != 0 && errno == EINTR) {
@@ -303,6 +313,15 @@ ReadResult read_file(const std::string& path, size_t max_bytes) {
 bool file_exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+PathKind path_kind(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  if (S_ISREG(st.st_mode)) return PathKind::Regular;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) return PathKind::Stream;
+  return PathKind::Other;
 }
 
 void binary_stream(std::FILE*) {}

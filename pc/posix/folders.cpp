@@ -24,11 +24,28 @@ std::string state_folder() {
   return base;
 }
 
-int make_folders(const std::string& dir, std::string* reason) {
+namespace {
+
+// Why a folder (as stat sees it) is not the user's alone, or null.
+// (Short words: they share a status line with the folder's name.)
+const char* not_the_users_alone(const struct stat& st) {
+  if (st.st_uid != ::geteuid()) return "another user's folder";
+  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()))
+    return "others may write in it";
+  return nullptr;
+}
+
+}  // namespace
+
+int make_folders(const std::string& dir, std::string* reason, const std::string& own_from) {
   auto refuse = [reason](const char* why) {
     if (reason) *reason = why;
     return EACCES;
   };
+  // From here down every part must be the user's alone; dir itself always.
+  const bool under = !own_from.empty() && dir.rfind(own_from, 0) == 0 &&
+                     (dir.size() == own_from.size() || dir[own_from.size()] == '/');
+  const size_t owned_from = under ? own_from.size() : dir.size();
   // Each part as a save would walk it: a link another user planted in a
   // shared folder is not followed, so nothing is made where it leads.
   for (size_t pos = 1; pos <= dir.size(); ++pos) {
@@ -36,6 +53,7 @@ int make_folders(const std::string& dir, std::string* reason) {
     const std::string part = dir.substr(0, pos);
     const size_t slash = part.rfind('/');
     const std::string parent = slash == 0 ? "/" : part.substr(0, slash);
+    const bool owned = pos >= owned_from;
     struct stat st {};
     if (::lstat(part.c_str(), &st) != 0) {
       if (errno != ENOENT) return errno;
@@ -43,20 +61,12 @@ int make_folders(const std::string& dir, std::string* reason) {
       if (errno != EEXIST || ::lstat(part.c_str(), &st) != 0) return errno;
     }
     if (S_ISLNK(st.st_mode)) {
-      // (Short words: they share a status line with the folder's name.)
-      const bool last = pos == dir.size();
-      if (!posix::may_follow(parent, st) || (last && st.st_uid != ::geteuid()))
-        return refuse("another user's link");
+      if (!posix::may_follow(parent, st) || (owned && st.st_uid != ::geteuid())) return refuse("another user's link");
       if (::stat(part.c_str(), &st) != 0) return errno;
     }
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (const char* why = owned ? not_the_users_alone(st) : nullptr) return refuse(why);
   }
-  // The folder itself holds the user's data: theirs alone to write.
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return errno;
-  if (st.st_uid != ::geteuid()) return refuse("another user's folder");
-  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()))
-    return refuse("others may write in it");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 
 #include <vector>
 
+#include "pc/posix/links.h"
 #include "pc/posix/poll.h"
 
 extern char** environ;
@@ -125,6 +127,17 @@ class PosixPrinterJob : public PrinterJob {
     }
   }
 
+  bool flush(std::string* why) override {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    int r;
+    while ((r = fdatasync(fd_)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) return true;
+    *why = std::strerror(errno);
+    return false;
+  }
+
   CommandEnd poll_exit() override {
     if (pid_ <= 0) return {};
     int st;
@@ -186,6 +199,31 @@ class PosixPrinterJob : public PrinterJob {
   int err_fd_;  // the command's error output (an unlinked temporary file), or -1
 };
 
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that fd opened, where path led, as the kernel's protected_regular
+// rule sees it: nothing, or why it is not written (short words: they fit a
+// printer window's line).
+const char* refusal_of_opened(int fd, const std::string& path) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return "not written: it cannot be looked at";
+  // The folder the file is in: where a link the rule trusted led.
+  std::string where = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    where = real;
+    std::free(real);
+  }
+  switch (posix::planted(folder_of(where), st, true)) {
+    case posix::Planted::kOthers: return "not written: another user's shared file";
+    case posix::Planted::kHardLinked: return "not written: a shared file with hard links";
+    case posix::Planted::kNone: break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<PrinterJob> open_printer_path(const std::string& path, std::string* why) {
@@ -193,16 +231,13 @@ std::unique_ptr<PrinterJob> open_printer_path(const std::string& path, std::stri
   // planted there is not followed (the kernel's protected_symlinks rule,
   // applied whatever the machine's setting), or the listing would be appended
   // to any file we may write. A name that was no link when looked at must not
-  // become one before the open: O_NOFOLLOW.
+  // become one before the open: O_NOFOLLOW. The file opened is then held to
+  // the protected_regular rule: another user's file there, or one with other
+  // names (a hard link to a file of ours), gets nothing.
   struct stat ln;
   int nofollow = O_NOFOLLOW;
   if (lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat dir;
-    const bool looked = stat(folder.c_str(), &dir) == 0;
-    const bool shared = !looked || ((dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH));
-    if (shared && ln.st_uid != geteuid() && (!looked || ln.st_uid != dir.st_uid)) {
+    if (!posix::may_follow(folder_of(path), ln)) {
       *why = "not followed: another user's shared link";  // fits a printer window line
       return nullptr;
     }
@@ -218,6 +253,11 @@ std::unique_ptr<PrinterJob> open_printer_path(const std::string& path, std::stri
   }
   if (fd < 0) {
     *why = std::strerror(errno);
+    return nullptr;
+  }
+  if (const char* refused = refusal_of_opened(fd, path)) {
+    ::close(fd);
+    *why = refused;
     return nullptr;
   }
   return std::make_unique<PosixPrinterJob>(fd, -1, -1);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "pc/console.h"
 #include "pc/testing/ports_testing.h"
@@ -175,6 +176,56 @@ TEST_F(Printer, ListingFilesInASharedFolderFollowOnlyTrustedLinks) {
     }
     printer_end_job(0);
     EXPECT_EQ(slurp(victim), c.followed ? "keepx" : "keep");
+  }
+}
+
+// Plain files in a shared folder, as the kernel's protected_regular rule sees
+// them: another user's listing file there gets nothing (they would read, or
+// have planted for us, what root prints), and neither does a hard link,
+// which may be another name of any file of ours. Our own file is appended to.
+TEST_F(Printer, ListingFilesInASharedFolderAreOursAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  std::string shared = dir / "shared", secret = dir / "secret";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string listing = shared + "/LPT1.TXT";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* refused;  // nullptr: appended to
+  } cases[] = {
+      {"another user's file",
+       [&] {
+         spit(listing, "keep");
+         ASSERT_EQ(chown(listing.c_str(), 65534, 65534), 0);
+         chmod(listing.c_str(), 0666);
+       },
+       "not written: another user's shared file"},
+      {"a hard link to a file of ours",
+       [&] {
+         spit(secret, "keep");
+         chmod(secret.c_str(), 0600);
+         ASSERT_EQ(link(secret.c_str(), listing.c_str()), 0);
+       },
+       "not written: a shared file with hard links"},
+      {"our own file", [&] { spit(listing, "keep"); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(listing);
+    std::filesystem::remove(secret);
+    c.plant();
+    reset_printers();
+    set_printer_mapping(0, listing);
+    EXPECT_EQ(printer_write(0, 'x'), c.refused ? kPrnIoError : kPrnReady);
+    if (c.refused) {
+      EXPECT_NE(printer_error(0).find(c.refused), std::string::npos) << printer_error(0);
+    }
+    printer_end_job(0);
+    EXPECT_EQ(slurp(listing), c.refused ? "keep" : "keepx");
+    if (std::filesystem::exists(secret)) {
+      EXPECT_EQ(slurp(secret), "keep");
+    }
   }
 }
 

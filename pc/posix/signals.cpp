@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "pc/clock.h"
+#include "pc/files.h"
 #include "pc/console.h"
 #include "pc/posix/break_wake.h"
 #include "pc/posix/poll.h"
@@ -230,6 +231,14 @@ void on_sanitizer_death() { release_terminal(true); }
 
 }  // namespace
 
+void end_cleanly_on_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    set_handler(sig, die_by, 0);
+  }
+}
+
 void install_signal_handlers() {
   static bool installed = false;
   if (installed) return;
@@ -273,7 +282,8 @@ void arm_terminal_restore(const TerminalRestore& r) {
   g_leave[0] = 0x18;
   g_leave_len = 1;
   size_t n = std::min(r.leave.size(), sizeof g_leave - 1);
-  std::memcpy(g_leave + 1, r.leave.data(), n);
+  // A counted buffer (g_leave_len), written whole by the handler: no NUL.
+  std::memcpy(g_leave + 1, r.leave.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   g_leave_len += n;
   g_saved_stderr = r.saved_stderr;
   g_capture_fd = r.capture_fd;

@@ -97,7 +97,8 @@ class PtyChild {
   const std::string& out() const { return out_; }
   bool same_as_initial() const {
     termios now = settings();
-    return std::memcmp(&now, &initial_, sizeof now) == 0;
+    // Both copies come whole from tcgetattr: their padding is the same.
+    return std::memcmp(&now, &initial_, sizeof now) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
   }
 
  private:
@@ -273,7 +274,7 @@ TEST(Signals, EndDuringASaveLeavesNoTemporaryFile) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
       while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")))
+        if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0))
           names.push_back(e->d_name);
       closedir(d);
     }

@@ -423,6 +423,9 @@ void TerminalConsole::shutdown() {
     // left, below the shell's lines.
     const std::string kept = keep_w_ > 0 && keep_h_ > 0 && !too_small_ ? kept_text() : "";
     endwin();
+    // No second screen gave the shell's lines back: what the program showed
+    // goes, so that only what it leaves (and prints) is there, from the top.
+    write_all(opt_.out_fd, caps_.clear_at_exit.data(), caps_.clear_at_exit.size());
     release_terminal(false);  // the user's settings exactly, and stderr back
     write_all(opt_.out_fd, kept.data(), kept.size());
     delscreen(scr_);

@@ -81,7 +81,10 @@ TerminalCaps probe_terminal(const std::string& term, int out_fd) {
       std::string rmcup = terminfo_string("rmcup");
       caps.leave = terminfo_string("sgr0") + (caps.colours > 0 ? terminfo_string("op") : "") +
                    terminfo_string("cnorm") + rmcup;
-      if (rmcup.empty()) caps.leave += "\r\n";
+      if (rmcup.empty()) {
+        caps.leave += "\r\n";
+        caps.clear_at_exit = terminfo_string("clear");
+      }
       caps.keys = terminfo_keys();
     }
     TERMINAL* t = cur_term;

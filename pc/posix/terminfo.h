@@ -14,6 +14,9 @@ struct TerminalCaps {
   int pairs = 0;
   bool blinks = false;
   std::string leave;    // bytes that leave the full screen (sgr0, op, cnorm, rmcup)
+  // Without a second screen (rmcup) to leave, the program's screen would stay
+  // under the shell's prompt: the bytes that clear it at the end (clear).
+  std::string clear_at_exit;
   std::vector<TerminalKey> keys;  // the keys the description names (kf1, kcuu1, ...)
 };
 

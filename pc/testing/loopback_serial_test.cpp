@@ -41,7 +41,7 @@ TEST_F(Loopback, ThroughTheFactoryRunsOnTheFakeClock) {
         far->write(&r, 1);
       }
     });
-    return host;
+    return std::unique_ptr<SerialPort>(std::move(host));
   });
   std::string err;
   auto port = open_com(1, 2400, &err);

@@ -31,10 +31,6 @@ const bool g_binary_files = [] {
 
 namespace {
 
-using testing::FileOp;
-
-int faulted(FileOp op) { return files::take_fault(op); }
-
 int errno_of(DWORD e) {
   switch (e) {
     case ERROR_FILE_NOT_FOUND:
@@ -145,7 +141,6 @@ Step Win32Target::open() {
   for (unsigned n = 0; n < 100; ++n) {
     std::string temp = folder == "." ? "" : folder;
     temp += "~" + base_of(path_) + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(n) + ".tmp";
-    if (int e = faulted(FileOp::Create)) return Failure{e, what, {}};
     h_ = CreateFileW(win32::file_path(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h_ != INVALID_HANDLE_VALUE) {
@@ -222,5 +217,16 @@ bool is_terminal(std::FILE* f) {
   const int fd = _fileno(f);
   return fd >= 0 && _isatty(fd);
 }
+
+PathKind path_kind(const std::string& path) {
+  if (win32::is_device_name(path)) return PathKind::Stream;  // NUL, CON, COM1
+  const DWORD attrs = GetFileAttributesW(win32::file_path(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
+  if (attrs & FILE_ATTRIBUTE_DEVICE) return PathKind::Stream;
+  return PathKind::Regular;
+}
+
+void end_cleanly_on_signals() {}
 
 }  // namespace pc

@@ -16,8 +16,9 @@ std::string state_folder() {
   return base;
 }
 
-int make_folders(const std::string& dir, std::string* reason) {
+int make_folders(const std::string& dir, std::string* reason, const std::string& own_from) {
   (void)reason;  // Windows' folders carry no other user's link to refuse
+  (void)own_from;
   for (size_t pos = 1; pos <= dir.size(); ++pos) {
     if (pos != dir.size() && dir[pos] != '/' && dir[pos] != '\\') continue;
     const std::string part = dir.substr(0, pos);

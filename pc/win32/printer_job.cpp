@@ -57,6 +57,13 @@ class Win32Job : public PrinterJob {
     return fail(ok ? ERROR_WRITE_FAULT : err, why);
   }
 
+  bool flush(std::string* why) override {
+    if (out_ == INVALID_HANDLE_VALUE || GetFileType(out_) != FILE_TYPE_DISK) return true;
+    if (FlushFileBuffers(out_)) return true;
+    fail(GetLastError(), why);
+    return false;
+  }
+
   CommandEnd poll_exit() override { return collect(0); }
   CommandEnd wait_exit(int timeout_ms) override { return collect(timeout_ms); }
 

@@ -191,7 +191,8 @@ iupsim_stop() {
 iupsim_start() {
   iupsim_stop
   rm -f "$work/iup" "$work/log"
-  "$IUPSIM" --link "$work/iup" --log "$work/log" "$@" 2>>"$work/sim.err" &
+  # IUPSIM_STRICT=1: the programmer as strict as the protocol's words.
+  "$IUPSIM" --link "$work/iup" --log "$work/log" ${IUPSIM_STRICT:+--strict} "$@" 2>>"$work/sim.err" &
   SIM_PID=$!
   local n=400
   while [ ! -L "$work/iup" ] && [ "$n" -gt 0 ]; do sleep 0.05; n=$((n - 1)); done

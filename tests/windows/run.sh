@@ -18,9 +18,19 @@ fi
 t0=$(date +%s)
 sh tools/wine-run.sh "$WINE_PREFIX_DIR" cmd /c exit 0 </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(( $(date +%s) - t0 )) s: $WINE_PREFIX_DIR"
+: >"$WINE_PREFIX_DIR.log"  # this run's statuses only
 
 status=0
+# One wineserver for the whole ctest run: -p keeps it when no program runs,
+# so that no test's wine connects to a server that is shutting down after
+# its idle time (it exits 3 s after its last program by default). Each run's
+# status and wine's stderr are in $WINE_PREFIX_DIR.log (tools/wine-run.sh).
+WINEPREFIX="$WINE_PREFIX_DIR" wineserver -w
+WINEPREFIX="$WINE_PREFIX_DIR" wineserver -p
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" </dev/null) || status=1
+WINEPREFIX="$WINE_PREFIX_DIR" wineserver -k 2>/dev/null
+WINEPREFIX="$WINE_PREFIX_DIR" wineserver -w
+grep -h 'wine-run: rerun once' "$WINE_PREFIX_DIR.log" 2>/dev/null | tail -5
 
 # The console back end's own tests need a console, which ctest does not give:
 # on a pseudo-terminal (script) wine makes one.

@@ -97,15 +97,17 @@ std::vector<std::string> Device::take_log() {
 }
 
 void Device::line_idle() {
+  if (config_.strict) return;
   rx_ = Rx::kStart;
   got_ = 0;
 }
 
 void Device::reset_link() {
+  out_.clear();
+  if (config_.strict) return;  // the device cannot tell that the host went
   line_idle();
   have_pending_ = false;
   pending_.clear();
-  out_.clear();
 }
 
 void Device::emit(uint8_t b) {
@@ -122,6 +124,13 @@ uint8_t Device::next_garbage() {
   rng_ ^= rng_ >> 17;
   rng_ ^= rng_ << 5;
   return static_cast<uint8_t>(rng_ >> 24);
+}
+
+uint8_t Device::stuck_mask(size_t address) const {
+  uint8_t m = 0;
+  for (const Config::StuckBit& sb : config_.stuck)
+    if (sb.address == address) m = static_cast<uint8_t>(m | (1u << sb.bit));
+  return m;
 }
 
 bool Device::fault_applies(uint8_t letter) {
@@ -185,7 +194,10 @@ void Device::handle_packet() {
     return;
   }
   ++commands_;
-  have_pending_ = false;  // a new command replaces an unacknowledged answer
+  // A new command replaces an unacknowledged answer; a strict device takes
+  // it for the host being out of step.
+  const bool out_of_step = config_.strict && have_pending_;
+  have_pending_ = false;
   pending_.clear();
 
   std::string line = letter_text(letter);
@@ -205,6 +217,10 @@ void Device::handle_packet() {
   };
   if (count_ < 3) {
     code = kFormatError;
+  } else if (out_of_step) {
+    code = kFormatError;
+    if ((letter == 'P' && count_ == kProgramCount) || (letter == 'R' && count_ == kReadCount))
+      line += address_text(body_[1] | (body_[2] << 8) | (body_[3] << 16));
   } else if (!checksum_ok) {
     code = kChecksumError;
     if ((letter == 'P' && count_ == kProgramCount) || (letter == 'R' && count_ == kReadCount))
@@ -245,8 +261,15 @@ void Device::handle_packet() {
             for (size_t i = 0; i < kBlock; ++i) {
               uint8_t want = body_[4 + i];
               uint8_t& cell = eprom_[address + i];
+              const uint8_t was = cell;
               cell = eeprom ? want : static_cast<uint8_t>(cell & want);
-              if (cell != want) code = kProgrammingError;
+              // A stuck bit keeps what it was, and the device does not notice:
+              // only reading back shows it.
+              for (const Config::StuckBit& sb : config_.stuck)
+                if (sb.address == address + i)
+                  cell = static_cast<uint8_t>((cell & ~(1u << sb.bit)) | (was & (1u << sb.bit)));
+              if (static_cast<uint8_t>(cell | stuck_mask(address + i)) != static_cast<uint8_t>(want | stuck_mask(address + i)))
+                code = kProgrammingError;
             }
           }
         }
@@ -268,8 +291,12 @@ void Device::handle_packet() {
         break;
     }
   }
-  if (code == kChecksumError) line += " checksum-error";
-  if (code == kFormatError) line += " format-error";
+  if (out_of_step) {
+    line += " out-of-step";
+  } else {
+    if (code == kChecksumError) line += " checksum-error";
+    if (code == kFormatError) line += " format-error";
+  }
   log(std::move(line));
 
   if (forced) code = *f.code;

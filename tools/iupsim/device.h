@@ -28,6 +28,14 @@
 // Robust against any byte sequence: a packet never exceeds 2 + 255 bytes, the
 // output and log queues are bounded, and a new packet while an answer waits
 // for its acknowledge replaces that answer.
+//
+// Strict (Config::strict), as the protocol's words describe the device and
+// nothing more: a packet once begun goes on with the next bytes, however
+// long the line was quiet (no half-packet time-out, also across the host's
+// closing and opening the line), and a command that comes while an answer
+// waits for its acknowledge is out of step: it is logged so ("P 0010
+// out-of-step") and refused with code 8, the answer it displaced is gone.
+// A host that keeps strictly one command outstanding never sees either.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -75,6 +83,14 @@ struct Config {
   // them in this order, the first is selected at power-on.
   std::vector<std::string> types = {"2732", "2716", "2816"};
   Faults faults;
+  bool strict = false;
+  // EPROM cells whose bit stays as it is, whatever is programmed (a faulty
+  // cell): the address (0-2047) and the bit (0-7).
+  struct StuckBit {
+    uint16_t address;
+    uint8_t bit;
+  };
+  std::vector<StuckBit> stuck;
 };
 
 // Whether a type name is acceptable for Config::types.
@@ -89,11 +105,14 @@ class Device {
   void receive(const uint8_t* data, size_t n);
   // Everything the device has to send since the last call.
   std::vector<uint8_t> take_output();
-  // The line was quiet in the middle of a packet for longer than a real
-  // device waits (iupsim: half a second): the partial packet is dropped.
+  // The line was quiet in the middle of a packet for longer than a forgiving
+  // device waits (iupsim: half a second): the partial packet is dropped. A
+  // strict device keeps it.
   void line_idle();
-  // The host closed the line: partial packet and unacknowledged answer go.
+  // The host closed the line: what was on its way to the host goes; a
+  // forgiving device also drops a partial packet and an unacknowledged answer.
   void reset_link();
+  bool strict() const { return config_.strict; }
 
   // A packet has begun and is not complete (iupsim times the silence).
   bool mid_packet() const { return rx_ != Rx::kStart; }
@@ -117,6 +136,7 @@ class Device {
   void answer(uint8_t letter, uint8_t code, const std::vector<uint8_t>& data, bool fault);
   void release_answer();
   bool fault_applies(uint8_t letter);
+  uint8_t stuck_mask(size_t address) const;  // the stuck bits of a cell
   void emit(uint8_t b);
   void log(std::string line);
   uint8_t next_garbage();

@@ -282,6 +282,40 @@ TEST(DeviceProtocol, NoiseNewCommandsAndIdleLines) {
   EXPECT_TRUE(send(d, kAck).empty());
 }
 
+// As strict as the protocol's words: a half packet waits for its rest however
+// quiet the line (the host's closing it included), and a command that comes
+// before the last answer's acknowledge is out of step.
+TEST(DeviceProtocol, StrictKeepsHalfPacketsAndRefusesCommandsOutOfStep) {
+  Config c;
+  c.strict = true;
+  Device d(c);
+  EXPECT_TRUE(send(d, {0x20, 0x03, 0x46}).empty());
+  d.line_idle();
+  d.reset_link();
+  EXPECT_TRUE(d.mid_packet());
+  EXPECT_EQ(send(d, {0xB7, 0xFF}), Bytes{0x04}) << "the rest of F";
+  EXPECT_EQ(send(d, kAck)[0], 0x00);
+  // A command before the acknowledge: refused with code 8, and logged so.
+  EXPECT_EQ(send(d, kIdent), Bytes{0x04});
+  EXPECT_EQ(send(d, kRead0010), Bytes{0x04});
+  EXPECT_EQ(send(d, kAck)[0], 0x08);
+  EXPECT_EQ(d.take_log(), (std::vector<std::string>{"F", "C", "R 0010 out-of-step"}));
+  // The next exchange in step works.
+  EXPECT_EQ(status_of(d, kFinish), 0x00);
+}
+
+// A stuck bit keeps its value whatever is programmed, and the programmer
+// does not notice: only reading back shows it.
+TEST(DeviceProtocol, StuckBitsKeepTheirValue) {
+  Config c;
+  c.types = {"2716"};
+  c.stuck = {{0x13, 2}};
+  Device d(c);
+  EXPECT_EQ(status_of(d, program_packet(0x10, Bytes(16, 0x00))), 0x00);
+  EXPECT_EQ(d.eprom()[0x13], 0x04);
+  EXPECT_EQ(d.eprom()[0x12], 0x00);
+}
+
 // --- Faults -----------------------------------------------------------------
 
 TEST(DeviceFaults, SilentTakesCommandsAndNeverAnswers) {
@@ -325,7 +359,7 @@ TEST(DeviceFaults, ForcedCompletionCode) {
 }
 
 TEST(DeviceFaults, WrongLengthByteKeepsTheTrueResponse) {
-  for (uint8_t len : {0x00, 0xFF, 0x02, 0x30}) {
+  for (uint8_t len : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x02}, uint8_t{0x30}}) {
     Config c;
     c.faults.length = len;
     Device d(c);
@@ -428,7 +462,7 @@ TEST(DeviceRobustness, RandomBytesStayBoundedAndTheDeviceRecovers) {
     for (int round = 0; round < 2000; ++round) {
       Bytes chunk(rng() % 300);
       for (uint8_t& b : chunk) {
-        uint32_t r = rng();
+        const auto r = static_cast<uint32_t>(rng());
         b = biased && r % 4 == 0 ? (r % 8 == 0 ? 0x20 : 0x41) : static_cast<uint8_t>(r >> 8);
       }
       d.receive(chunk.data(), chunk.size());

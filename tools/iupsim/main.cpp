@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kPacketIdleMs = 500;               // a real device gives up on a half packet too
+constexpr int kPacketIdleMs = 500;               // a forgiving device gives up on a half packet
 constexpr int64_t kByteNs = 1000000000LL / 240;  // 2400 baud, 10 bits a byte
 constexpr size_t kPendingLimit = 65536;
 
@@ -281,7 +281,8 @@ struct Sim {
       int64_t now = now_ns();
       int timeout = -1;
       if (pending() && opt.pace) timeout = ms_until(next_byte_ns, now);
-      if (dev.mid_packet()) {
+      // A strict device never gives up on a half packet: nothing to time.
+      if (dev.mid_packet() && !dev.strict()) {
         const int idle = ms_until(last_rx_ns + kPacketIdleMs * 1000000LL, now);
         timeout = timeout < 0 ? idle : std::min(timeout, idle);
       }

@@ -47,6 +47,10 @@ std::string usage() {
       "  --model M         200a (default), 201a-16k or 201a-32k: the status byte's model bits\n"
       "  --log FILE        one line per command received, like \"P 00F0\"\n"
       "  --pace            send at 2400 baud (one byte every 4.17 ms)\n"
+      "  --strict          as the protocol's words have the device: a half packet is never\n"
+      "                    dropped, however long the line is quiet (default: after 500 ms),\n"
+      "                    and a command before the last answer's acknowledge is out of\n"
+      "                    step (logged so, refused with code 8)\n"
       "  --once            end when the host closes the line (same as --sessions 1)\n"
       "  --sessions N      end when the host has closed the line N times\n"
       "  --help            this text\n"
@@ -64,6 +68,9 @@ std::string usage() {
       "  --skip N          ... but not for the first N of them\n"
       "  --times N         ... and for at most N of them\n"
       "  --hangup N        answer N commands, hang up when the next one comes, and end\n"
+      "  --stuck-bit A:B   bit B (0-7) of EPROM byte A (0-2047, or 0x7FF) keeps the value\n"
+      "                    it has, whatever is programmed, and \"P\" still reports success\n"
+      "                    (only reading back shows it); may be given more than once\n"
       "\n"
       "SIGTERM, SIGINT and SIGHUP end the simulator cleanly.\n";
 }
@@ -135,6 +142,24 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       }
     } else if (opt == "--pace" && !inline_value) {
       o.pace = true;
+    } else if (opt == "--strict" && !inline_value) {
+      o.config.strict = true;
+    } else if (opt == "--stuck-bit") {
+      std::string spec;
+      if (!take(spec)) return missing();
+      const size_t colon = spec.find(':');
+      long address = 0, bit = 0;
+      const std::string a = colon == std::string::npos ? spec : spec.substr(0, colon);
+      const bool hex = a.rfind("0x", 0) == 0 || a.rfind("0X", 0) == 0;
+      bool ok = colon != std::string::npos && parse_number(spec.substr(colon + 1), 0, 7, bit);
+      if (ok && hex) {
+        auto [end, ec] = std::from_chars(a.data() + 2, a.data() + a.size(), address, 16);
+        ok = ec == std::errc() && end == a.data() + a.size() && a.size() > 2 && address < static_cast<long>(kEpromSize);
+      } else if (ok) {
+        ok = parse_number(a, 0, static_cast<long>(kEpromSize) - 1, address);
+      }
+      if (!ok) return "bad value for --stuck-bit: \"" + spec + "\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)";
+      o.config.stuck.push_back({static_cast<uint16_t>(address), static_cast<uint8_t>(bit)});
     } else if (opt == "--once" && !inline_value) {
       o.sessions = 1;
     } else if (opt == "--sessions") {

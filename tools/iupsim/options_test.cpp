@@ -11,7 +11,7 @@ TEST(Options, FullCommandLine) {
                            "2732,2716,2816", "--model", "201A-32K", "--log", "l.txt", "--pace",
                            "--once", "--code", "1", "--only", "pr", "--skip", "2", "--times", "1",
                            "--length", "-1", "--extra", "5", "--short", "3", "--garbage=9", "--hangup", "0",
-                           "--silent"},
+                           "--silent", "--strict", "--stuck-bit", "0x7FF:7", "--stuck-bit=37:0"},
                           o),
             "");
   EXPECT_EQ(o.link, "/tmp/iup");
@@ -33,6 +33,12 @@ TEST(Options, FullCommandLine) {
   EXPECT_EQ(f.garbage, 9u);
   EXPECT_EQ(f.hangup, 0u);
   EXPECT_TRUE(f.silent);
+  EXPECT_TRUE(o.config.strict);
+  ASSERT_EQ(o.config.stuck.size(), 2u);
+  EXPECT_EQ(o.config.stuck[0].address, 0x7FF);
+  EXPECT_EQ(o.config.stuck[0].bit, 7);
+  EXPECT_EQ(o.config.stuck[1].address, 37);
+  EXPECT_EQ(o.config.stuck[1].bit, 0);
 
   Options d;
   ASSERT_EQ(parse_options({"--link=x"}, d), "");
@@ -40,6 +46,8 @@ TEST(Options, FullCommandLine) {
   EXPECT_EQ(d.config.types, (std::vector<std::string>{"2732", "2716", "2816"}));
   EXPECT_FALSE(d.config.faults.code.has_value());
   EXPECT_FALSE(d.config.faults.hangup.has_value());
+  EXPECT_FALSE(d.config.strict);
+  EXPECT_TRUE(d.config.stuck.empty());
 
   Options h;
   EXPECT_EQ(parse_options({"--help"}, h), "");
@@ -63,6 +71,12 @@ TEST(Options, Refused) {
       {{"--link", "x", "--model", "300a"}, "bad model \"300a\": 200a, 201a-16k or 201a-32k"},
       {{"--link", "x", "--only", "P1"}, "bad command letters \"P1\""},
       {{"--link", "x", "--pace=2"}, "unknown option \"--pace=2\""},
+      {{"--link", "x", "--stuck-bit", "2048:0"},
+       "bad value for --stuck-bit: \"2048:0\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)"},
+      {{"--link", "x", "--stuck-bit", "0x10:8"},
+       "bad value for --stuck-bit: \"0x10:8\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)"},
+      {{"--link", "x", "--stuck-bit", "16"},
+       "bad value for --stuck-bit: \"16\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)"},
       {{"--link", "x", "stray"}, "unknown option \"stray\""},
   };
   for (const Case& c : cases) {

@@ -173,15 +173,19 @@ test("frequency, tone and scan list edited through keys follow modgen's entry ru
   await newPlug();
   await typeInto(0, "RX MHz", "146.04");
   assert.equal((await cell(0, "RX MHz")).text, "146.0400");
-  // The repeater input offered as modgen asks it: Enter takes it, Escape not.
-  assert.match(await page.evaluate(() => document.activeElement.id === "offer" && document.activeElement.textContent), /146\.6400/);
+  // The repeater input offered as modgen asks it, beside the grid, which
+  // keeps the focus: Alt+O takes it, Escape drops it.
+  assert.match(await page.$eval("#offer", (b) => b.textContent), /146\.6400/);
+  assert.ok((await cell(0, "RX MHz")).focused);
   await page.keyboard.press("Escape");
   assert.equal((await cell(0, "TX MHz")).text, "144.0000");
   assert.ok((await cell(0, "RX MHz")).focused);
   assert.equal(await page.$("#offer"), null);
   await page.keyboard.type("146.04");
   await page.keyboard.press("Enter");
-  await page.keyboard.press("Enter");
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("o");
+  await page.keyboard.up("Alt");
   assert.equal((await cell(0, "TX MHz")).text, "146.6400");
   // Tab keeps a value and moves on to the next cell.
   await focusCell(2, "RX MHz");

@@ -1,4 +1,4 @@
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@ class Selection : public test_support::ModgenTest {
   void SetUp() override {
     ModgenTest::SetUp();
     ui::videoinit();
-    ui::open_window(1);
+    ui::open_window(ui::window::kModgen);
     for (int i = 0; i < 45; ++i) std::snprintf(items[i], sizeof items[i], "T%02d", i);
   }
   // Opens window 7 (14 rows per column) and runs get_resp over n items.
   int choose(int n, int bookmark, const std::string& keys) {
     con->type(keys);
-    ui::open_window(7);
+    ui::open_window(ui::window::kSubaudibleTone);
     int r = get_resp(1, 0, items, n, 1, bookmark, 10, "TONES", "");
-    EXPECT_EQ(ui::state().tcolor, ui::window_row(7)[ui::kText0]);
+    EXPECT_EQ(ui::state().tcolor, ui::window_row(ui::window::kSubaudibleTone)[ui::kText0]);
     ui::close_window();
     return r;
   }
@@ -72,7 +72,7 @@ TEST_F(Selection, NavigationAndResults) {
 
 TEST_F(Selection, HighlightFollowsTheMoveInPlace) {
   con->type("{End}");
-  ui::open_window(7);  // interior from (11, 5), colours 1E / 4E
+  ui::open_window(ui::window::kSubaudibleTone);  // interior from (11, 5), colours 1E / 4E
   EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 14, 1, 2, 10, "TONES", ""); }),
             pc::kScriptEndedStatus);
   auto& s = pc::screen();
@@ -86,7 +86,7 @@ TEST_F(Selection, HighlightFollowsTheMoveInPlace) {
 }
 
 TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {
-  ui::open_window(7);
+  ui::open_window(ui::window::kSubaudibleTone);
   con->type("{Down}{F1}");
   EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 45, 1, 0, 10, "TONES", "a\nb\n"); }),
             pc::kScriptEndedStatus);
@@ -97,8 +97,8 @@ TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {
   EXPECT_EQ(text_at(11, 12, 1), "b");
   ui::cleanup();
 
-  ui::open_window(1);
-  ui::open_window(7);
+  ui::open_window(ui::window::kModgen);
+  ui::open_window(ui::window::kSubaudibleTone);
   con->type("{Down}{F4}");
   EXPECT_EQ(pc::run_program([&] { return get_resp(1, 0, items, 45, 1, 0, 10, "TONES", ""); }),
             pc::kScriptEndedStatus);
@@ -110,8 +110,8 @@ TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {
 
   // Both boxes close before the list goes on, leaving it exactly as it was.
   auto list_after = [&](const std::string& keys) {
-    ui::open_window(1);
-    ui::open_window(7);
+    ui::open_window(ui::window::kModgen);
+    ui::open_window(ui::window::kSubaudibleTone);
     con->type(keys);
     int r = get_resp(1, 0, items, 45, 1, 0, 10, "TONES", "a\nb\n");
     pc::Screen s = pc::screen();
@@ -133,8 +133,8 @@ TEST_F(Selection, HelpSizesItsWindowToTheText) {
     std::string text(static_cast<size_t>(c.lines), '\n');
     con->type("x");
     EXPECT_EQ(help("S", text.empty() ? "no newline" : text.c_str()), 1);
-    EXPECT_EQ(ui::window_row(16)[ui::kY], c.y) << c.lines;
-    EXPECT_EQ(ui::window_row(16)[ui::kDy], c.dy) << c.lines;
+    EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kY], c.y) << c.lines;
+    EXPECT_EQ(ui::window_row(ui::window::kHelp)[ui::kDy], c.dy) << c.lines;
     EXPECT_EQ(ui::state().num_onscreen, 1);
   }
   EXPECT_EQ(countcr(""), 0);

@@ -1,9 +1,12 @@
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <fstream>
@@ -11,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "modgen/datamenu.h"
 #include "modgen/eprom.h"
+#include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "ui/errors.h"
 
@@ -33,7 +38,7 @@ TEST_F(SerialDriver, OpenBaudAndClose) {
     EXPECT_EQ(cdet(), 1);
     set_baud(2400);
     EXPECT_EQ(com().baud, 2400);
-    EXPECT_EQ(answer_guard_ms(), 8) << "two character times";
+    EXPECT_EQ(answer_guard_ms(), 6) << "a character time and a half";
     closeport();
     EXPECT_EQ(com().dev, nullptr);
     EXPECT_TRUE(far_->gone());
@@ -211,15 +216,16 @@ TEST_F(SerialDriver, CtrlBreakDuringAWait) {
     pc::raise_break();
     EXPECT_EQ(waitforchar(1), LinkStatus::brk);
   });
+  // The driver does not run the program's handler: the operation that
+  // waited does (EpromReport::user_break).
   ui::install_break_handler();
-  int status = with_port([&] {
+  with_port([&] {
     pc::raise_break();
-    waitforchar(1);
-    ADD_FAILURE() << "the wait went on after Ctrl-Break";
+    EXPECT_EQ(waitforchar(1), LinkStatus::brk);
+    EXPECT_TRUE(pc::break_pending());
+    pc::set_break_handler(nullptr);
+    pc::service_break();
   });
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(pc::dos_output().find("Program terminated by operator."), std::string::npos);
-  pc::set_break_handler(nullptr);
 }
 
 // With the real clock and a real pseudo-terminal: the time-out comes no
@@ -273,11 +279,11 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   iup::Device& dev = connect(Transport::kLoopback, {}, true);
   std::memset(image().bytes() + 16 * 2, 0x5C, 16);
   EXPECT_EQ(run_screen("3{Enter}", [] { program_raw_data(1); }), 0);
-  EXPECT_EQ(device().take_log(), (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F"}));
+  EXPECT_EQ(device().take_log(), (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F", "R 0020", "F"}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data() + 32), 16), std::string(16, '\x5C'));
 
   const std::vector<std::string> l = lines_of(get("trace.txt"));
-  ASSERT_EQ(l.size(), 14u) << "C V S V P F, each with its acknowledge";
+  ASSERT_EQ(l.size(), 18u) << "C V S V P F, and the read-back R F, each with its acknowledge";
   EXPECT_EQ(l[0].rfind("# COM1 at 2400 baud on simulated programmer, ", 0), 0u) << l[0];
   EXPECT_NE(l[0].find(pc::clock().calendar_text().substr(0, 10)), std::string::npos) << l[0];
   // C, its length byte one byte time later; then the acknowledge and the
@@ -285,17 +291,20 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   EXPECT_EQ(l[1], "     0 > 20 03 43 BA FF       4 < 04");
   EXPECT_EQ(l[2], "     4 > 20 03 41 BC FF       8 < 00 43 BD FF");
   EXPECT_EQ(l[9],
-            "   215 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     219 < 04");
-  // F went out while the answer to P was watched, and its last byte after:
-  // one run.
-  EXPECT_EQ(l[11], "   236 > 20 03 46 B7 FF     248 < 04");
-  EXPECT_EQ(l[13], "  2273 # closed") << "after the 2 s pause";
+            "   207 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     211 < 04");
+  // F only once the answer to P (its last byte at 227) has been watched for
+  // 6 ms more: nothing of it on the line before.
+  EXPECT_EQ(l[11], "   234 > 20 03 46 B7 FF     238 < 04");
+  // The mode read back.
+  EXPECT_EQ(l[13], "   261 > 20 07 52 20 00 00 10 77 FF     265 < 14");
+  EXPECT_EQ(l[17], "  2381 # closed") << "after the 2 s pause";
 }
 
 // A trace that cannot be written where the name leads keeps the port shut
 // and says why: a missing folder; a FIFO nobody reads (opening it would wait
-// for a reader for ever); another user's link in a sticky folder that
-// everyone may write (the file it leads to stays as it was).
+// for a reader for ever); a device that takes nothing, as a full disk
+// (/dev/full: the heading is refused); another user's link in a sticky
+// folder that everyone may write (the file it leads to stays as it was).
 TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   put("victim", "keep");
@@ -308,6 +317,7 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
   } cases[] = {
       {"no/such/folder/trace.txt", "No such file or directory"},
       {"fifo", "No such device or address"},
+      {"/dev/full", "No space left on device"},
       {"shared/trace.txt", "another user's"},
   };
   for (const Case& c : cases) {
@@ -316,7 +326,8 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
       if (geteuid() != 0) continue;  // only root can give the link to another user
       ASSERT_EQ(lchown(path(c.name).c_str(), 65534, 65534), 0);
     }
-    setenv("MODGEN_TRACE", path(c.name).c_str(), 1);
+    const std::string name = c.name[0] == '/' ? c.name : path(c.name);
+    setenv("MODGEN_TRACE", name.c_str(), 1);
     iup::Device& dev = connect(Transport::kLoopback);
     EXPECT_EQ(run_screen("x", [] { program_raw_data(0); }), 0);
     EXPECT_TRUE(log.seen("COM1: the programmer's port cannot be opened."));
@@ -333,6 +344,45 @@ TEST_F(LinkTrace, AFileThatCannotBeWrittenKeepsThePortShut) {
     log = ScreenLog{};
   }
   EXPECT_EQ(get("victim"), "keep");
+}
+
+// A trace file that fills up during the operation (a file-size limit plays
+// the full disk): the operation goes on to its end, and once it is over
+// one message says the trace is incomplete and why; the trace keeps what
+// was written before.
+TEST_F(LinkTrace, AWriteThatFailsLaterIsSaidOnce) {
+  setenv("MODGEN_TRACE", path("trace.txt").c_str(), 1);
+  iup::Device& dev = connect(Transport::kLoopback);
+  struct FileLimit {
+    rlimit old{};
+    void (*old_xfsz)(int) = SIG_DFL;
+    FileLimit() {
+      getrlimit(RLIMIT_FSIZE, &old);
+      old_xfsz = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      rlimit small = old;
+      small.rlim_cur = 300;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileLimit() {
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, old_xfsz);
+    }
+  };
+  {
+    FileLimit limit;
+    // WRITE DATA's menu: WRITE ALL MODES TO PROGRAMMER, then a key for the message.
+    EXPECT_EQ(run_screen("{Down}{Down}{Enter}x", [] { write_data(); }), 0);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data()), 256), image_bytes(16))
+      << "every mode written";
+  EXPECT_TRUE(log.seen("Writing Mode 16"));
+  const std::string said = log.first("The trace is incomplete: File too large.");
+  EXPECT_EQ(said.find("Writing Mode"), std::string::npos) << "said after the operation's window:\n" << said;
+  EXPECT_TRUE(log.seen(path("trace.txt") + " (MODGEN_TRACE)"));
+  EXPECT_EQ(take_trace_stopped(), "") << "said once";
+  const std::string kept = get("trace.txt");
+  EXPECT_EQ(kept.size(), 300u);
+  EXPECT_EQ(kept.rfind("# COM1 at 2400 baud", 0), 0u);
 }
 
 TEST_F(LinkTrace, ALostDeviceIsNoted) {

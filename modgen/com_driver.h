@@ -1,16 +1,18 @@
 // modgen's COM port driver for the EPROM programmer: a 2048-byte receive
 // ring, byte output, the wait for n bytes, and the modem lines.
 //
-// The port is a pc::SerialPort (the device PC_COMn maps to, or what a test
-// plugged in through pc::set_com_factory), wrapped in a trace when
-// MODGEN_TRACE names a file. Where the PC took bytes in from the UART's
+// The port is a pc::SerialPort: the device PC_COMn maps to, or what a test
+// plugged in through pc::set_com_factory, wrapped in a trace when
+// MODGEN_TRACE names a file (initport); or any port handed over whole
+// (attach_port: the page's Web Serial port). Where the PC took bytes in from the UART's
 // receive interrupt, take_received() moves whatever the device has into
 // `buffer`; it alone advances `head`, the readers alone advance `tail`.
 // Every reader (comhit, peek1c, getch_com, waitforchar) runs it first, so
 // received bytes show up exactly where the interrupt would have put them.
 //
-// Nothing here draws: the waits say what they came to (LinkStatus), and the
-// programmer operations show it.
+// Nothing here draws or reads keys: the waits say what they came to
+// (LinkStatus), and the programmer operations report it. It needs only pc's
+// serial ports and clock (a Ctrl-Break reaches it as the port's wait says so).
 //
 // Typical operation:
 //   std::string why;
@@ -38,7 +40,7 @@ enum class LinkStatus {
   timeout,     // the bytes awaited did not come, or more came than awaited
   bad_length,  // the length byte announced no answer a buffer can hold
   lost,        // the device went away (for the rest of the operation)
-  brk,         // a Ctrl-Break cut the wait short and its handler returned
+  brk,         // a Ctrl-Break cut the wait short (the operation serves it)
 };
 
 struct ComState {
@@ -48,6 +50,9 @@ struct ComState {
   bool full = false;  // head caught up with tail: 2048 bytes unread
   int baud = 0;       // the rate set_baud asked for; 0 before
 
+  // Why the trace stopped part-way (MODGEN_TRACE), until it is said. Before
+  // dev: its trace may stop as it is destroyed.
+  std::string trace_stopped;
   std::unique_ptr<pc::SerialPort> dev;  // the open device
   int port_num = -1;                    // which COM port dev is
   bool lost = false;                    // the device went away during this operation
@@ -61,6 +66,9 @@ void reset_com();
 // the device cannot be opened the result is false and *why says why (no such
 // device, permission denied, in use, a trace file that cannot be written).
 bool initport(int port_num, std::string* why);
+// Takes an opened port as the open port (at 2400 baud, DTR and RTS on),
+// closing any other; no trace. False, with *why, when dev is null or shut.
+bool attach_port(std::unique_ptr<pc::SerialPort> dev, std::string* why);
 // Sets the line's rate (the device opens again at another rate).
 void set_baud(unsigned long rate);
 // Closes the open port; nothing when none is open.
@@ -81,8 +89,8 @@ void dump_com();   // discards everything received
 // Discards everything received and whatever more comes in until the line has
 // been quiet for quiet_ms (at most a fifth of a second in all): the tail of an
 // answer that was longer than it said is still on its way when the next
-// command is due.
-void discard_until_quiet(int quiet_ms);
+// command is due. ok, or lost or brk when the wait was cut short.
+LinkStatus discard_until_quiet(int quiet_ms);
 // Bytes waiting in `buffer`.
 int com_waiting();
 
@@ -90,8 +98,6 @@ void dtr(int on);
 void rts(int on);
 int cdet();    // 1 when the modem status shows carrier detect
 long timer();  // calendar time in whole seconds
-// Waits ms milliseconds on the machine clock; a Ctrl-Break cuts in at once.
-void pause_ms(int ms);
 
 // Waits until exactly n bytes are waiting: ok, or timeout when the wait
 // limit passed first (with fewer or more bytes than n; they stay in the
@@ -106,11 +112,16 @@ LinkStatus waitforchar(int n);
 LinkStatus wait_quiet(int n, int quiet_ms, uint64_t deadline);
 
 // How long an answer is watched for more bytes (wait_quiet's quiet_ms) at
-// the open port's rate: two character times (see serial.cpp).
+// the open port's rate: a character time and a half (see com_driver.cpp).
 int answer_guard_ms();
 
 // Why the device went away, for the message.
 std::string lost_reason();
+
+// Why the trace of the last operation (MODGEN_TRACE) stopped before its end
+// ("No space left on device"), or "" when it did not; said once: taking it
+// clears it.
+std::string take_trace_stopped();
 
 // Sends s on COM port port + 1 at 2400 baud 8N1, opening the port for the
 // purpose unless it is the one already open. 1 when every byte went out.

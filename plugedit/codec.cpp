@@ -1,8 +1,8 @@
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 #include <cstdint>
 
-#include "plugedit/errors.h"
+#include "plugedit/error_codes.h"
 
 namespace plugedit {
 

@@ -1,4 +1,4 @@
-// The shell pieces every modgen screen uses: the selection routine of every
+// The menu pieces every modgen screen uses: the selection routine of every
 // menu and list, the F1 help window, the F4 free-memory box and the key
 // prompt.
 #pragma once
@@ -30,7 +30,7 @@ int countcr(const char* str);
 // Writes str (or "Press a key to continue" when it is empty) centred on the last
 // interior line of the top window in colour 1, then waits for a key (waitforkb).
 char io_prompt(const char* str);
-// The free-memory box (window 22).
+// The free-memory box (window::kFreeMemory).
 void showmem();
 // The "bytes free" figure of showmem: the free bytes the heap allocator holds
 // (glibc mallinfo2's fordblks: freed chunks plus the untouched top of the heap).

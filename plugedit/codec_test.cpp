@@ -1,4 +1,4 @@
-#include "plugedit/codeplug.h"
+#include "plugedit/codec.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ Channel simplex(const char* f) {
 
 // Encodes one channel (as channel n of an otherwise reset table) and returns
 // its record.
-std::string encode_one(Channel ch, int n = 1, int* err = nullptr) {
+std::string encode_one(const Channel& ch, int n = 1, int* err = nullptr) {
   ChannelTable t;
   Image img;
   t[n] = ch;

@@ -1,4 +1,4 @@
-#include "modgen/shell.h"
+#include "modgen/menu.h"
 
 
 #include <cstdio>
@@ -12,11 +12,6 @@
 namespace modgen {
 
 namespace {
-
-void put_at(int x, int y, const char* s) {
-  ui::w_xy(x, y);
-  ui::w_puts(s);
-}
 
 int text_len(const char* s) { return static_cast<int>(std::strlen(s)); }
 
@@ -121,27 +116,27 @@ int help(const char* subject, const char* helptext) {
   if (!subject) subject = "";
   const bool has_text = helptext && *helptext;
   const int lines = has_text ? countcr(helptext) : 4;
-  // Size window 16 to the text; a very long text must not put it above the screen.
-  int* r = ui::window_row(16);
+  // Size the help window to the text; a very long text must not put it above the screen.
+  int* r = ui::window_row(ui::window::kHelp);
   r[ui::kDy] = lines + 4;
   r[ui::kY] = 9 - lines / 2 < 0 ? 0 : 9 - lines / 2;
-  ui::open_window(16);
+  ui::open_window(ui::window::kHelp);
   const int len = text_len(subject);
   ui::setwcolor(1);
-  put_at(25 - len / 2, 0, subject);
+  ui::put_at(25 - len / 2, 0, subject);
   ui::w_puts(" SCREEN");
   ui::setwcolor(0);
   if (has_text) {
-    put_at(0, 2, helptext);
+    ui::put_at(0, 2, helptext);
     ui::waitforkb();
     ui::close_window();
     return 1;
   }
-  put_at(11, 2, "Sorry, there is no help available for:");
+  ui::put_at(11, 2, "Sorry, there is no help available for:");
   ui::setwcolor(2);
-  put_at(29 - len / 2, 3, subject);
+  ui::put_at(29 - len / 2, 3, subject);
   ui::setwcolor(0);
-  put_at(23, 4, "at this time.");
+  ui::put_at(23, 4, "at this time.");
   io_prompt("");
   ui::close_window();
   return 0;
@@ -154,9 +149,9 @@ char io_prompt(const char* str) {
     const int row = f->endy - f->starty - 2;
     ui::setwcolor(1);
     if (str && *str)
-      put_at(w - text_len(str) / 2, row, str);
+      ui::put_at(w - text_len(str) / 2, row, str);
     else
-      put_at(w - 12, row, "Press a key to continue");
+      ui::put_at(w - 12, row, "Press a key to continue");
     ui::setwcolor(0);
   }
   return ui::waitforkb();
@@ -167,7 +162,7 @@ long free_memory_bytes() {
 }
 
 void showmem() {
-  ui::open_window(22);
+  ui::open_window(ui::window::kFreeMemory);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%ld", free_memory_bytes());
   ui::w_puts(" ");

@@ -1,4 +1,4 @@
-#include "modgen/serial.h"
+#include "modgen/com_driver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 
 #include "modgen/link_trace.h"
 #include "pc/clock.h"
-#include "pc/console.h"
 #include "pc/environment.h"
 
 namespace modgen {
@@ -34,6 +33,7 @@ void reset_com() {
   c.dev.reset();
   c.port_num = -1;
   c.baud = 0;
+  c.trace_stopped.clear();
   start_over(c);
   std::memset(c.buffer, 0, sizeof c.buffer);
 }
@@ -42,24 +42,47 @@ bool initport(int port_num, std::string* why) {
   ComState& c = com();
   closeport();
   start_over(c);
+  c.trace_stopped.clear();  // a new operation, a new trace
   if (port_num < 0 || port_num > 3) port_num = 0;
   std::string error;
   std::unique_ptr<pc::SerialPort> dev = pc::open_com(port_num, 2400, &error);
   if (dev) {
     // The trace sits around the opened device: nothing above knows of it.
     const char* trace = pc::env("MODGEN_TRACE");
-    if (trace && *trace) dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error);
+    if (trace && *trace) {
+      dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error,
+                       [](const std::string& reason) { com().trace_stopped = reason; });
+    }
   }
   if (!dev) {
     if (why) *why = error;
     return false;
   }
-  c.dev = std::move(dev);
+  attach_port(std::move(dev), why);
   c.port_num = port_num;
+  return true;
+}
+
+bool attach_port(std::unique_ptr<pc::SerialPort> dev, std::string* why) {
+  ComState& c = com();
+  if (c.dev.get() != dev.get()) closeport();
+  if (!dev || !dev->is_open()) {
+    if (why) *why = dev && !dev->error().empty() ? dev->error() : "The port is not open.";
+    return false;
+  }
+  start_over(c);
+  c.dev = std::move(dev);
+  c.port_num = -1;
   c.baud = 2400;
   dtr(1);
   rts(1);
   return true;
+}
+
+std::string take_trace_stopped() {
+  std::string said;
+  said.swap(com().trace_stopped);
+  return said;
 }
 
 void set_baud(unsigned long rate) {
@@ -150,21 +173,17 @@ void dump_com() {
   c.full = false;
 }
 
-void discard_until_quiet(int quiet_ms) {
+LinkStatus discard_until_quiet(int quiet_ms) {
   constexpr int kLimitMs = 200;
   ComState& c = com();
   take_received();
   dump_com();
-  if (!c.dev || c.lost) return;
-  if (pc::has_console()) pc::present();
+  if (!c.dev || c.lost) return c.lost ? LinkStatus::lost : LinkStatus::ok;
   const uint64_t start = pc::monotonic_ms();
   // Bounded by time and, should the clock stand still (a test's), by rounds.
   for (int round = 0; round < 256 && pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs); ++round) {
     pc::WaitResult w = c.dev->wait_readable(quiet_ms);
-    if (w == pc::WaitResult::Break) {
-      pc::service_break();
-      break;
-    }
+    if (w == pc::WaitResult::Break) return LinkStatus::brk;
     if (w == pc::WaitResult::Gone) c.lost = true;
     if (w != pc::WaitResult::Readable) break;
     const int before = com_waiting();
@@ -173,6 +192,7 @@ void discard_until_quiet(int quiet_ms) {
     dump_com();
     if (!got) pc::sleep_ms(1);  // readable yet empty: do not spin on it
   }
+  return c.lost ? LinkStatus::lost : LinkStatus::ok;
 }
 
 void dtr(int on) {
@@ -187,29 +207,16 @@ int cdet() { return com().dev && com().dev->carrier() ? 1 : 0; }
 
 long timer() { return static_cast<long>(pc::clock().calendar_seconds()); }
 
-void pause_ms(int ms) {
-  // In slices, so that a Ctrl-Break during the pause is served at once.
-  constexpr int kSlice = 50;
-  if (pc::has_console()) pc::present();  // what the pause is for must be on the screen
-  while (ms > 0) {
-    pc::service_break();
-    int step = ms < kSlice ? ms : kSlice;
-    pc::sleep_ms(step);
-    ms -= step;
-  }
-  pc::service_break();
-}
-
 int answer_guard_ms() {
   // A byte that still belongs to an answer follows its last one back to back:
   // one character time later (10 bits at the line's rate, 4.2 ms at 2400
   // baud). A USB serial adapter hands bytes on in 1 ms frames once its
   // latency timer is low (the port asks for that where the driver offers it),
-  // and the machine has to wake up for them: a second character time covers
-  // both. The programmer protocol hides the watch behind the next command
-  // where it can (protocol.cpp).
+  // and the machine has to wake up for them: half a character time more
+  // covers both. Nothing else may go on the line meanwhile (one command
+  // outstanding), so every millisecond here is the line's.
   const int baud = com().baud > 0 ? com().baud : 2400;
-  return 2 * 10 * 1000 / baud;
+  return 15 * 1000 / baud;
 }
 
 LinkStatus wait_quiet(int n, int quiet_ms, uint64_t deadline) {
@@ -232,15 +239,11 @@ LinkStatus wait_quiet(int n, int quiet_ms, uint64_t deadline) {
     if (exact && now >= settled_at) return LinkStatus::ok;
     if (now >= deadline) break;
     const uint64_t until = exact ? std::min(settled_at, deadline) : deadline;
-    if (pc::has_console()) pc::present();  // what the operation shows stays up to date while it waits
     const int before = com_waiting();
     pc::WaitResult w = c.dev->wait_readable(static_cast<int>(until - now));
-    if (w == pc::WaitResult::Break) {
-      // The program's handler ends the program; should it return, the
-      // user still asked to stop.
-      pc::service_break();
-      return LinkStatus::brk;
-    }
+    // The operation serves the break (the program's handler ends the
+    // program; should it return, the user still asked to stop).
+    if (w == pc::WaitResult::Break) return LinkStatus::brk;
     if (w == pc::WaitResult::Gone) {
       c.lost = true;
       continue;
