@@ -831,9 +831,8 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
     res.error = sh.error;
     return res;
   }
-  std::vector<size_t> holdable;  // indices into sh.rows, in the order of Location
-  for (size_t i = 0; i < sh.rows.size(); ++i) {
-    SheetRow& row = sh.rows[i];
+  std::vector<Good> holdable;  // in the order of Location
+  for (SheetRow& row : sh.rows) {
     if (row.why.empty()) row.why = refusal(row.good.mode, layout);
     CsvRowInfo info;
     info.row = row.row;
@@ -844,14 +843,14 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
     info.why = row.why;
     info.tsql_r = row.tsql_r;
     res.rows.push_back(std::move(info));
-    if (row.why.empty()) holdable.push_back(i);
+    if (row.why.empty()) holdable.push_back(std::move(row.good));
   }
-  std::stable_sort(holdable.begin(), holdable.end(),
-                   [&](size_t a, size_t b) { return sh.rows[a].good.location < sh.rows[b].good.location; });
+  sort_by_location(holdable);
   res.can_hold = static_cast<int>(holdable.size());
-  std::vector<size_t> take;
+  std::vector<Good> good;
   if (chosen.empty()) {
-    take.assign(holdable.begin(), holdable.begin() + static_cast<long>(std::min<size_t>(holdable.size(), kModes)));
+    holdable.resize(std::min<size_t>(holdable.size(), kModes));
+    good = std::move(holdable);
   } else {
     if (chosen.size() > static_cast<size_t>(kModes)) {
       res.error = std::to_string(chosen.size()) + " rows chosen: the radio holds " + std::to_string(kModes) + " modes";
@@ -870,28 +869,27 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
         return res;
       }
     }
-    for (const size_t i : holdable)
-      if (want.count(sh.rows[i].row)) take.push_back(i);
+    for (Good& g : holdable)
+      if (want.count(g.row)) good.push_back(std::move(g));
   }
-  std::vector<Good> good;
-  for (const size_t i : take) good.push_back(sh.rows[i].good);
   const Placing placing = placing_of(good, o.in_order);
   res.notes = std::move(sh.notes);
   res.unread = std::move(sh.unread);
+  std::vector<int> rows_placed;
+  for (const Good& g : good) rows_placed.push_back(g.row);
   const std::vector<int> modes = place(good, placing, "", out, res.notes, res.renumbered);
-  std::vector<bool> taken(sh.rows.size(), false);
-  for (size_t k = 0; k < take.size(); ++k) {
-    CsvRowInfo& info = res.rows[take[k]];
-    taken[take[k]] = true;
-    info.chosen = true;
-    info.mode = modes[k];
+  for (CsvRowInfo& info : res.rows) {
+    auto it = std::find(rows_placed.begin(), rows_placed.end(), info.row);
+    if (it != rows_placed.end()) {
+      info.chosen = true;
+      info.mode = modes[static_cast<size_t>(it - rows_placed.begin())];
+    } else if (info.can_hold) {
+      info.why = chosen.empty() ? "beyond the first " + std::to_string(kModes) +
+                                      " rows in the order of Location: the radio holds " +
+                                      std::to_string(kModes) + " modes"
+                                : "not chosen";
+    }
   }
-  for (size_t i = 0; i < res.rows.size(); ++i)
-    if (res.rows[i].can_hold && !taken[i])
-      res.rows[i].why = chosen.empty() ? "beyond the first " + std::to_string(kModes) +
-                                             " rows in the order of Location: the radio holds " +
-                                             std::to_string(kModes) + " modes"
-                                       : "not chosen";
   res.ok = true;
   return res;
 }
