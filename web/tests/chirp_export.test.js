@@ -64,6 +64,22 @@ test("a CHIRP export's rows keep their Locations; TSQL-R offers the page's readi
   assert.equal(await page.$("#tsqlr"), null, "the choice is made");
 });
 
+test("with more than 32 rows, TSQL-R read as a receive tone can be chosen and opens so", async () => {
+  const rows = Array.from({ length: 40 }, (_, i) => i === 3 ?
+    "3,REV,147.000000,+,0.600000,TSQL-R,88.5,123.0,023,NN,FM,5.00,," :
+    `${i},N${i},${(146 + 0.015 * i).toFixed(6)},,0.000000,,88.5,88.5,023,NN,FM,5.00,,`);
+  await openText("big.csv", [header, ...rows, ""].join("\r\n"));
+  assert.equal(await page.$eval("#choose", (e) => e.hidden), false);
+  assert.equal(await page.$eval('#chooserows input[data-row="5"]', (c) => c.disabled), true);
+  await page.click("#tsqlr");
+  await page.waitForFunction(() => !document.querySelector('#chooserows input[data-row="5"]').disabled, { timeout: 30000 });
+  assert.equal(await page.$eval('#chooserows input[data-row="5"]', (c) => c.checked), true, "among the first 32 by Location");
+  await page.click("#chooseopen");
+  await page.waitForFunction(() => window.syntorx.state().name === "big.csv", { timeout: 30000 });
+  const r = (await state()).rows[3];
+  assert.deepEqual([r.name, r.rxTone, r.txTone], ["REV", "123.0 (3Z)", "Disabled"]);
+});
+
 test("a paste of CHIRP's rows without a header names what it leaves out and pastes the rest", async () => {
   await page.evaluate(() => { window.confirm = () => true; });
   await page.click("#new");
