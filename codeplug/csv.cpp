@@ -13,6 +13,8 @@
 
 namespace codeplug {
 
+char csv_separator(std::string_view text);
+
 namespace {
 
 const char* const kHeader[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",       "Tone",
@@ -20,6 +22,53 @@ const char* const kHeader[] = {"Location",   "Name",      "Frequency", "Duplex",
                                "Mode",       "TStep",     "Skip",      "Comment",  "URCALL",       "RPT1CALL",
                                "RPT2CALL",   "DVCODE"};
 constexpr int kColumns = sizeof kHeader / sizeof kHeader[0];
+
+// CHIRP's column sets, by which rows pasted without a header are read: its
+// usual 14 columns, the 18 of its earlier releases, ours, and the 21 of its
+// current one (with RxDtcsCode, CrossMode and Power).
+const char* const kChirp14[] = {"Location", "Name",         "Frequency", "Duplex", "Offset", "Tone",  "rToneFreq",
+                                "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep", "Skip", "Comment"};
+const char* const kChirp18[] = {"Location",  "Name",     "Frequency",    "Duplex", "Offset", "Tone",
+                                "rToneFreq", "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep",
+                                "Skip",      "Comment",  "URCALL",       "RPT1CALL", "RPT2CALL", "DVCODE"};
+const char* const kChirp21[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",   "Tone",
+                                "rToneFreq",  "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode", "CrossMode",
+                                "Mode",       "TStep",     "Skip",      "Power",    "Comment",  "URCALL",
+                                "RPT1CALL",   "RPT2CALL",  "DVCODE"};
+const std::span<const char* const> kColumnSets[] = {kChirp14, kChirp18, kHeader, kChirp21};
+
+std::optional<std::span<const char* const>> column_set(size_t cells) {
+  for (auto set : kColumnSets)
+    if (set.size() == cells) return set;
+  return std::nullopt;
+}
+
+std::string column_set_counts() {
+  std::string t;
+  for (size_t i = 0; i < std::size(kColumnSets); ++i)
+    t += (i ? (i + 1 == std::size(kColumnSets) ? " or " : ", ") : "") + std::to_string(kColumnSets[i].size());
+  return t;
+}
+
+// ---- free text ---------------------------------------------------------------
+
+// What a spreadsheet runs as a formula when a cell begins with it.
+bool formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// A free-text cell as written: after an apostrophe when it would begin a
+// formula, or when it begins with apostrophes before such a character (so
+// that the reader's one apostrophe less gives the text back).
+std::string free_text_cell(const std::string& s) {
+  const size_t k = s.find_first_not_of('\'');
+  if (k < s.size() && formula_start(s[k])) return "'" + s;
+  return s;
+}
+
+std::string free_text_of_cell(std::string s) {
+  const size_t k = s.find_first_not_of('\'');
+  if (k > 0 && k < s.size() && formula_start(s[k])) s.erase(0, 1);
+  return s;
+}
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -315,31 +364,40 @@ const CommentSetting* setting_of(const std::string& key) {
   return nullptr;
 }
 
-// Applies the settings of the Comment; the other words stay the comment.
+// Applies the settings of the Comment; the rest stays the comment as it
+// was written. A setting goes with one white-space character beside it
+// (the one before it, else the one after), the one the writer puts before
+// each; a rest of white space alone is no comment.
 std::string apply_comment(const std::string& comment, Mode& m, std::set<std::string>& keys) {
-  std::string rest;
-  size_t i = 0;
   // Words are split at any white space, so that no text kept as the comment
   // reads as a setting once it is written back.
   static constexpr const char* kSpace = " \t\r\n\v\f";
+  std::string rest;
+  size_t i = 0;
+  bool drop_space = false;  // a setting began the text: the space after it goes
   while (i < comment.size()) {
-    i = comment.find_first_not_of(kSpace, i);
-    if (i == std::string::npos) break;
-    size_t j = comment.find_first_of(kSpace, i);
+    const size_t w = comment.find_first_not_of(kSpace, i);
+    if (w == std::string::npos) {
+      rest.append(comment, i + (drop_space ? 1 : 0), std::string::npos);
+      break;
+    }
+    size_t j = comment.find_first_of(kSpace, w);
     if (j == std::string::npos) j = comment.size();
-    const std::string word = comment.substr(i, j - i);
-    i = j;
-    if (word.empty()) continue;
+    const std::string word = comment.substr(w, j - w);
     const size_t eq = word.find('=');
     const CommentSetting* s = eq == std::string::npos ? nullptr : setting_of(word.substr(0, eq));
     if (!s) {
-      if (!rest.empty()) rest += ' ';
-      rest += word;
-      continue;
+      rest.append(comment, i + (drop_space && w > i ? 1 : 0), j - i - (drop_space && w > i ? 1 : 0));
+      drop_space = false;
+    } else {
+      if (!s->read(word.substr(eq + 1), m)) return "Comment: " + word + " is not a valid setting";
+      keys.insert(s->key);
+      if (w > i) rest.append(comment, i, w - i - 1);  // the space before it goes
+      else drop_space = true;                          // it begins the text
     }
-    if (!s->read(word.substr(eq + 1), m)) return "Comment: " + word + " is not a valid setting";
-    keys.insert(s->key);
+    i = j;
   }
+  if (rest.find_first_not_of(kSpace) == std::string::npos) rest.clear();
   m.comment = rest;
   return {};
 }
@@ -367,16 +425,33 @@ bool plain_offset(int64_t d) {
   return false;
 }
 
+// What a row the reader cannot take says about TSQL-R: the radio cannot mute
+// on a tone; the command line and the page each name their own way to read
+// such a row as a receive tone alone.
+constexpr const char* kTsqlR =
+    "Tone TSQL-R is reverse tone squelch (the receiver mutes on the tone), which this radio "
+    "cannot do; files of earlier codeplug releases mean a receive tone alone by it";
+
 // One data row to a mode; "" or what is wrong with it.
 std::string row_to_mode(const std::vector<std::string>& header, const std::vector<std::string>& f,
-                        const CsvOptions& o, Mode& m, int64_t& location, bool& blank,
+                        const CsvOptions& o, Mode& m, int64_t& location, bool& blank, bool& tsql_r,
                         std::set<std::string>& keys) {
-  auto col = [&](const char* name) -> std::string {
+  auto cell = [&](const char* name) -> const std::string* {
     auto it = std::find(header.begin(), header.end(), name);
-    if (it == header.end()) return {};
-    return trim(f[static_cast<size_t>(it - header.begin())]);
+    if (it == header.end()) return nullptr;
+    return &f[static_cast<size_t>(it - header.begin())];
+  };
+  auto col = [&](const char* name) -> std::string {
+    const std::string* c = cell(name);
+    return c ? trim(*c) : std::string();
+  };
+  // The free text as written, spaces included.
+  auto text = [&](const char* name) -> std::string {
+    const std::string* c = cell(name);
+    return c ? free_text_of_cell(*c) : std::string();
   };
   blank = false;
+  tsql_r = false;
   const std::string freq = col("Frequency");
   if (freq.empty()) {
     blank = true;
@@ -439,9 +514,8 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
     why = tone_col("cToneFreq", m.rx_tone);  // as earlier releases wrote a receive tone alone
     keys.insert("TSQL-R");
   } else if (tmode == "TSQL-R") {
-    return "Tone TSQL-R is reverse tone squelch (the receiver mutes on the tone), which this radio "
-           "cannot do; files of earlier codeplug releases mean a receive tone alone by it: "
-           "--tsql-r-as-rx-tone reads them so";
+    tsql_r = true;
+    return kTsqlR;
   } else if (tmode == "DTCS" || tmode == "DTCS-R") {
     return "tone mode " + tmode + " cannot be encoded (CTCSS tones only, no DCS)";
   } else {
@@ -457,10 +531,234 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
   const std::string tstep = col("TStep");
   if (tstep == "6.25") m.step = 4;
 
-  if (std::string w = apply_comment(col("Comment"), m, keys); !w.empty()) return w;
-  m.name = col("Name");
-  m.skip = col("Skip");
+  if (std::string w = apply_comment(text("Comment"), m, keys); !w.empty()) return w;
+  m.name = text("Name");
+  m.skip = text("Skip");
   return {};
+}
+
+struct Good {
+  int64_t location = 0;
+  int row = 0;
+  Mode mode;
+  std::set<std::string> keys;  // the settings its Comment gave
+};
+
+// One data row of a text, read or not.
+struct SheetRow {
+  int row = 0;
+  std::string location, name, frequency;  // the cells as written
+  std::string why;             // "" when it was read
+  bool tsql_r = false;         // refused as TSQL-R
+  Good good;                   // when it was read
+};
+
+struct Sheet {
+  std::string error;  // the text as a whole cannot be read
+  std::vector<SheetRow> rows;
+  std::vector<std::string> notes;
+  std::vector<std::string> unread;
+};
+
+// The columns the reader reads, and those that matter only beside a DCS
+// tone mode, which is refused and named by itself.
+bool read_column(const std::string& name) {
+  static const char* const kRead[] = {"Location", "Name",      "Frequency", "Duplex",   "Offset",
+                                      "Tone",     "rToneFreq", "cToneFreq", "CrossMode", "Mode",
+                                      "TStep",    "Skip",      "Comment",   "DtcsCode", "DtcsPolarity",
+                                      "RxDtcsCode"};
+  return std::find(std::begin(kRead), std::end(kRead), name) != std::end(kRead);
+}
+
+// The number of cells of the text's first record when split at `sep`.
+size_t first_record_cells(std::string_view t, char sep) {
+  std::vector<Record> recs;
+  std::string error;
+  // The first line is enough to tell; a quoted line end may run on.
+  const size_t end = t.find_first_of("\r\n");
+  if (!split_records(t.substr(0, end), sep, recs, error) || recs.empty()) return 0;
+  return recs[0].fields.size();
+}
+
+bool is_header(const Record& r) {
+  return std::any_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return trim(f) == "Location"; });
+}
+
+// Every row of the text with a Frequency, read into a mode or with the
+// reason it cannot be; rows with an empty Frequency are passed over.
+Sheet read_sheet(std::string_view text, const CsvOptions& o) {
+  Sheet sh;
+  text = strip_bom(text);
+  char sep = csv_separator(text);
+  std::vector<Record> recs;
+  std::vector<std::string> header;
+  size_t first = 1;
+  if (!sep && o.headerless) {
+    // No header: the separator that gives the first row one of CHIRP's
+    // column sets.
+    for (const char s : {'\t', ';', ','})
+      if (column_set(first_record_cells(text, s))) {
+        sep = s;
+        break;
+      }
+  }
+  if (!split_records(text, sep ? sep : ',', recs, sh.error)) return sh;
+  if (recs.empty()) {
+    sh.error = "row 1: the file is empty (no CHIRP header)";
+    return sh;
+  }
+  if (o.headerless && !is_header(recs[0])) {
+    auto set = column_set(recs[0].fields.size());
+    if (!set) {
+      sh.error = "row 1: no CHIRP header (Location,Name,Frequency,...), and its " +
+                 std::to_string(recs[0].fields.size()) + " cells are none of CHIRP's column sets (" +
+                 column_set_counts() + " cells)";
+      return sh;
+    }
+    header.assign(set->begin(), set->end());
+    first = 0;
+  } else {
+    for (auto& h : recs[0].fields) header.push_back(trim(h));
+  }
+  if (sep == ';' || sep == '\t') {
+    // Spreadsheets that separate cells by semicolons or tabs write decimal
+    // commas.
+    for (size_t i = first; i < recs.size(); ++i)
+      for (size_t c = 0; c < recs[i].fields.size() && c < header.size(); ++c)
+        if (header[c] != "Name" && header[c] != "Comment" && header[c] != "Skip")
+          std::replace(recs[i].fields[c].begin(), recs[i].fields[c].end(), ',', '.');
+  }
+  for (const char* need : {"Location", "Frequency"})
+    if (std::find(header.begin(), header.end(), need) == header.end()) {
+      sh.error = "row 1: not a CHIRP header (Location,Name,Frequency,...): no " + std::string(need) + " column";
+      return sh;
+    }
+  auto cell_of = [&](const Record& rec, const char* name) -> std::string {
+    auto it = std::find(header.begin(), header.end(), name);
+    const auto k = static_cast<size_t>(it - header.begin());
+    return it == header.end() || k >= rec.fields.size() ? std::string() : rec.fields[k];
+  };
+  std::map<int64_t, int> rows_of;
+  std::vector<bool> unread(header.size(), false);
+  for (size_t i = first; i < recs.size(); ++i) {
+    const Record& rec = recs[i];
+    SheetRow row;
+    row.row = rec.row;
+    row.location = trim(cell_of(rec, "Location"));
+    row.name = free_text_of_cell(cell_of(rec, "Name"));
+    row.frequency = trim(cell_of(rec, "Frequency"));
+    for (size_t c = 0; c < header.size() && c < rec.fields.size(); ++c)
+      if (!read_column(header[c]) && !trim(rec.fields[c]).empty()) unread[c] = true;
+    if (rec.fields.size() < header.size()) {
+      row.why = std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field, " : " fields, ") +
+                (first ? "the header has " : "the first row has ") +
+                std::to_string(header.size());
+      sh.rows.push_back(std::move(row));
+      continue;
+    }
+    bool blank = false;
+    row.why = row_to_mode(header, rec.fields, o, row.good.mode, row.good.location, blank, row.tsql_r, row.good.keys);
+    if (blank) continue;
+    const int64_t loc = row.good.location;
+    if (row.why.empty() && rows_of.count(loc))
+      row.why = "Location " + std::to_string(loc) + " is used again (row " + std::to_string(rows_of[loc]) + ")";
+    if (row.why.empty()) {
+      rows_of[loc] = rec.row;
+      row.good.row = rec.row;
+      row.good.mode.row = rec.row;
+    }
+    sh.rows.push_back(std::move(row));
+  }
+  for (size_t c = 0; c < header.size(); ++c)
+    if (unread[c]) sh.unread.push_back(header[c]);
+  return sh;
+}
+
+// How rows become modes. The Location is the knob position: 1-32 as they
+// are, 0-31 moved by one, anything else (or a paste) in order.
+enum class Placing { kByLocation, kFromZero, kInOrder };
+
+Placing placing_of(const std::vector<Good>& sorted, bool in_order) {
+  const int64_t lo = sorted.empty() ? 1 : sorted.front().location, hi = sorted.empty() ? 1 : sorted.back().location;
+  if (!in_order && lo >= 1 && hi <= kModes) return Placing::kByLocation;
+  if (!in_order && lo == 0 && hi < kModes) return Placing::kFromZero;
+  return Placing::kInOrder;
+}
+
+// Places the rows (in the order of Location, at most 32 when in order) as
+// modes; the scan lists and priorities follow their rows. Returns the mode
+// of each row. `tsql_r_how` ends the note on TSQL-R rows read as a receive
+// tone.
+std::vector<int> place(std::vector<Good>& good, Placing placing, const std::string& tsql_r_how, Plug& out,
+                       std::vector<std::string>& notes, std::string& renumbered) {
+  std::map<int64_t, int> mode_of;  // Location -> mode
+  std::vector<int> modes;
+  for (size_t k = 0; k < good.size(); ++k) {
+    const int n = placing == Placing::kByLocation ? static_cast<int>(good[k].location)
+                  : placing == Placing::kFromZero ? static_cast<int>(good[k].location) + 1
+                                                  : static_cast<int>(k) + 1;
+    mode_of[good[k].location] = n;
+    modes.push_back(n);
+  }
+  // A Location a scan list or priority names: in a file numbered by
+  // Location it is that mode (used or not), else the mode its row became.
+  auto mode_at = [&](int64_t loc) -> std::optional<int> {
+    if (placing == Placing::kByLocation) return static_cast<int>(loc);
+    if (placing == Placing::kFromZero && loc + 1 <= kModes) return static_cast<int>(loc) + 1;
+    auto it = mode_of.find(loc);
+    if (it == mode_of.end()) return std::nullopt;
+    return it->second;
+  };
+  out = Plug{};
+  std::vector<int> tsql_r;
+  for (size_t k = 0; k < good.size(); ++k) {
+    Mode& m = good[k].mode;
+    const int n = modes[k];
+    const std::string at = "row " + std::to_string(good[k].row) + ": ";
+    uint32_t scan = 0, missing = 0;
+    for (int loc = 1; loc <= kModes; ++loc) {
+      if (!(m.scan & (1u << (loc - 1)))) continue;
+      if (auto to = mode_at(loc)) scan |= 1u << (*to - 1);
+      else missing |= 1u << (loc - 1);
+    }
+    if (missing) notes.push_back(at + "scan list: no row has Location " + scan_list_text(missing) + "; left out");
+    m.scan = scan;
+    const bool p1_used = m.scan_type == kSinglePriority || m.scan_type == kDualPriority;
+    for (int* prio : {&m.prio1, &m.prio2}) {
+      const char* key = prio == &m.prio1 ? "p1" : "p2";
+      const bool used = prio == &m.prio1 ? p1_used : m.scan_type == kDualPriority;
+      // Without a word in Comment a priority is mode 1, whatever the numbering.
+      if (!good[k].keys.count(key)) {
+        *prio = 1;
+        continue;
+      }
+      if (auto to = mode_at(*prio)) {
+        *prio = *to;
+      } else {
+        if (used) notes.push_back(at + key + ": no row has Location " + std::to_string(*prio) + "; mode 1 instead");
+        *prio = 1;
+      }
+    }
+    if (placing == Placing::kInOrder && good[k].location != n && renumbered.empty())
+      renumbered = "rows become modes 1, 2, ... in the order of Location (" + at + "Location " +
+                   std::to_string(good[k].location) + " becomes mode " + std::to_string(n) + ")";
+    if (placing == Placing::kFromZero && renumbered.empty())
+      renumbered = "Locations 0 to 31 are modes 1 to 32 (" + at + "Location " + std::to_string(good[k].location) +
+                   " is mode " + std::to_string(n) + ")";
+    // The name codeplug writes for a mode without one is no name.
+    if (m.name == "MODE " + std::to_string(n)) m.name.clear();
+    if (good[k].keys.count("TSQL-R")) tsql_r.push_back(good[k].row);
+    out.modes[static_cast<size_t>(n - 1)] = std::move(m);
+  }
+  if (!tsql_r.empty())
+    notes.push_back(std::string(tsql_r.size() > 1 ? "rows " : "row ") + number_list(tsql_r) +
+                    ": TSQL-R read as a receive tone alone" + tsql_r_how);
+  out.records = static_cast<int>(good.size());
+  return modes;
+}
+
+void sort_by_location(std::vector<Good>& good) {
+  std::stable_sort(good.begin(), good.end(), [](const Good& a, const Good& b) { return a.location < b.location; });
 }
 
 }  // namespace
@@ -485,41 +783,15 @@ std::string csv_refusal(const Mode& m) {
 }
 
 CsvRead plug_from_csv(std::string_view text, const CsvOptions& o, Plug& out) {
-  const bool skip_bad = o.skip_bad;
   CsvRead r;
-  std::vector<Record> recs;
-  const char sep = csv_separator(text);
-  if (!split_records(strip_bom(text), sep ? sep : ',', recs, r.error)) return r;
-  if (recs.empty()) {
-    r.error = "row 1: the file is empty (no CHIRP header)";
+  Sheet sh = read_sheet(text, o);
+  if (!sh.error.empty()) {
+    r.error = sh.error;
     return r;
   }
-  std::vector<std::string> header;
-  for (auto& h : recs[0].fields) header.push_back(trim(h));
-  if (sep == ';' || sep == '\t') {
-    // Spreadsheets that separate cells by semicolons or tabs write decimal
-    // commas.
-    for (size_t i = 1; i < recs.size(); ++i)
-      for (size_t c = 0; c < recs[i].fields.size() && c < header.size(); ++c)
-        if (header[c] != "Name" && header[c] != "Comment")
-          std::replace(recs[i].fields[c].begin(), recs[i].fields[c].end(), ',', '.');
-  }
-  for (const char* need : {"Location", "Frequency"})
-    if (std::find(header.begin(), header.end(), need) == header.end()) {
-      r.error = "row 1: not a CHIRP header (Location,Name,Frequency,...): no " + std::string(need) +
-                " column";
-      return r;
-    }
-  struct Good {
-    int64_t location;
-    int row;
-    Mode mode;
-    std::set<std::string> keys;  // the settings its Comment gave
-  };
-  std::vector<Good> good;
   auto fail = [&](int row, const std::string& why) {
     const std::string msg = "row " + std::to_string(row) + ": " + why;
-    if (!skip_bad) {
+    if (!o.skip_bad) {
       r.error = msg;
       r.row_refused = true;
       return false;
@@ -527,108 +799,116 @@ CsvRead plug_from_csv(std::string_view text, const CsvOptions& o, Plug& out) {
     r.skipped.push_back(msg);
     return true;
   };
-  std::map<int64_t, int> rows_of;
-  for (size_t i = 1; i < recs.size(); ++i) {
-    const Record& rec = recs[i];
-    if (rec.fields.size() < header.size()) {
-      if (!fail(rec.row, std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field" : " fields") + ", the header has " +
-                             std::to_string(header.size())))
-        return r;
+  std::vector<Good> good;
+  for (SheetRow& row : sh.rows) {
+    if (row.why.empty()) {
+      good.push_back(std::move(row.good));
       continue;
     }
-    Mode m;
-    int64_t loc = 0;
-    bool blank = false;
-    std::set<std::string> keys;
-    std::string why = row_to_mode(header, rec.fields, o, m, loc, blank, keys);
-    if (blank) continue;
-    if (why.empty() && rows_of.count(loc))
-      why = "Location " + std::to_string(loc) + " is used again (row " + std::to_string(rows_of[loc]) + ")";
-    if (!why.empty()) {
-      if (!fail(rec.row, why)) return r;
-      continue;
-    }
-    rows_of[loc] = rec.row;
-    m.row = rec.row;
-    good.push_back({loc, rec.row, std::move(m), std::move(keys)});
+    if (!fail(row.row, row.why + (row.tsql_r ? ": --tsql-r-as-rx-tone reads them so" : ""))) return r;
   }
-  std::stable_sort(good.begin(), good.end(),
-                   [](const Good& a, const Good& b) { return a.location < b.location; });
-  // The Location is the knob position: 1-32 as they are, 0-31 moved by
-  // one, anything else (or a paste) in order.
-  const int64_t lo = good.empty() ? 1 : good.front().location, hi = good.empty() ? 1 : good.back().location;
-  enum { kByLocation, kFromZero, kInOrder } placing = kInOrder;
-  if (!o.in_order && lo >= 1 && hi <= kModes) placing = kByLocation;
-  else if (!o.in_order && lo == 0 && hi < kModes) placing = kFromZero;
-  if (placing == kInOrder && good.size() > static_cast<size_t>(kModes)) {
+  sort_by_location(good);
+  const Placing placing = placing_of(good, o.in_order);
+  if (placing == Placing::kInOrder && good.size() > static_cast<size_t>(kModes)) {
     for (size_t k = kModes; k < good.size(); ++k)
       if (!fail(good[k].row, "Location " + std::to_string(good[k].location) + " is beyond the " +
                                  std::to_string(kModes) + " modes of the radio"))
         return r;
     good.resize(kModes);
   }
-  std::map<int64_t, int> mode_of;  // Location -> mode
-  for (size_t k = 0; k < good.size(); ++k)
-    mode_of[good[k].location] = placing == kByLocation ? static_cast<int>(good[k].location)
-                                : placing == kFromZero ? static_cast<int>(good[k].location) + 1
-                                                       : static_cast<int>(k) + 1;
-  // A Location a scan list or priority names: in a file numbered by
-  // Location it is that mode (used or not), else the mode its row became.
-  auto mode_at = [&](int64_t loc) -> std::optional<int> {
-    if (placing == kByLocation) return static_cast<int>(loc);
-    if (placing == kFromZero && loc + 1 <= kModes) return static_cast<int>(loc) + 1;
-    auto it = mode_of.find(loc);
-    if (it == mode_of.end()) return std::nullopt;
-    return it->second;
-  };
-  out = Plug{};
-  std::vector<int> tsql_r;
-  for (size_t k = 0; k < good.size(); ++k) {
-    Mode& m = good[k].mode;
-    const int n = mode_of[good[k].location];
-    const std::string at = "row " + std::to_string(good[k].row) + ": ";
-    uint32_t scan = 0, missing = 0;
-    for (int loc = 1; loc <= kModes; ++loc) {
-      if (!(m.scan & (1u << (loc - 1)))) continue;
-      if (auto to = mode_at(loc)) scan |= 1u << (*to - 1);
-      else missing |= 1u << (loc - 1);
-    }
-    if (missing) r.notes.push_back(at + "scan list: no row has Location " + scan_list_text(missing) + "; left out");
-    m.scan = scan;
-    const bool p1_used = m.scan_type == kSinglePriority || m.scan_type == kDualPriority;
-    for (int* prio : {&m.prio1, &m.prio2}) {
-      const char* key = prio == &m.prio1 ? "p1" : "p2";
-      const bool used = prio == &m.prio1 ? p1_used : m.scan_type == kDualPriority;
-      // Without a word in Comment a priority is mode 1, whatever the numbering.
-      if (!good[k].keys.count(key)) {
-        *prio = 1;
-        continue;
-      }
-      if (auto to = mode_at(*prio)) {
-        *prio = *to;
-      } else {
-        if (used)
-          r.notes.push_back(at + key + ": no row has Location " + std::to_string(*prio) + "; mode 1 instead");
-        *prio = 1;
-      }
-    }
-    if (placing == kInOrder && good[k].location != n && r.renumbered.empty())
-      r.renumbered = "rows become modes 1, 2, ... in the order of Location (" + at + "Location " +
-                     std::to_string(good[k].location) + " becomes mode " + std::to_string(n) + ")";
-    if (placing == kFromZero && r.renumbered.empty())
-      r.renumbered = "Locations 0 to 31 are modes 1 to 32 (" + at + "Location " +
-                     std::to_string(good[k].location) + " is mode " + std::to_string(n) + ")";
-    // The name codeplug writes for a mode without one is no name.
-    if (m.name == "MODE " + std::to_string(n)) m.name.clear();
-    if (good[k].keys.count("TSQL-R")) tsql_r.push_back(good[k].row);
-    out.modes[static_cast<size_t>(n - 1)] = std::move(m);
-  }
-  if (!tsql_r.empty())
-    r.notes.push_back(std::string(tsql_r.size() > 1 ? "rows " : "row ") + number_list(tsql_r) +
-                      ": TSQL-R read as a receive tone alone (--tsql-r-as-rx-tone)");
-  out.records = static_cast<int>(good.size());
+  r.notes = std::move(sh.notes);
+  r.unread = std::move(sh.unread);
+  place(good, placing, " (--tsql-r-as-rx-tone)", out, r.notes, r.renumbered);
   r.ok = true;
   return r;
+}
+
+CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std::span<const int> chosen,
+                 Plug& out) {
+  CsvOpen res;
+  Sheet sh = read_sheet(text, o);
+  if (!sh.error.empty()) {
+    res.error = sh.error;
+    return res;
+  }
+  std::vector<Good> holdable;  // in the order of Location
+  for (SheetRow& row : sh.rows) {
+    if (row.why.empty()) row.why = refusal(row.good.mode, layout);
+    CsvRowInfo info;
+    info.row = row.row;
+    info.location = row.location;
+    info.name = row.name;
+    info.frequency = row.frequency;
+    info.can_hold = row.why.empty();
+    info.why = row.why;
+    info.tsql_r = row.tsql_r;
+    res.rows.push_back(std::move(info));
+    if (row.why.empty()) holdable.push_back(std::move(row.good));
+  }
+  sort_by_location(holdable);
+  res.can_hold = static_cast<int>(holdable.size());
+  std::vector<Good> good;
+  if (chosen.empty()) {
+    holdable.resize(std::min<size_t>(holdable.size(), kModes));
+    good = std::move(holdable);
+  } else {
+    if (chosen.size() > static_cast<size_t>(kModes)) {
+      res.error = std::to_string(chosen.size()) + " rows chosen: the radio holds " + std::to_string(kModes) + " modes";
+      return res;
+    }
+    std::set<int> want;
+    for (const int n : chosen) {
+      auto it = std::find_if(res.rows.begin(), res.rows.end(), [&](const CsvRowInfo& i) { return i.row == n; });
+      if (it == res.rows.end() || !it->can_hold) {
+        res.error = "row " + std::to_string(n) + " cannot be chosen: " +
+                    (it == res.rows.end() ? std::string("the file has no such row with a Frequency") : it->why);
+        return res;
+      }
+      if (!want.insert(n).second) {
+        res.error = "row " + std::to_string(n) + " is chosen twice";
+        return res;
+      }
+    }
+    for (Good& g : holdable)
+      if (want.count(g.row)) good.push_back(std::move(g));
+  }
+  const Placing placing = placing_of(good, o.in_order);
+  res.notes = std::move(sh.notes);
+  res.unread = std::move(sh.unread);
+  std::vector<int> rows_placed;
+  for (const Good& g : good) rows_placed.push_back(g.row);
+  const std::vector<int> modes = place(good, placing, "", out, res.notes, res.renumbered);
+  for (CsvRowInfo& info : res.rows) {
+    auto it = std::find(rows_placed.begin(), rows_placed.end(), info.row);
+    if (it != rows_placed.end()) {
+      info.chosen = true;
+      info.mode = modes[static_cast<size_t>(it - rows_placed.begin())];
+    } else if (info.can_hold) {
+      info.why = chosen.empty() ? "beyond the first " + std::to_string(kModes) +
+                                      " rows in the order of Location: the radio holds " +
+                                      std::to_string(kModes) + " modes"
+                                : "not chosen";
+    }
+  }
+  res.ok = true;
+  return res;
+}
+
+DuplexOffset chirp_duplex(const Mode& m) {
+  DuplexOffset d{"", "0.000000"};
+  if (m.tx_hz == 0) {
+    d.duplex = "off";
+  } else if (m.tx_hz != m.rx_hz) {
+    const int64_t diff = m.tx_hz - m.rx_hz, size = diff < 0 ? -diff : diff;
+    if (plain_offset(size)) {
+      d.duplex = diff < 0 ? "-" : "+";
+      d.offset = hz_text(size);
+    } else {
+      d.duplex = "split";
+      d.offset = hz_text(m.tx_hz);
+    }
+  }
+  return d;
 }
 
 std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
@@ -643,19 +923,7 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     const Mode& m = p.modes[static_cast<size_t>(i)];
     if (!m.used || !csv_refusal(m).empty()) continue;
     const int n = i + 1;
-    std::string duplex, offset = "0.000000";
-    if (m.tx_hz == 0) {
-      duplex = "off";
-    } else if (m.tx_hz != m.rx_hz) {
-      const int64_t d = m.tx_hz - m.rx_hz;
-      if (plain_offset(d < 0 ? -d : d)) {
-        duplex = d < 0 ? "-" : "+";
-        offset = hz_text(d < 0 ? -d : d);
-      } else {
-        duplex = "split";
-        offset = hz_text(m.tx_hz);
-      }
-    }
+    const DuplexOffset dup = chirp_duplex(m);
     const bool tx_col = m.tx_tone.on && on_chirp_list(m.tx_tone);
     const bool rx_col = m.rx_tone.on && on_chirp_list(m.rx_tone);
     std::string tmode, rtone = "88.5", ctone = "88.5", cross = "Tone->Tone";
@@ -681,10 +949,10 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     std::string comment = m.comment;
     for (const auto& w : words) comment += (comment.empty() ? "" : " ") + w;
     const std::string fields[kColumns] = {std::to_string(n),
-                                          m.name.empty() ? "MODE " + std::to_string(n) : m.name,
+                                          free_text_cell(m.name.empty() ? "MODE " + std::to_string(n) : m.name),
                                           hz_text(m.rx_hz),
-                                          duplex,
-                                          offset,
+                                          dup.duplex,
+                                          dup.offset,
                                           tmode,
                                           rtone,
                                           ctone,
@@ -694,8 +962,8 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
                                           cross,
                                           "FM",
                                           m.step == 4 ? "6.25" : "5.00",
-                                          m.skip,
-                                          comment,
+                                          free_text_cell(m.skip),
+                                          free_text_cell(comment),
                                           "",
                                           "",
                                           "",

@@ -16,6 +16,13 @@
 // TSQL-R (reverse tone squelch: the receiver mutes on the tone) is refused:
 // the radio cannot mute on a tone. Earlier releases wrote TSQL-R for a
 // receive tone alone; CsvOptions::tsql_r_as_rx_tone reads such files.
+//
+// Text passes through as bytes, in whatever encoding the file has (the
+// page's document puts what is typed into the file's encoding). Name,
+// Comment and Skip are kept as written, spaces included. A free-text
+// cell that begins with =, +, -, @, a tab or a CR (what a spreadsheet runs
+// as a formula) is written after an apostrophe, and the reader takes one
+// such apostrophe away again; CHIRP's reader keeps it as part of the text.
 #pragma once
 #include <optional>
 #include <span>
@@ -31,6 +38,7 @@ struct CsvOptions {
   bool skip_bad = false;           // leave out, and list, the rows the radio cannot do
   bool tsql_r_as_rx_tone = false;  // TSQL-R is a receive tone alone, as earlier releases wrote it
   bool in_order = false;           // rows become modes 1, 2, ... in the order of Location (a paste)
+  bool headerless = false;         // a paste: rows without a header are CHIRP's columns, told by their number
 };
 
 struct CsvRead {
@@ -40,6 +48,10 @@ struct CsvRead {
   std::vector<std::string> skipped;  // with skip_bad: one line per row left out
   std::vector<std::string> notes;    // references to Locations without a row, readings named
   std::string renumbered;            // how rows became modes, when not by Location
+  // Columns with text in some row that the reader has no use for (Power,
+  // CHIRP's D-STAR columns, a column of its own), in the header's order;
+  // for a caller that names what it drops.
+  std::vector<std::string> unread;
 };
 
 // The Location is the mode number, the knob position on the radio:
@@ -56,6 +68,48 @@ inline CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
   o.skip_bad = skip_bad;
   return plug_from_csv(text, o, out);
 }
+
+// ---- opening a CHIRP export ----------------------------------------------------
+
+// One row of the file with a Frequency, and what became of it.
+struct CsvRowInfo {
+  int row = 0;            // the file's row (1 is the header)
+  std::string location;   // the Location, Name and Frequency cells as written
+  std::string name;
+  std::string frequency;
+  bool can_hold = false;  // the radio can hold it: it may be chosen
+  bool chosen = false;    // among the modes, as mode `mode`
+  int mode = 0;
+  std::string why;        // why it was left out ("" when chosen)
+  bool tsql_r = false;    // left out as TSQL-R, which tsql_r_as_rx_tone reads as a receive tone alone
+};
+
+struct CsvOpen {
+  bool ok = false;
+  std::string error;               // the text as a whole (no header, a quote not closed) or the choice
+  std::vector<CsvRowInfo> rows;    // in the file's order
+  std::vector<std::string> notes;  // as CsvRead's
+  std::string renumbered;
+  std::vector<std::string> unread;  // as CsvRead's
+  int can_hold = 0;                 // rows the radio can hold
+};
+
+// A real CHIRP export as the radio can hold it: rows the reader cannot take
+// and rows `layout` cannot hold are left out, each with its reason, and
+// never among the modes. Of the rows it can hold, `chosen` names the file
+// rows that go in (at most 32); none named, the first 32 in the order of
+// Location. The chosen rows are placed as plug_from_csv places rows.
+CsvOpen open_csv(std::string_view text, const CsvOptions& options, Layout layout, std::span<const int> chosen,
+                 Plug& out);
+
+// Duplex and Offset as CHIRP shows them for a mode's receive and transmit
+// frequencies: "" simplex, "+" or "-" with a repeater offset modgen's
+// table proposes, "split" with the transmit frequency as the Offset, "off"
+// receive only.
+struct DuplexOffset {
+  std::string duplex, offset;  // offset in MHz, 6 decimals
+};
+DuplexOffset chirp_duplex(const Mode& m);
 
 // Why a mode has no CHIRP row ("" when it has one): a transmit-only channel.
 std::string csv_refusal(const Mode& m);

@@ -371,3 +371,279 @@ TEST(CsvComment, EverySettingReadsBackWhatItWrites) {
 
 }  // namespace
 }  // namespace codeplug
+
+namespace codeplug {
+namespace {
+
+const std::string kChirpHeader14 =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\r\n";
+
+// A CHIRP export as CHIRP numbers it (from 0): 40 memories, among them one
+// the reader cannot take (DCS), one outside the band, one receive only
+// (modgen's layout has no such mode), narrow FM and TSQL-R.
+std::string real_export() {
+  std::string t = kChirpHeader14;
+  for (int loc = 0; loc < 40; ++loc) {
+    std::string rest = ",,0.000000,,88.5,88.5,023,NN,FM,5.00,,";
+    std::string freq = "146." + std::to_string(100 + loc * 5);
+    if (loc == 3) rest = ",,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,";
+    if (loc == 5) freq = "446.006250";
+    if (loc == 7) rest = ",off,0.000000,,88.5,88.5,023,NN,FM,5.00,,";
+    if (loc == 9) rest = ",,0.000000,,88.5,88.5,023,NN,NFM,5.00,,";
+    if (loc == 11) rest = ",-,0.600000,TSQL-R,88.5,100.0,023,NN,FM,5.00,,";
+    t += std::to_string(loc) + ",CH" + std::to_string(loc) + "," + freq + rest + "\r\n";
+  }
+  return t;
+}
+
+TEST(CsvOpen, ARealExportOpensWhatTheRadioHoldsAndListsTheRest) {
+  const std::string text = real_export();
+  Plug p;
+  ASSERT_FALSE(plug_from_csv(text, false, p).ok) << "the command line still refuses such a file";
+
+  CsvOpen o = open_csv(text, {}, Layout::Modgen, {}, p);
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.rows.size(), 40u);
+  EXPECT_EQ(o.can_hold, 35);
+  struct Out {
+    int row;
+    std::string location, name, why;
+  };
+  const Out left_out[] = {
+      {5, "3", "CH3", "tone mode DTCS cannot be encoded (CTCSS tones only, no DCS)"},
+      {7, "5", "CH5", "446.0063 MHz is outside 140-190 MHz"},
+      {9, "7", "CH7", "receive only (Duplex off): modgen's layout has no receive-only mode"},
+      {11, "9", "CH9", "mode NFM (narrow FM): the radio is wide FM only (FM)"},
+      {13, "11", "CH11", "Tone TSQL-R is reverse tone squelch"},
+      {39, "37", "CH37", "beyond the first 32 rows in the order of Location: the radio holds 32 modes"},
+      {41, "39", "CH39", "beyond the first 32 rows"},
+  };
+  std::vector<const CsvRowInfo*> out;
+  for (const CsvRowInfo& r : o.rows)
+    if (!r.chosen) out.push_back(&r);
+  ASSERT_EQ(out.size(), 8u);
+  for (const Out& want : left_out) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const CsvRowInfo* r) { return r->row == want.row; });
+    ASSERT_NE(it, out.end()) << "row " << want.row;
+    EXPECT_EQ((*it)->location, want.location);
+    EXPECT_EQ((*it)->name, want.name);
+    EXPECT_EQ((*it)->frequency, want.row == 7 ? "446.006250" : "146." + std::to_string(100 + 5 * (want.row - 2)));
+    EXPECT_EQ((*it)->why.substr(0, want.why.size()), want.why) << (*it)->why;
+    EXPECT_EQ((*it)->can_hold, want.row >= 39) << want.row;
+    EXPECT_EQ((*it)->tsql_r, want.row == 13);
+    EXPECT_EQ((*it)->why.find("--"), std::string::npos) << "the page has no command-line options";
+  }
+  // The 32 rows that can be held go in, none of the others: Locations 0-35
+  // less the five left out, placed in order.
+  EXPECT_EQ(modes_in_use(p), 32);
+  EXPECT_EQ(o.renumbered, "rows become modes 1, 2, ... in the order of Location (row 2: Location 0 becomes mode 1)");
+  std::set<int64_t> in;
+  for (const Mode& m : p.modes) {
+    ASSERT_TRUE(m.used);
+    EXPECT_EQ(refusal(m, Layout::Modgen), "");
+    in.insert(m.rx_hz);
+  }
+  for (const CsvRowInfo& r : o.rows) {
+    const int64_t hz = 146100000 + 5000 * std::stoll(r.location);
+    EXPECT_EQ(in.count(hz) == 1, r.chosen) << "row " << r.row;
+    if (r.chosen) {
+      EXPECT_EQ(p.modes[static_cast<size_t>(r.mode - 1)].name, r.name);
+    }
+  }
+  EXPECT_TRUE(o.unread.empty()) << "CHIRP's DCS columns are read with the tone mode";
+  // plugedit's layout holds the receive-only row.
+  o = open_csv(text, {}, Layout::Plugedit, {}, p);
+  EXPECT_EQ(o.can_hold, 36);
+}
+
+// Which rows go in is the caller's choice among those the radio can hold;
+// the chosen rows are placed as a file of them alone would be.
+TEST(CsvOpen, TheCallerChoosesTheRows) {
+  const std::string text = real_export();
+  std::vector<int> last32;
+  for (int row = 41; static_cast<int>(last32.size()) < 32; --row)
+    if (row != 13 && row != 11 && row != 9 && row != 7 && row != 5) last32.push_back(row);
+  struct Case {
+    std::vector<int> chosen;
+    std::string error;
+    int first_mode_location;
+  } cases[] = {
+      {{2, 3, 4}, "", 0},                  // Locations 0-2: from 0, modes 1-3
+      {last32, "", 4},                     // Locations 4-39 less 5, 7, 9, 11
+      {{40, 41}, "", 38},
+      {{5}, "row 5 cannot be chosen: tone mode DTCS cannot be encoded", 0},
+      {{1}, "row 1 cannot be chosen: the file has no such row with a Frequency", 0},
+      {{2, 2}, "row 2 is chosen twice", 0},
+  };
+  for (const auto& c : cases) {
+    Plug p;
+    p.modes[0].used = true;
+    p.modes[0].rx_hz = 1;
+    const CsvOpen o = open_csv(text, {}, Layout::Modgen, c.chosen, p);
+    if (!c.error.empty()) {
+      EXPECT_FALSE(o.ok);
+      EXPECT_EQ(o.error.substr(0, c.error.size()), c.error);
+      EXPECT_EQ(p.modes[0].rx_hz, 1) << "nothing taken";
+      continue;
+    }
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(modes_in_use(p), static_cast<int>(c.chosen.size()));
+    EXPECT_EQ(p.modes[0].rx_hz, 146100000 + 5000 * c.first_mode_location);
+    int chosen = 0;
+    for (const CsvRowInfo& r : o.rows) {
+      chosen += r.chosen;
+      if (r.can_hold && !r.chosen) {
+        EXPECT_EQ(r.why, "not chosen");
+      }
+    }
+    EXPECT_EQ(chosen, static_cast<int>(c.chosen.size()));
+  }
+  std::vector<int> too_many = last32;
+  too_many.push_back(2);
+  Plug p;
+  EXPECT_EQ(open_csv(text, {}, Layout::Modgen, too_many, p).error, "33 rows chosen: the radio holds 32 modes");
+  // TSQL-R read as a receive tone, as the caller may offer: the note names
+  // no command-line option.
+  CsvOptions tsql_r;
+  tsql_r.tsql_r_as_rx_tone = true;
+  const CsvOpen o = open_csv(text, tsql_r, Layout::Modgen, std::vector<int>{13}, p);
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(p.modes[10].rx_tone, (Tone{true, 10000, true})) << "Location 11 is mode 11";
+  EXPECT_EQ(o.notes, (std::vector<std::string>{"row 13: TSQL-R read as a receive tone alone"}));
+}
+
+// Rows pasted without a header are read by CHIRP's column sets, told by
+// their number; a paste of spreadsheet cells separates them by tabs.
+TEST(CsvPaste, RowsWithoutAHeaderByTheirNumberOfCells) {
+  const std::string c14 = "7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,FM,5.00,,note";
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {c14 + "\r\n", ""},
+      {c14 + ",,,,\r\n", ""},                                                                  // 18
+      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,note,,,,\r\n", ""},   // 20
+      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,note,,,,\r\n", ""},  // 21
+      {"7\tHof\t146,940000\t-\t0,600000\tTone\t100,0\t88,5\t023\tNN\tFM\t5,00\t\tnote\n", ""},
+      {"7;Hof;146,940000;-;0,600000;Tone;100,0;88,5;023;NN;FM;5,00;;note\n", ""},
+      {"7,Hof,146.940000,-,0.600000\r\n",
+       "row 1: no CHIRP header (Location,Name,Frequency,...), and its 5 cells are none of CHIRP's column sets "
+       "(14, 18, 20 or 21 cells)"},
+  };
+  for (const auto& c : cases) {
+    CsvOptions o;
+    o.headerless = true;
+    o.in_order = true;
+    Plug p;
+    const CsvRead r = plug_from_csv(c.text, o, p);
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.error, c.error);
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+    const Mode& m = p.modes[0];
+    EXPECT_EQ(m.rx_hz, 146940000) << c.text;
+    EXPECT_EQ(m.tx_hz, 146340000) << c.text;
+    EXPECT_EQ(m.tx_tone, (Tone{true, 10000, true})) << c.text;
+    EXPECT_EQ(m.name, "Hof") << c.text;
+    EXPECT_EQ(m.comment, "note") << c.text;
+    EXPECT_EQ(m.row, 1) << "the first row pasted is row 1";
+  }
+  // What the reader has no use for is named by its column.
+  CsvOptions paste;
+  paste.headerless = true;
+  Plug q;
+  const CsvRead unread = plug_from_csv(
+      "7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,note,,,,\r\n"
+      "8,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,,note,CQCQCQ,,,\r\n",
+      paste, q);
+  ASSERT_TRUE(unread.ok) << unread.error;
+  EXPECT_EQ(unread.unread, (std::vector<std::string>{"Power", "URCALL"}));
+  // With a header the header decides; a file needs one.
+  Plug p;
+  CsvOptions o;
+  o.headerless = true;
+  EXPECT_TRUE(plug_from_csv(kChirpHeader14 + c14 + "\r\n", o, p).ok);
+  EXPECT_EQ(plug_from_csv(c14 + "\r\n", false, p).error,
+            "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column");
+}
+
+// Name, Comment and Skip come back as written, spaces and bytes and all; a cell a
+// spreadsheet would run as a formula is written after an apostrophe that
+// the reader takes away, while Duplex keeps CHIRP's + and -.
+TEST(CsvText, FreeTextIsKeptAndNeverAFormula) {
+  struct Case {
+    std::string name, comment, name_cell, comment_cell;
+  } cases[] = {
+      {"=1+1", "-5 dB", "'=1+1", "'-5 dB tot=8"},
+      {"+49 Hof", "@home", "'+49 Hof", "'@home tot=8"},
+      {"'=x", "''-y", "''=x", "'''-y tot=8"},
+      {" PMR 01", "two  spaces ", " PMR 01", "two  spaces  tot=8"},
+      {"it's", "a-b", "it's", "a-b tot=8"},
+      {"M\xF6" "dling", "Stra\xDF" "e", "M\xF6" "dling", "Stra\xDF" "e tot=8"},  // Latin-1 bytes pass through
+      {"", "", "MODE 1", "tot=8"},
+  };
+  for (const auto& c : cases) {
+    Plug p;
+    Mode& m = p.modes[0];
+    m.used = true;
+    m.rx_hz = 146940000;
+    m.tx_hz = 146340000;
+    m.tot = 8;
+    m.name = c.name;
+    m.comment = c.comment;
+    const std::string csv = plug_to_csv(p);
+    const std::string line = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ(line.substr(0, line.find(",146.94")), "1," + c.name_cell) << line;
+    EXPECT_NE(line.find(",146.940000,-,0.600000,"), std::string::npos) << line;
+    EXPECT_NE(line.find(",FM,5.00,," + c.comment_cell + ","), std::string::npos) << line;
+    Plug back;
+    ASSERT_TRUE(plug_from_csv(csv, false, back).ok);
+    EXPECT_EQ(back.modes[0].name, c.name);
+    EXPECT_EQ(back.modes[0].comment, c.comment);
+    EXPECT_EQ(plug_to_csv(back), csv);
+  }
+}
+
+// The Comment's settings leave the rest of the text as it stood.
+TEST(CsvText, TheCommentKeepsItsTextBesideTheSettings) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tot=5", ""},
+      {"tot=5 a  b", "a  b"},
+      {"a tot=5 b", "a b"},
+      {"a  b tot=5 ", "a  b "},
+      {"tot=5 scan=1 x", "x"},
+      {"  ", ""},
+      {"\"x, y\"", "x, y"},
+  };
+  for (const auto& [cell, rest] : cases) {
+    Plug p;
+    ASSERT_TRUE(plug_from_csv(kChirpHeader14 + "1,A,146.52,,0,,88.5,88.5,023,NN,FM,5.00,," + cell + "\r\n", false, p).ok)
+        << cell;
+    EXPECT_EQ(p.modes[0].comment, rest) << cell;
+  }
+}
+
+TEST(CsvText, DuplexAndOffsetAsChirpShowsThem) {
+  struct Case {
+    int64_t rx, tx;
+    std::string duplex, offset;
+  } cases[] = {
+      {146520000, 146520000, "", "0.000000"},
+      {146940000, 146340000, "-", "0.600000"},
+      {147000000, 147600000, "+", "0.600000"},
+      {155340000, 150000000, "split", "150.000000"},
+      {162550000, 0, "off", "0.000000"},
+  };
+  for (const auto& c : cases) {
+    Mode m;
+    m.used = true;
+    m.rx_hz = c.rx;
+    m.tx_hz = c.tx;
+    const DuplexOffset d = chirp_duplex(m);
+    EXPECT_EQ(d.duplex, c.duplex) << c.tx;
+    EXPECT_EQ(d.offset, c.offset) << c.tx;
+  }
+}
+
+}  // namespace
+}  // namespace codeplug

@@ -120,74 +120,6 @@ void plugedit_priorities(Mode& m, int p1, int p2) {
   m.scan_type = p2 > 0 ? kDualPriority : p1 > 0 ? kSinglePriority : m.scan ? kNonPriority : kNoScan;
 }
 
-// The records of a CSV text (quoted cells may hold line ends), without
-// their line ends; the header first.
-std::vector<std::string> csv_records(std::string_view text) {
-  std::vector<std::string> records;
-  std::string cur;
-  bool quoted = false;
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == '\n' || c == '\r')) {
-      if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
-      records.push_back(std::move(cur));
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  if (!cur.empty()) records.push_back(std::move(cur));
-  return records;
-}
-
-// The header's separator: a comma, or the semicolon of a spreadsheet that
-// writes decimal commas.
-char separator_of(std::string_view header) {
-  const size_t comma = header.find(','), semi = header.find(';');
-  return semi < comma ? ';' : ',';
-}
-
-std::vector<std::string> cells_of(std::string_view record, char sep) {
-  std::vector<std::string> cells(1);
-  bool quoted = false;
-  for (size_t k = 0; k < record.size(); ++k) {
-    const char c = record[k];
-    if (quoted) {
-      if (c == '"' && k + 1 < record.size() && record[k + 1] == '"') {
-        cells.back() += '"';
-        ++k;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cells.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == sep) {
-      cells.emplace_back();
-    } else {
-      cells.back() += c;
-    }
-  }
-  return cells;
-}
-
-// The record with its first cell (Location) made `location`.
-std::string relocated(std::string_view record, char sep, int location) {
-  bool quoted = false;
-  size_t k = 0;
-  for (; k < record.size(); ++k) {
-    if (record[k] == '"') quoted = !quoted;
-    if (!quoted && record[k] == sep) break;
-  }
-  return std::to_string(location) + std::string(record.substr(k));
-}
-
-bool blank_record(std::string_view record) {
-  return record.find_first_not_of(" \t,;") == std::string_view::npos;
-}
-
 bool valid_utf8(std::string_view s) {
   for (size_t k = 0; k < s.size();) {
     const auto c = static_cast<unsigned char>(s[k]);
@@ -233,67 +165,39 @@ std::optional<std::string> utf8_to_latin1(std::string_view s) {
 // A text the page shows: UTF-8 (a Latin-1 file's bytes as their characters).
 std::string shown_text(const std::string& s) { return valid_utf8(s) ? s : latin1_to_utf8(s); }
 
-// Duplex and Offset as codeplug's CHIRP writer puts them for the mode.
+// Duplex and Offset as CHIRP shows them for the mode (none for a mode
+// CHIRP has no row for).
 void chirp_duplex(const Mode& m, std::string& duplex, std::string& offset) {
   duplex.clear();
   offset.clear();
   if (!m.used || !csv_refusal(m).empty()) return;
-  Plug one;
-  one.modes[0] = m;
-  one.modes[0].name.clear();
-  one.modes[0].comment.clear();
-  const std::vector<std::string> records = csv_records(plug_to_csv(one));
-  if (records.size() < 2) return;
-  const char sep = separator_of(records[0]);
-  const std::vector<std::string> names = cells_of(records[0], sep), cells = cells_of(records[1], sep);
-  for (size_t k = 0; k < names.size() && k < cells.size(); ++k) {
-    if (names[k] == "Duplex") duplex = cells[k];
-    if (names[k] == "Offset") offset = cells[k];
-  }
+  const DuplexOffset d = codeplug::chirp_duplex(m);
+  duplex = d.duplex;
+  offset = d.offset;
+}
+
+// The page's button that opens a file again with TSQL-R read as a receive
+// tone alone.
+constexpr const char* kTsqlRButton = "Read TSQL-R as a receive tone";
+
+// "the Power column is not read: ..." for the columns a CSV read had no use for.
+std::string unread_text(const std::vector<std::string>& columns) {
+  std::string list;
+  for (size_t k = 0; k < columns.size(); ++k)
+    list += (k ? (k + 1 == columns.size() ? " and " : ", ") : "") + columns[k];
+  const bool one = columns.size() == 1;
+  return "the " + list + (one ? " column is" : " columns are") + " not read: the radio has no such setting" +
+         (one ? "" : "s");
+}
+
+// Why a row of a CHIRP file was left out, as the page says it: TSQL-R with
+// the page's own way to read it.
+std::string left_out_why(const CsvRowInfo& row) {
+  if (!row.tsql_r) return row.why;
+  return row.why + ": \"" + std::string(kTsqlRButton) + "\" reads them so";
 }
 
 }  // namespace
-
-std::vector<CsvRow> csv_rows(std::string_view text) {
-  std::vector<CsvRow> rows;
-  const std::vector<std::string> records = csv_records(text);
-  if (records.empty()) return rows;
-  const std::string& header = records[0];
-  const char sep = separator_of(header);
-  std::vector<std::string> names = cells_of(header, sep);
-  for (std::string& n : names) n = trim(n);
-  if (!names.empty() && names[0].rfind("\xEF\xBB\xBF", 0) == 0) names[0].erase(0, 3);
-  const auto column = [&](const char* want) {
-    for (size_t k = 0; k < names.size(); ++k)
-      if (same_text(names[k], want)) return static_cast<int>(k);
-    return -1;
-  };
-  const int name_col = column("Name"), freq_col = column("Frequency");
-  for (size_t k = 1; k < records.size(); ++k) {
-    if (blank_record(records[k])) continue;
-    CsvRow r;
-    r.row = static_cast<int>(k) + 1;
-    const std::vector<std::string> cells = cells_of(records[k], sep);
-    const auto cell = [&](int c) { return c >= 0 && static_cast<size_t>(c) < cells.size() ? cells[c] : ""; };
-    r.location = cell(0);
-    r.name = cell(name_col);
-    r.frequency = cell(freq_col);
-    // The row alone, as mode 1: what the reader and modgen's layout say of it.
-    Plug p;
-    const CsvRead c = plug_from_csv(header + "\r\n" + relocated(records[k], sep, 1) + "\r\n", false, p);
-    if (!c.ok) {
-      r.why = c.error;
-      const size_t colon = r.why.find(": ");
-      if (r.why.rfind("row ", 0) == 0 && colon != std::string::npos) r.why.erase(0, colon + 2);
-    } else if (!p.modes[0].used) {
-      r.why = "no frequency";
-    } else {
-      r.why = refusal(p.modes[0], Layout::Modgen);
-    }
-    rows.push_back(std::move(r));
-  }
-  return rows;
-}
 
 std::string number_refusal(std::string_view text, int power, bool simplex_allowed) {
   const std::string t = trim(text);
@@ -333,45 +237,78 @@ void Document::fresh() {
   start_clean();
 }
 
-Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& data,
-                           const std::vector<int>& rows) {
+// A CHIRP file as the radio holds it in modgen's layout (the one a CSV is
+// edited in): the rows it cannot hold are left out, each named; with more
+// rows it can hold than its 32 modes and none chosen, the user chooses.
+Result Document::open_chirp(const std::string& name, const std::vector<uint8_t>& data,
+                            const std::vector<int>& chosen) {
   Result r;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  const std::vector<std::string> records = csv_records(text);
-  if (records.empty() || !looks_like_csv(text)) {
+  CsvOptions co;
+  co.tsql_r_as_rx_tone = tsql_r_as_rx_tone_;
+  Plug values;
+  const CsvOpen o = open_csv(text, co, Layout::Modgen, chosen, values);
+  choice_.clear();
+  const auto failed = [&](const std::string& why) {
     r.ok = false;
-    r.error = name + ": not a CHIRP file";
+    r.error = name + ": " + why;
     return r;
+  };
+  if (!o.ok) return failed(o.error);
+  if (chosen.empty() && o.can_hold > kModes) {
+    for (const CsvRowInfo& row : o.rows)
+      choice_.push_back({row.row, row.location, row.name, row.frequency, row.can_hold ? "" : left_out_why(row),
+                         row.tsql_r});
+    return failed(std::to_string(o.can_hold) + " rows the radio can hold, more than its 32 modes: choose the rows to open");
   }
-  const char sep = separator_of(records[0]);
-  std::string chosen = records[0] + "\r\n";
-  std::vector<std::string> notes;
-  int opened = 0;
-  for (const CsvRow& row : csv_rows(text)) {
-    const bool wanted = std::find(rows.begin(), rows.end(), row.row) != rows.end();
-    if (wanted && row.why.empty() && opened < kModes) {
-      chosen += relocated(records[static_cast<size_t>(row.row - 1)], sep, ++opened) + "\r\n";
+  size_t opened = 0;
+  for (const CsvRowInfo& row : o.rows) {
+    if (row.chosen) {
+      ++opened;
       continue;
     }
-    const std::string what = !row.why.empty() ? row.why : wanted ? "more than 32 rows chosen" : "not chosen";
-    notes.push_back(name + ": row " + std::to_string(row.row) + " (Location " + row.location +
-                    (row.name.empty() ? "" : ", " + row.name) + ") left out: " + what);
+    r.notes.push_back(name + ": row " + std::to_string(row.row) + " (Location " + row.location +
+                      (row.name.empty() ? "" : ", " + row.name) + ") left out: " + left_out_why(row));
   }
-  Input in;
-  Options options;
-  options.from = Format::Csv;
-  r = read_input(name, std::vector<uint8_t>(chosen.begin(), chosen.end()), options, in);
-  if (!r.ok) return r;
-  r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
-  if (!notes.empty())
-    r.notes.push_back(name + ": " + std::to_string(opened) + " rows opened as modes 1-" + std::to_string(opened) +
-                      "; a save holds only these");
-  choice_.clear();
+  if (!o.rows.empty() && opened == 0) {
+    // None for modgen's layout: a file codeplug reads whole (receive-only
+    // rows, which plugedit's layout holds) opens as it reads it, its rows
+    // shown and saved as codeplug would.
+    Input in;
+    Options options;
+    options.from = Format::Csv;
+    options.tsql_r_as_rx_tone = tsql_r_as_rx_tone_;
+    Result whole = read_input(name, data, options, in);
+    if (!whole.ok) return failed("no row of the file is one the radio can hold");
+    doc_ = State{};
+    doc_.in = std::move(in);
+    doc_.options = options;
+    start_clean();
+    return whole;
+  }
+  for (const std::string& n : o.notes) r.notes.push_back(name + ": " + n);
+  if (!o.renumbered.empty()) r.notes.push_back(name + ": " + o.renumbered);
+  if (!o.unread.empty()) r.notes.push_back(name + ": " + unread_text(o.unread));
+  if (opened < o.rows.size())
+    r.notes.push_back(name + ": " + std::to_string(opened) + " of its " + std::to_string(o.rows.size()) +
+                      " rows opened, at the modes of their Locations; a save holds only these");
   doc_ = State{};
-  doc_.in = std::move(in);
-  doc_.options = options;
+  doc_.in.name = name;
+  doc_.in.format = Format::Csv;
+  doc_.in.values = std::move(values);
+  doc_.options.from = Format::Csv;
   start_clean();
   return r;
+}
+
+Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& rows) {
+  if (rows.empty()) {
+    Result r;
+    r.ok = false;
+    r.error = name + ": no rows chosen";
+    return r;
+  }
+  return open_chirp(name, data, rows);
 }
 
 Result Document::open(const std::string& name, const std::vector<uint8_t>& data, std::optional<Layout> layout,
@@ -387,24 +324,9 @@ Result Document::open(const std::string& name, const std::vector<uint8_t>& data,
     return r;
   }
   choice_.clear();
-  r = read_input(name, data, options, in);
-  // A CHIRP file with rows the radio cannot hold opens with the others.
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if ((!from || from == Format::Csv) && looks_like_csv(text)) {
-    const std::vector<CsvRow> rows = csv_rows(text);
-    std::vector<int> held;
-    for (const CsvRow& row : rows)
-      if (row.why.empty()) held.push_back(row.row);
-    if (!held.empty() && (held.size() < rows.size() || held.size() > static_cast<size_t>(kModes))) {
-      if (held.size() <= static_cast<size_t>(kModes)) return open_rows(name, data, held);
-      choice_ = rows;
-      Result c;
-      c.ok = false;
-      c.error = name + ": " + std::to_string(held.size()) +
-                " rows the radio can hold, more than its 32 modes: choose the rows to open";
-      return c;
-    }
-  }
+  if ((!from || from == Format::Csv) && looks_like_csv(text)) return open_chirp(name, data, {});
+  r = read_input(name, data, options, in);
   if (!r.ok) return r;
   doc_ = State{};
   doc_.in = std::move(in);
@@ -1169,19 +1091,44 @@ void Document::take_eprom(const uint8_t* records) {
 
 EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   EditResult r;
+  rows = 0;
   Plug pasted;
   CsvOptions o;
-  o.in_order = true;  // pasted rows go in one after the other, from mode `at`
-  const CsvRead c = plug_from_csv(std::string(text), o, pasted);
-  r.reason = c.ok ? "" : c.error;
-  rows = modes_in_use(pasted);
-  if (r.ok() && (at < 1 || at + rows - 1 > kModes))
-    r.reason = "the rows do not fit below mode " + std::to_string(at) + " (32 modes at most)";
+  o.in_order = true;    // pasted rows go in one after the other, from mode `at`
+  o.headerless = true;  // rows copied without their header
+  o.tsql_r_as_rx_tone = tsql_r_as_rx_tone_;
   const Layout l = edit_layout();
-  for (int k = 0; r.ok() && k < rows; ++k)
-    if (std::string why = refusal(pasted.modes[static_cast<size_t>(k)], l); !why.empty())
-      r.reason = "row " + std::to_string(k + 1) + ": " + why;
-  if (!r.ok()) return r;
+  const CsvOpen c = open_csv(text, o, l, {}, pasted);
+  if (!c.ok) {
+    r.reason = c.error;
+    return r;
+  }
+  // What the paste leaves out, for the notice.
+  std::vector<std::string> dropped;
+  for (const CsvRowInfo& row : c.rows)
+    if (!row.can_hold) dropped.push_back("row " + std::to_string(row.row) + " not pasted: " + left_out_why(row));
+  if (c.can_hold == 0) {
+    r.reason = dropped.empty() ? "no row with a frequency to paste" : dropped.front();
+    return r;
+  }
+  rows = c.can_hold;
+  if (at < 1 || at + rows - 1 > kModes) {
+    r.reason = "the " + std::to_string(rows) + " rows do not fit below mode " + std::to_string(at) +
+               " (32 modes at most)";
+    rows = 0;
+    return r;
+  }
+  for (const std::string& n : c.notes) dropped.push_back(n);
+  if (!c.unread.empty()) dropped.push_back(unread_text(c.unread));
+  if (doc_.in.is_module()) {
+    std::vector<int> skips;
+    for (int k = 0; k < rows; ++k)
+      if (!pasted.modes[static_cast<size_t>(k)].skip.empty()) skips.push_back(pasted.modes[static_cast<size_t>(k)].row);
+    if (!skips.empty())
+      dropped.push_back(std::string("Skip of ") + (skips.size() > 1 ? "rows " : "row ") + number_list(skips) +
+                        ": not kept beside a module (Name and Comment are)");
+  }
+  for (const std::string& d : dropped) r.notice += (r.notice.empty() ? "" : "\n") + d;
   changed();
   // One encoding decided for all of the rows' text first.
   std::string all_text;

@@ -70,12 +70,9 @@ struct View {
 struct CsvRow {
   int row = 0;  // the file's line, the header being 1
   std::string location, name, frequency;
-  std::string why;  // why the radio cannot hold it ("" when it can)
+  std::string why;      // why the radio cannot hold it ("" when it can)
+  bool tsql_r = false;  // TSQL-R, which read_tsql_r_as_rx_tone() opens as a receive tone
 };
-
-// The data rows of a CHIRP CSV text, each with what the radio makes of it
-// on its own, in modgen's layout.
-std::vector<CsvRow> csv_rows(std::string_view text);
 
 struct EditResult {
   std::string reason;  // why the value was not taken ("" when it was)
@@ -104,11 +101,17 @@ class Document {
 
   // A CHIRP file that holds rows the radio cannot (DCS, outside the band,
   // receive only, ...) opens with the rest, each row left out named in the
-  // notes. One with more than 32 rows it can hold is not opened: choice()
-  // lists them, and open_rows() opens those the user picks (up to 32), as
-  // modes 1, 2, ... in their order.
+  // notes; the rows opened keep their Locations as knob positions (as
+  // codeplug reads a CSV). One with more than 32 rows it can hold is not
+  // opened: choice() lists them, and open_rows() opens those the user picks
+  // (up to 32).
   Result open_rows(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& rows);
   const std::vector<CsvRow>& choice() const { return choice_; }
+  // CHIRP files opened or pasted from now on read TSQL-R (reverse tone
+  // squelch, which the radio cannot do) as a receive tone alone, as files of
+  // earlier codeplug releases mean it; the page's own choice, named where a
+  // TSQL-R row is left out.
+  void read_tsql_r_as_rx_tone(bool on) { tsql_r_as_rx_tone_ = on; }
 
   // One edit of mode n (1-32).
   EditResult edit(int n, std::string_view field, std::string_view value);
@@ -133,8 +136,10 @@ class Document {
   // records beyond it come back when the number grows). Nothing is unsaved
   // then: the EPROM holds it.
   void take_eprom(const uint8_t* records);
-  // CHIRP CSV rows pasted from mode `at` on, each through the layout's
-  // writer; a row the layout cannot hold refuses the whole paste.
+  // CHIRP CSV rows pasted from mode `at` on (with or without a header, in
+  // any of CHIRP's column sets), each through the layout's writer, in the
+  // order of Location. Rows the layout cannot hold are left out and named in
+  // the notice, as are the columns and cells the document does not keep.
   EditResult paste_csv(int at, std::string_view text, int& rows);
 
   bool undo();
@@ -177,6 +182,8 @@ class Document {
   uint64_t next_revision_ = 0;
   uint64_t saved_revision_ = 0;
   std::vector<CsvRow> choice_;
+  bool tsql_r_as_rx_tone_ = false;
+  Result open_chirp(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& chosen);
 
   std::string beyond_count(int n) const;
   int row_limit() const;

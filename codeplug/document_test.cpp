@@ -345,9 +345,12 @@ TEST(Document, AChirpExportOpensWithWhatTheRadioCanHold) {
   Document d;
   const Result r = d.open("X.CSV", chirp_export(8, odd), std::nullopt);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(d.view().modes, 5);
+  // The Locations stay the knob positions: Location 4 is mode 5, modes 2-4
+  // stay unused.
+  EXPECT_EQ(d.view().modes, 8);
   EXPECT_EQ(d.view().modgen[0].name, "N0");
-  EXPECT_EQ(d.view().modgen[1].name, "N4");
+  EXPECT_TRUE(d.view().modgen[1].blank);
+  EXPECT_EQ(d.view().modgen[4].name, "N4");
   ASSERT_GE(r.notes.size(), 3u);
   EXPECT_NE(r.notes[0].find("row 3 (Location 1, DCS) left out: "), std::string::npos) << r.notes[0];
   EXPECT_NE(r.notes[1].find("row 4 (Location 2, UHF) left out: "), std::string::npos) << r.notes[1];
@@ -357,6 +360,54 @@ TEST(Document, AChirpExportOpensWithWhatTheRadioCanHold) {
     std::vector<uint8_t> out;
     EXPECT_TRUE(d.save(f, "OUT", out).ok) << format_name(f);
   }
+}
+
+// A TSQL-R row names the page's own way to read it, never a command-line
+// option; taken, the row opens as a receive tone alone.
+TEST(Document, ATsqlRRowNamesThePagesChoice) {
+  const std::vector<uint8_t> file = chirp_export(3, {{1, "REV,146.520000,,0.000000,TSQL-R,88.5,100.0,023,NN,FM,5.00,,"}});
+  Document d;
+  Result r = d.open("R.CSV", file, std::nullopt);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.notes.empty());
+  EXPECT_NE(r.notes[0].find("row 3 (Location 1, REV) left out: Tone TSQL-R is reverse tone squelch"), std::string::npos)
+      << r.notes[0];
+  EXPECT_NE(r.notes[0].find("\"Read TSQL-R as a receive tone\" reads them so"), std::string::npos) << r.notes[0];
+  for (const std::string& n : r.notes) EXPECT_EQ(n.find("--"), std::string::npos) << n;
+  d.read_tsql_r_as_rx_tone(true);
+  r = d.open("R.CSV", file, std::nullopt);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(d.input().values.modes[1].rx_tone, (Tone{true, 10000, true}));
+  ASSERT_EQ(r.notes.size(), 2u);
+  EXPECT_EQ(r.notes[0], "R.CSV: row 3: TSQL-R read as a receive tone alone");
+  EXPECT_EQ(r.notes[1], "R.CSV: Locations 0 to 31 are modes 1 to 32 (row 2: Location 0 is mode 1)");
+}
+
+// A paste takes rows with or without a header, in CHIRP's column sets;
+// what it leaves out is named, the rest is pasted.
+TEST(Document, APasteNamesWhatItDrops) {
+  Document d;  // a new plug: modgen's records
+  int rows = 0;
+  EditResult r = d.paste_csv(
+      3,
+      "7,KEEP,147.330000,+,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,S,5.0W,club,,,,\r\n"
+      "8,DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n"
+      "9,TOO,147.390000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n",
+      rows);
+  ASSERT_TRUE(r.ok()) << r.reason;
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(d.view().modgen[2].name, "KEEP");
+  EXPECT_EQ(d.view().modgen[2].tx, "147.9300");
+  EXPECT_EQ(d.view().modgen[3].name, "TOO");
+  EXPECT_EQ(r.notice,
+            "row 2 not pasted: tone mode DTCS cannot be encoded (CTCSS tones only, no DCS)\n"
+            "the Power column is not read: the radio has no such setting\n"
+            "Skip of row 1: not kept beside a module (Name and Comment are)");
+  // Nothing the layout can hold: refused, nothing changed.
+  const std::vector<uint8_t> before = d.input().module.bytes;
+  r = d.paste_csv(1, "1,UHF,446.000000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n", rows);
+  EXPECT_EQ(r.reason, "row 1 not pasted: 446.0000 MHz is outside 140-190 MHz");
+  EXPECT_EQ(d.input().module.bytes, before);
 }
 
 TEST(Document, MoreThan32RowsAskWhichToOpen) {

@@ -145,4 +145,26 @@ grep -q '^30,MODE 30,162.550000,off,' again.csv || fail "receive-only lost in 2b
 grep -q '^31,MODE 31,146.670000,-,0.600000,Cross,88.5,100.0,023,NN,023,->Tone,' again.csv ||
   fail "receive tone lost in 2bi: $(cat again.csv)"
 
+# Free text: a Name or Comment a spreadsheet would run as a formula is
+# written after an apostrophe (CHIRP keeps it as part of the text), while
+# Duplex keeps CHIRP's + and -; the text's bytes pass through.
+printf 'Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\r\n' >text.csv
+printf '1,=1+1,146.940000,-,0.600000,,88.5,88.5,023,NN,FM,5.00,,-5 dB\r\n' >>text.csv
+printf '2,M\303\266dling,147.000000,+,0.600000,,88.5,88.5,023,NN,FM,5.00,,@home\r\n' >>text.csv
+"$CODEPLUG" convert text.csv text-out.csv 2>err.txt || fail "csv to csv: $(cat err.txt)"
+grep -q "^1,'=1+1,146.940000,-,0.600000,.*,'-5 dB tot=" text-out.csv || fail "formula cells: $(cat text-out.csv)"
+grep -q "^2,Mödling,147.000000,+,0.600000,.*,'@home tot=" text-out.csv || fail "the name: $(cat text-out.csv)"
+"$CODEPLUG" convert text-out.csv again-text.csv 2>err.txt && cmp -s text-out.csv again-text.csv ||
+  fail "our CSV does not read back as itself: $(diff text-out.csv again-text.csv)"
+LC_ALL=C.UTF-8 "$PY" - text-out.csv <<'PYEOF' || fail "CHIRP does not read our free text: $(cat text-out.csv)"
+import sys
+sys.path.insert(0, ".")
+from shim import load
+ms = {m.number: m for m in load(sys.argv[1])}
+got = [(n, ms[n].name, ms[n].duplex, ms[n].offset, ms[n].comment.split(" tot=")[0]) for n in (1, 2)]
+want = [(1, "'=1+1", "-", 600000, "'-5 dB"), (2, "M\u00f6dling", "+", 600000, "'@home")]
+if got != want:
+    sys.exit("%s, not %s" % (got, want))
+PYEOF
+
 e2e_finish "CHIRP reads codeplug's CSV, and codeplug CHIRP's"

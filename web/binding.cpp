@@ -119,7 +119,7 @@ std::string opened_json(const codeplug::Result& r) {
   std::vector<std::string> choice;
   for (const codeplug::CsvRow& c : doc.choice())
     choice.push_back(Obj().num("row", c.row).str("location", c.location).str("name", c.name)
-                         .str("frequency", c.frequency).str("why", c.why).text());
+                         .str("frequency", c.frequency).str("why", c.why).boolean("tsqlR", c.tsql_r).text());
   return Obj().raw("outcome", result_json(r)).raw("choice", array_of(choice)).raw("state", state_json()).text();
 }
 
@@ -158,6 +158,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_open_rows(const char* name, const uint8_t* 
   }
   return done(opened_json(doc.open_rows(base_name(name), bytes_of(data, len), chosen)));
 }
+
+// CHIRP files opened or pasted from now on read TSQL-R as a receive tone
+// alone (1) or leave such rows out (0).
+EMSCRIPTEN_KEEPALIVE void web_tsql_r_as_rx_tone(int on) { doc.read_tsql_r_as_rx_tone(on != 0); }
 
 // One edit of mode n (1-32): field and value as the grid gives them.
 EMSCRIPTEN_KEEPALIVE const char* web_edit(int n, const char* field, const char* value) {
@@ -251,7 +255,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_copy_csv(int first, int last) { return done
 EMSCRIPTEN_KEEPALIVE const char* web_paste_csv(int at, const char* text) {
   int rows = 0;
   const codeplug::EditResult r = doc.paste_csv(at, text ? text : "", rows);
-  return done(Obj().boolean("ok", r.ok()).str("reason", r.reason).num("rows", rows).raw("state", state_json()).text());
+  return done(Obj().boolean("ok", r.ok()).str("reason", r.reason).str("notice", r.notice).num("rows", rows)
+                  .raw("state", state_json()).text());
 }
 
 // The lists the page's choices offer, from the programs' own tables.

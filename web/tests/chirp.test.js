@@ -48,7 +48,9 @@ test("a CHIRP export with a DCS row, a UHF row and a receive-only row opens with
     3: "RXO,146.600000,off,0.000000,,88.5,88.5,023,NN,FM,5.00,," }));
   const s = await state();
   assert.equal(s.name, "export.csv");
-  assert.equal(s.modes, 5);
+  // The Locations stay the knob positions: modes 2-4 stay unused.
+  assert.equal(s.modes, 8);
+  assert.deepEqual(s.rows.slice(0, 5).map((r) => r.name || (r.blank ? "-" : "?")), ["N0", "-", "-", "-", "N4"]);
   assert.ok(s.rows.every((r) => !r.why), "every row opened is editable");
   const said = (await messages()).join("\n");
   for (const row of ["row 3 (Location 1, DCS) left out", "row 4 (Location 2, UHF) left out", "row 5 (Location 3, RXO) left out"])
