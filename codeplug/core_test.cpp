@@ -412,6 +412,12 @@ TEST(Detect, Utf16TextIsReadAsItsTextOrRefusedNamingIt) {
       {utf16(hex, true) + "\x0A", "x", std::nullopt, "UTF-16LE text with an odd number of bytes (119)"},
       {utf16(hex.substr(0, 20), true) + std::string("\x00\xD8:\0", 4) + utf16(hex, true).substr(42), "x",
        std::nullopt, "UTF-16LE text with a broken surrogate pair at byte 42"},
+      // Without a byte-order mark, as iconv writes it: ASCII text all through.
+      {utf16(hex, true).substr(2), "x", Format::Hex, "x: UTF-16LE (without a byte-order mark) text"},
+      {utf16(csv, false).substr(2), "x", Format::Csv, "UTF-16BE (without a byte-order mark) text"},
+      // Every other byte 00 but not all the rest text: a module.
+      {std::string("\x5F\x00\x60\x00\x22\x00\x0D\x00\xB5\x00", 10) + std::string(54, '\xFF'), "x",
+       Format::Raw, ""},
       // FF FE and binary: a module, as modgen reads it.
       {std::string("\xFF\xFE\x5F\x80\x60\x69\x22\x0D\x5D\x7A", 10) + std::string(54, '\xFF'), "x",
        Format::Raw, ""},

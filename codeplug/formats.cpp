@@ -270,11 +270,20 @@ std::optional<size_t> first_data_byte(const Module& m, size_t from) {
 Utf16Text utf16_text(const std::vector<uint8_t>& d) {
   Utf16Text t;
   if (d.size() < 4) return t;
-  const bool le = d[0] == 0xFF && d[1] == 0xFE;
-  if (!le && !(d[0] == 0xFE && d[1] == 0xFF)) return t;
-  const size_t units = (d.size() - 2) / 2;
+  bool le = d[0] == 0xFF && d[1] == 0xFE;
+  bool marked = le || (d[0] == 0xFE && d[1] == 0xFF);
+  if (!marked) {
+    // Without a mark (iconv -t UTF-16LE writes none) only text that is all
+    // ASCII counts, the zero half of every unit telling the order: a module
+    // whose every other byte is 00 and the rest printable is no module modgen
+    // or plugedit makes.
+    if (d.size() % 2 != 0 || (d[0] == 0) == (d[1] == 0)) return t;
+    le = d[1] == 0;
+  }
+  const size_t skip = marked ? 2 : 0;
+  const size_t units = (d.size() - skip) / 2;
   auto unit = [&](size_t i) -> unsigned {
-    const unsigned a = d[2 + 2 * i], b = d[3 + 2 * i];
+    const unsigned a = d[skip + 2 * i], b = d[skip + 1 + 2 * i];
     return le ? a | b << 8 : a << 8 | b;
   };
   // A HEX or CSV file is mostly ASCII whatever its names hold; a module's
@@ -284,8 +293,9 @@ Utf16Text utf16_text(const std::vector<uint8_t>& d) {
     const unsigned u = unit(i);
     if ((u >= 0x20 && u < 0x7F) || u == '\t' || u == '\r' || u == '\n') ++ascii;
   }
-  if (ascii * 10 < units * 9) return t;
-  t.encoding = le ? "UTF-16LE" : "UTF-16BE";
+  if (marked ? ascii * 10 < units * 9 : ascii < units) return t;
+  t.encoding = marked ? (le ? "UTF-16LE" : "UTF-16BE")
+                      : (le ? "UTF-16LE (without a byte-order mark)" : "UTF-16BE (without a byte-order mark)");
   if (d.size() % 2 != 0) {
     t.error = "an odd number of bytes (" + std::to_string(d.size()) + "), so the text is cut off";
     return t;
@@ -313,7 +323,7 @@ Utf16Text utf16_text(const std::vector<uint8_t>& d) {
       put(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u < 0xE000) {
-      t.error = "a broken surrogate pair at byte " + std::to_string(2 + 2 * i);
+      t.error = "a broken surrogate pair at byte " + std::to_string(skip + 2 * i);
       t.utf8.clear();
       return t;
     } else {

@@ -54,7 +54,8 @@ struct Utf16Text {
   std::string error;               // why the text cannot be read ("" when it can)
 };
 // Bytes that begin with a UTF-16 byte-order mark and are mostly printable
-// text in it; else no encoding (a module may begin FF FE too).
+// text in it, or that are ASCII text in UTF-16 without a mark (every unit);
+// else no encoding (a module may begin FF FE too).
 Utf16Text utf16_text(const std::vector<uint8_t>& data);
 
 // A module: its bytes from address 0 as the container held them (up to
