@@ -776,7 +776,16 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
   } else {
     return refuse("no such field");
   }
-  return refuse(store_channel(i, m));
+  if (std::string why = store_channel(i, m); !why.empty()) return refuse(why);
+  // plugedit's table holds less than a module's bytes may: what its encoding
+  // of the channel changed beyond the field typed is named, not done quietly.
+  Plug wanted, stored;
+  wanted.modes[static_cast<size_t>(i)] = m;
+  stored.modes[static_cast<size_t>(i)] = doc_.in.values.modes[static_cast<size_t>(i)];
+  for (const Difference& d : codeplug::compare(wanted, stored))
+    r.notice += std::string(r.notice.empty() ? "plugedit's channel table cannot hold this channel as it was: " : "; ") +
+                field_name(d.field) + " " + d.a + " is now " + d.b;
+  return r;
 }
 
 // A raw or HEX file holds its number of modes: the records beyond it are

@@ -199,6 +199,27 @@ TEST(Document, PlugeditChannelsAreEditedWithPlugeditsEncoder) {
   EXPECT_NE(d.edit(3, "xmt", "146.52").reason, "");  // an empty channel takes its receive frequency first
 }
 
+// A module's bytes may hold what plugedit's table cannot (here a squelch
+// type of RCS only): an edit of the frequency re-encodes the channel, and
+// what that changes beyond the field is named.
+TEST(Document, APlugeditEditNamesWhatTheTableCannotKeep) {
+  std::vector<uint8_t> file(k2biBytes, 0xFF);
+  const uint8_t tail[4] = {0x06, 0x00, 0x00, 0x00};
+  std::copy(std::begin(tail), std::end(tail), file.begin() + 12);
+  file.back() = 0;
+  Document d;
+  ASSERT_TRUE(d.open("P.2BI", file, std::nullopt).ok);
+  ASSERT_EQ(d.view().layout, Layout::Plugedit);
+  const EditResult r = d.edit(1, "rcv", "146.52");
+  ASSERT_TRUE(r.ok()) << r.reason;
+  EXPECT_NE(r.notice.find("plugedit's channel table cannot hold this channel as it was: squelch type "),
+            std::string::npos)
+      << r.notice;
+  // plugedit's own channel keeps all it holds: nothing to name.
+  Document own = plugedit_doc();
+  EXPECT_EQ(own.edit(1, "xmt", "147.12").notice, "");
+}
+
 TEST(Document, SavesAreConvertsBytes) {
   Document d;
   ASSERT_TRUE(d.edit(2, "rx", "147.33").ok());

@@ -113,13 +113,16 @@ void check_shown_is_decoded(Document& d, bool reopen) {
 
 // Only mode n, and of it only the fields the edit names (any field of a
 // mode that was unused: it starts from the layout's defaults).
-void check_only_named(const codeplug::Plug& before, const codeplug::Plug& after, int n, FieldSet may) {
+void check_only_named(const codeplug::Plug& before, const codeplug::Plug& after, int n, FieldSet may,
+                      const std::string& edit, const std::string& notice = "") {
   for (const codeplug::Difference& diff : codeplug::compare(before, after)) {
     FUZZ_CHECK_MSG(diff.mode == n, "mode " + std::to_string(diff.mode) + " changed by an edit of mode " +
                                        std::to_string(n) + ": " + codeplug::field_name(diff.field));
     if (before.modes[static_cast<size_t>(n - 1)].used) {
-      FUZZ_CHECK_MSG((may & codeplug::bit(diff.field)) != 0,
-                     std::string(codeplug::field_name(diff.field)) + ": " + diff.a + " -> " + diff.b);
+      // A change the edit's notice names is said, not silent.
+      const bool named = notice.find(std::string(codeplug::field_name(diff.field)) + " ") != std::string::npos;
+      FUZZ_CHECK_MSG((may & codeplug::bit(diff.field)) != 0 || named,
+                     edit + " changed " + codeplug::field_name(diff.field) + ": " + diff.a + " -> " + diff.b);
     }
   }
 }
@@ -172,14 +175,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FieldRule& f = modgen ? kModgenFields[in.byte() % std::size(kModgenFields)]
                                     : kPlugeditFields[in.byte() % std::size(kPlugeditFields)];
         const codeplug::Plug before = d.input().values;
-        if (change(d, [&] { return d.edit(mode, f.name, value).ok(); }))
-          check_only_named(before, d.input().values, mode, f.may_change);
+        std::string notice;
+        if (change(d, [&] {
+              const codeplug::EditResult r = d.edit(mode, f.name, value);
+              notice = r.notice;
+              return r.ok();
+            }))
+          check_only_named(before, d.input().values, mode, f.may_change,
+                           "mode " + std::to_string(mode) + " " + f.name + " = \"" + value + "\"", notice);
         break;
       }
       case 3: {
         const codeplug::Plug before = d.input().values;
         if (change(d, [&] { return d.clear(mode).ok(); }))
-          check_only_named(before, d.input().values, mode, codeplug::kAllFields);
+          check_only_named(before, d.input().values, mode, codeplug::kAllFields, "clear");
         break;
       }
       case 4:
