@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wrote = false;
   const int status = pc::run_program([&] {
     ui::videoinit();
-    ui::open_window(1);
+    ui::open_window(ui::window::kModgen);
     modgen::program_raw_data(0);
     wrote = clean;
     modgen::read_programmer(0);

@@ -424,7 +424,7 @@ TEST_F(EpromFaults, ProgrammerModel) {
       ASSERT_TRUE(initport(0, &why));
       StatusWindow window;
       reset_eprom(EpromJob{}, window);
-      ui::open_window(31);
+      ui::open_window(ui::window::kProgrammerStatus);
       getpgm();
       reset_eprom();
     });
