@@ -20,6 +20,7 @@
 #include "fuzz/modgen_checks.h"
 #include "modgen/app.h"
 #include "modgen/eprom.h"
+#include "modgen/program_image.h"
 #include "modgen/status_window.h"
 #include "modgen/image.h"
 #include "modgen/options.h"

@@ -11,6 +11,7 @@
 
 #include "modgen/datafile.h"
 #include "modgen/datamenu.h"
+#include "modgen/program_image.h"
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/protocol.h"
