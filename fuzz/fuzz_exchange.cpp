@@ -20,6 +20,7 @@
 #include "fuzz/modgen_checks.h"
 #include "modgen/app.h"
 #include "modgen/eprom.h"
+#include "modgen/program_image.h"
 #include "modgen/status_window.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
@@ -180,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wrote = false;
   const int status = pc::run_program([&] {
     ui::videoinit();
-    ui::open_window(1);
+    ui::open_window(ui::window::kModgen);
     modgen::program_raw_data(0);
     wrote = clean;
     modgen::read_programmer(0);

@@ -15,6 +15,7 @@
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
 #include "plugedit/codec.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 
 namespace checks = fuzz::plugedit_checks;

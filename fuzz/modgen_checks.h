@@ -9,6 +9,7 @@
 #include "fuzz/common.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
+#include "modgen/program_image.h"
 #include "pc/screen.h"
 #include "ui/windows.h"
 

@@ -10,6 +10,7 @@
 #include "fuzz/common.h"
 #include "plugedit/channels.h"
 #include "plugedit/editor.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 

@@ -16,6 +16,7 @@
 #include "modgen/print.h"
 #include "modgen/program.h"
 #include "modgen/menu.h"
+#include "modgen/program_image.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/keys.h"

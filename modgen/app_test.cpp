@@ -10,6 +10,7 @@
 
 #include "modgen/entry.h"
 #include "modgen/eprom.h"
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "modgen/image.h"
 #include "modgen/options.h"

@@ -16,6 +16,7 @@
 
 #include "modgen/datamenu.h"
 #include "modgen/eprom.h"
+#include "modgen/program_image.h"
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "ui/errors.h"

@@ -1,6 +1,7 @@
 // The reads and writes of the data files on disk (datafile.h): through
 // pc/files, whose saves never leave half a file.
 #include "modgen/datafile.h"
+#include "modgen/program_image.h"
 
 #include <cstring>
 #include <utility>

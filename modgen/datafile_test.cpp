@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "pc/files.h"
 #include "pc/testing/file_faults.h"

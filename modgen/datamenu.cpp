@@ -8,6 +8,7 @@
 #include "modgen/menu.h"
 #include "modgen/datafile.h"
 #include "modgen/com_driver.h"
+#include "modgen/program_image.h"
 #include "modgen/shorten.h"
 #include "modgen/status_window.h"
 #include "pc/cp437.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modgen/datafile.h"
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "pc/serial.h"
 #include "pc/testing/file_faults.h"

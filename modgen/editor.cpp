@@ -6,6 +6,7 @@
 
 #include "modgen/app.h"
 #include "modgen/entry.h"
+#include "modgen/program_image.h"
 #include "modgen/refusal.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "modgen/entry.h"
 #include "modgen/freq.h"

@@ -5,6 +5,7 @@
 #include "modgen/menu.h"
 #include "modgen/freq.h"
 #include "modgen/image.h"
+#include "modgen/program_image.h"
 #include "modgen/refusal.h"
 #include "ui/sound.h"
 #include "ui/windows.h"

@@ -11,6 +11,7 @@
 
 #include "modgen/datafile.h"
 #include "modgen/datamenu.h"
+#include "modgen/program_image.h"
 #include "modgen/status_window.h"
 #include "modgen/test_support.h"
 #include "modgen/protocol.h"
@@ -424,7 +425,7 @@ TEST_F(EpromFaults, ProgrammerModel) {
       ASSERT_TRUE(initport(0, &why));
       StatusWindow window;
       reset_eprom(EpromJob{}, window);
-      ui::open_window(31);
+      ui::open_window(ui::window::kProgrammerStatus);
       getpgm();
       reset_eprom();
     });

@@ -112,23 +112,6 @@ int do_getsynstep(const x_channel_rec& rec) { return rec.timer & 7; }
 uint32_t decoderxfreq(const x_channel_rec& rec) { return b_decode_freq_x(rec, 0, do_getsynstep(rec)); }
 uint32_t decodetxfreq(const x_channel_rec& rec) { return b_decode_freq_x(rec, 1, do_getsynstep(rec)); }
 
-void b_encode_freq_x(int mode, uint8_t rxtx_flag, int step, uint32_t q) {
-  if (x_channel_rec* r = image_record(mode)) b_encode_freq_x(*r, rxtx_flag, step, q);
-}
-
-uint32_t b_decode_freq_x(int mode, uint8_t rxtx_flag, int step) {
-  const x_channel_rec* r = image_record(mode);
-  return r ? b_decode_freq_x(*r, rxtx_flag, step) : 0;
-}
-
-int do_getsynstep(int mode) {
-  const x_channel_rec* r = image_record(mode);
-  return r ? do_getsynstep(*r) : 0;
-}
-
-uint32_t decoderxfreq(int mode) { return b_decode_freq_x(mode, 0, do_getsynstep(mode)); }
-uint32_t decodetxfreq(int mode) { return b_decode_freq_x(mode, 1, do_getsynstep(mode)); }
-
 std::string freq_text(uint32_t freq) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%8.4f", freq / 10000.0);
@@ -139,11 +122,6 @@ std::string synstep_text(const x_channel_rec& rec) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4.2f", static_cast<double>(x_step[do_getsynstep(rec) & 7]));
   return buf;
-}
-
-std::string synstep_text(int mode) {
-  const x_channel_rec* r = image_record(mode);
-  return synstep_text(r ? *r : x_channel_rec{});
 }
 
 namespace {

@@ -57,20 +57,11 @@ int do_getsynstep(const x_channel_rec& rec);
 uint32_t decoderxfreq(const x_channel_rec& rec);
 uint32_t decodetxfreq(const x_channel_rec& rec);
 
-// The same on record `mode` of the program's image; a mode outside its
-// records writes nothing and reads 0.
-void b_encode_freq_x(int mode, uint8_t rxtx_flag, int step, uint32_t q);
-uint32_t b_decode_freq_x(int mode, uint8_t rxtx_flag, int step);
-int do_getsynstep(int mode);
-uint32_t decoderxfreq(int mode);
-uint32_t decodetxfreq(int mode);
-
 // A frequency in MHz as fields and listings show it: "146.5200", right-aligned
 // in 8 characters.
 std::string freq_text(uint32_t freq);
 // The mode's synthesizer step in kHz: "5.00", "6.25", "4.17".
 std::string synstep_text(const x_channel_rec& rec);
-std::string synstep_text(int mode);
 
 // Set one direction and choose the mode's step (5, 6.25 or 4.17 kHz, the
 // nearest fit, earlier on a tie); the other direction is re-rounded to that

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "modgen/image.h"
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "modgen/refusal.h"
 #include "pc/speaker.h"

@@ -1,35 +1,7 @@
 #include "modgen/image.h"
 
-#include <cstring>
-
 #include "modgen/freq.h"
 namespace modgen {
-
-namespace {
-
-Image g_image{};
-Image g_kept{};  // the modes as last kept (only max_chan and the records count)
-
-}  // namespace
-
-Image& image() { return g_image; }
-
-x_channel_rec* image_record(int mode) {
-  if (mode < 0 || mode >= kRecords) return nullptr;
-  return &g_image.channel[mode];
-}
-
-void reset_image() {
-  g_image = Image{};
-  mark_modes_kept();
-}
-
-void mark_modes_kept() { g_kept = g_image; }
-
-bool modes_changed() {
-  if (g_kept.max_chan != g_image.max_chan) return true;
-  return std::memcmp(g_kept.bytes(), g_image.bytes(), static_cast<size_t>(modes_in_use()) * 16) != 0;
-}
 
 const char radiotype[8][24] = {
     " HF Ham ( 28- 29 MHz)", "VHF Ham ( 50- 54 MHz)", "VHF Ham (140-190 MHz)",
@@ -51,11 +23,6 @@ x_channel_rec default_record() {
   b_encode_freq_x(r, 0, kStep5k, kDefaultFreq);
   b_encode_freq_x(r, 1, kStep5k, kDefaultFreq);
   return r;
-}
-
-void init_modes() {
-  const x_channel_rec r = default_record();
-  for (int m = 0; m < kMaxModes; ++m) g_image.channel[m] = r;
 }
 
 }  // namespace modgen

@@ -1,5 +1,6 @@
 // The module image: 128 mode records of 16 bytes, exactly as they stand in
-// the radio's EPROM, and the state that belongs to it.
+// the radio's EPROM, and the editor's place in it. The program's one image
+// is modgen's state, not the codec's (program_image.h).
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -41,26 +42,9 @@ struct Image {
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(channel); }
 };
 
-// The one image of the program.
-Image& image();
-// Record `mode` of the program's image, or nullptr outside its records: what
-// the editor's codec forms that take a mode work on.
-x_channel_rec* image_record(int mode);
-
 // The number of modes in use, 1-32: what files, listings and the programmer
 // take (a count above 32 stands for all of them).
-inline int modes_in_use(const Image& img = image()) {
-  return std::min<int>(img.max_chan, kMaxModes - 1) + 1;
-}
-// Program-load state: everything zero.
-void reset_image();
-
-// Whether the modes (their count and the records in use) differ from the
-// last point where they were kept: saved to a file, read from a file or the
-// programmer, written to the programmer, or the start. The main menu asks
-// before a quit would lose them.
-void mark_modes_kept();
-bool modes_changed();
+inline int modes_in_use(const Image& img) { return std::min<int>(img.max_chan, kMaxModes - 1) + 1; }
 
 extern const char radiotype[8][24];
 extern const char syntortype[6][10];
@@ -68,8 +52,6 @@ extern const char syntortype[6][10];
 // modgen's default mode: 144.0000 MHz both ways at 5 kHz, tones disabled,
 // time-out 5.00 min, no scan.
 x_channel_rec default_record();
-// Writes the default record into records 0-31; max_chan is left as it was.
-void init_modes();
 
 // Why a codec did not take a value; the record is then unchanged. The codecs
 // only report it: the editor's forms that take a mode answer with refuse().

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 
 namespace modgen {

@@ -6,6 +6,7 @@
 
 #include "modgen/image.h"
 #include "modgen/menu.h"
+#include "modgen/program_image.h"
 #include "modgen/shorten.h"
 #include "pc/serial.h"
 #include "ui/windows.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "pc/testing/golden_screen.h"
 

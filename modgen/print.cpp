@@ -7,6 +7,7 @@
 #include "modgen/listing.h"
 #include "modgen/options.h"
 #include "modgen/menu.h"
+#include "modgen/program_image.h"
 #include "modgen/shorten.h"
 #include "pc/clock.h"
 #include "pc/console.h"

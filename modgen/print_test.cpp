@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "modgen/freq.h"
 #include "modgen/tone.h"

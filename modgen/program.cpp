@@ -5,6 +5,7 @@
 #include "modgen/eprom.h"
 #include "modgen/image.h"
 #include "modgen/options.h"
+#include "modgen/program_image.h"
 #include "modgen/protocol.h"
 #include "modgen/com_driver.h"
 

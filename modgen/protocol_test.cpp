@@ -220,7 +220,7 @@ TEST_F(LinkTest, StatusTexts) {
     fresh_program();
     int result = -1;
     run_screen("", [&] {
-      ui::open_window(31);
+      ui::open_window(ui::window::kProgrammerStatus);
       ui::w_xy(0, 3);
       ui::w_puts("(iUP-201A 32k) OK, DEVICE INSTALLED IMPROPERLY. xxxxx");  // an earlier status
       result = printstatusbyte(c.stat);

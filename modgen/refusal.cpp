@@ -2,6 +2,7 @@
 
 #include "modgen/freq.h"
 #include "modgen/image.h"
+#include "modgen/program_image.h"
 #include "modgen/tone.h"
 #include "pc/speaker.h"
 

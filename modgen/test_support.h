@@ -34,6 +34,7 @@
 #include "modgen/options.h"
 #include "modgen/program.h"
 #include "modgen/com_driver.h"
+#include "modgen/program_image.h"
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/files.h"

@@ -85,14 +85,6 @@ Refusal set_prio(uint8_t& byte, int n) {
   return Refusal::kNone;
 }
 
-// The editor's forms: a write to a mode outside the image's records does
-// nothing and reports a refusal.
-template <typename F>
-int write_mode(int mode, F write) {
-  x_channel_rec* r = image_record(mode);
-  return r && write(*r) == Refusal::kNone ? 1 : 0;
-}
-
 }  // namespace
 
 uint16_t calc_tone(uint16_t tone, uint8_t x) {
@@ -202,96 +194,6 @@ Refusal do_togscanlist(x_channel_rec& r, int n) {
   if (!valid_member(n)) return Refusal::kMode;
   r.scan ^= 1u << (31 - (n - 1));
   return Refusal::kNone;
-}
-
-// ---- the editor's forms on the program's image -----------------------------------
-
-namespace {
-
-void tone_text_of(int mode, uint8_t kind, char* spl) {
-  if (const x_channel_rec* r = image_record(mode))
-    tone_text(*r, kind, spl);
-  else
-    spl[0] = '\0';
-}
-
-}  // namespace
-
-void do_showpl(int mode, char* spl) { tone_text_of(mode, kTxTone, spl); }
-void do_showctcss(int mode, char* spl) { tone_text_of(mode, kRxTone, spl); }
-
-namespace {
-
-// A read of record `mode` of the image: 0 outside its records.
-using Grab8 = uint8_t (*)(const x_channel_rec&);
-uint8_t grab_on_image(int mode, Grab8 grab) {
-  const x_channel_rec* r = image_record(mode);
-  return r ? grab(*r) : 0;
-}
-
-}  // namespace
-
-unsigned grabtot(int mode) {
-  const x_channel_rec* r = image_record(mode);
-  return r ? grabtot(*r) : 0u;
-}
-uint8_t grabsqltype(int mode) { return grab_on_image(mode, grabsqltype); }
-uint8_t grabscan(int mode) { return grab_on_image(mode, grabscan); }
-uint8_t grabtalkback(int mode) { return grab_on_image(mode, grabtalkback); }
-uint8_t grabscantype(int mode) { return grab_on_image(mode, grabscantype); }
-uint8_t grabprio1(int mode) { return grab_on_image(mode, grabprio1); }
-uint8_t grabprio2(int mode) { return grab_on_image(mode, grabprio2); }
-uint32_t grabscanlist(int mode, int n) {
-  const x_channel_rec* r = image_record(mode);
-  return r ? grabscanlist(*r, n) : 0u;
-}
-
-const char* sqltype_text(int mode) { return sqltype_name(grabsqltype(mode)); }
-const char* scan_text(int mode) { return scan_name(grabscan(mode)); }
-const char* scantype_text(int mode) { return gscantype[grabscantype(mode) & 3]; }
-const char* talkback_text(int mode) { return talkback_name(grabtalkback(mode)); }
-
-std::string scanlist_text(int mode, char member, char not_member) {
-  return scan_marks([&](int n) { return grabscanlist(mode, n) == 0; }, member, not_member);
-}
-
-void do_togsquelchtype(int mode) {
-  if (x_channel_rec* r = image_record(mode)) do_togsquelchtype(*r);
-}
-void do_togscan(int mode) {
-  if (x_channel_rec* r = image_record(mode)) do_togscan(*r);
-}
-void do_togtalkback(int mode) {
-  if (x_channel_rec* r = image_record(mode)) do_togtalkback(*r);
-}
-
-int set_tone_list(int mode, uint8_t kind, int row) {
-  return write_mode(mode, [&](x_channel_rec& r) { return set_tone_list(r, kind, row); });
-}
-
-void set_tone_disabled(int mode, uint8_t kind) {
-  if (x_channel_rec* r = image_record(mode)) set_tone_disabled(*r, kind);
-}
-
-int32_t set_tone_custom(int mode, uint8_t kind, int32_t t) {
-  x_channel_rec* r = image_record(mode);
-  return r ? set_tone_custom(*r, kind, t) : -1;
-}
-
-void set_autosel(int mode, uint8_t kind, bool yes) {
-  if (x_channel_rec* r = image_record(mode)) set_autosel(*r, kind, yes);
-}
-
-int set_tot(int mode, int code) {
-  return write_mode(mode, [&](x_channel_rec& r) { return set_tot(r, code); });
-}
-
-int set_scantype(int mode, int row) {
-  return write_mode(mode, [&](x_channel_rec& r) { return set_scantype(r, row); });
-}
-
-int do_togscanlist(int mode, int n) {
-  return write_mode(mode, [&](x_channel_rec& r) { return do_togscanlist(r, n); });
 }
 
 }  // namespace modgen

@@ -115,33 +115,4 @@ void set_autosel(x_channel_rec& rec, uint8_t kind, bool yes);
 // Toggles the membership of mode n (1-32) in the scan list.
 [[nodiscard]] Refusal do_togscanlist(x_channel_rec& rec, int n);
 
-// The editor's forms on record `mode` of the program's image: a mode outside
-// its records reads 0 (tone texts "") and writes nothing.
-// The writes return 1 when done and 0 when the value was not taken.
-void do_showpl(int mode, char* spl);
-void do_showctcss(int mode, char* spl);
-unsigned grabtot(int mode);
-uint8_t grabsqltype(int mode);
-uint8_t grabscan(int mode);
-uint8_t grabtalkback(int mode);
-uint8_t grabscantype(int mode);
-uint8_t grabprio1(int mode);
-uint8_t grabprio2(int mode);
-uint32_t grabscanlist(int mode, int n);
-const char* sqltype_text(int mode);
-const char* scan_text(int mode);
-const char* scantype_text(int mode);
-const char* talkback_text(int mode);
-std::string scanlist_text(int mode, char member, char not_member);
-void do_togsquelchtype(int mode);
-void do_togscan(int mode);
-void do_togtalkback(int mode);
-int set_tone_list(int mode, uint8_t kind, int row);
-void set_tone_disabled(int mode, uint8_t kind);
-int32_t set_tone_custom(int mode, uint8_t kind, int32_t t);
-void set_autosel(int mode, uint8_t kind, bool yes);
-int set_tot(int mode, int code);
-int set_scantype(int mode, int row);
-int do_togscanlist(int mode, int n);
-
 }  // namespace modgen

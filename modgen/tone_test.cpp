@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modgen/image.h"
+#include "modgen/program_image.h"
 #include "modgen/test_support.h"
 #include "modgen/refusal.h"
 #include "pc/speaker.h"
@@ -268,6 +269,15 @@ TEST_F(Tone, RecordIndexOutsideTheImageIsHarmless) {
   EXPECT_EQ(set_tone_list(kRecords, kTxTone, 0), 0);
   EXPECT_EQ(grabscanlist(kRecords, 1), 0u);
   do_togscan(-5);
+  // The texts of a mode outside the image are those of every field 0.
+  for (int mode : {-1, kRecords}) {
+    EXPECT_STREQ(sqltype_text(mode), "RCS only");
+    EXPECT_STREQ(scan_text(mode), "Selectable");
+    EXPECT_STREQ(scantype_text(mode), gscantype[0]);
+    EXPECT_STREQ(talkback_text(mode), "Enabled");
+    EXPECT_EQ(scanlist_text(mode, '*', '.'), std::string(kMaxModes, '*'));
+    EXPECT_EQ(synstep_text(mode), "0.00");
+  }
 }
 
 // The codecs on a record of their own: refusals come back as values, with no

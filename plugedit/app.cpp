@@ -15,6 +15,7 @@
 #include "plugedit/mainscreen.h"
 #include "plugedit/memview.h"
 #include "plugedit/operations.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/printout.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"

@@ -9,6 +9,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/mainscreen.h"
 #include "plugedit/operations.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"

@@ -207,19 +207,10 @@ std::optional<std::uint8_t> Image::byte(int i) const {
   return static_cast<std::uint8_t>(hi * 16 + lo);
 }
 
-PlugData& plug_data() {
-  static PlugData data;
-  return data;
-}
-
-void reset_plug_data() { plug_data() = PlugData{}; }
-
 void table_reset(ChannelTable& table, Image& image) {
   table = ChannelTable{};
   image = Image{};
 }
-
-void table_reset() { table_reset(plug_data().table, plug_data().image); }
 
 // ---------------------------------------------------------------------------
 

@@ -130,23 +130,10 @@ struct Image {
 // Cell number of record byte b (0-15) of channel n (1-32).
 constexpr int cell_index(int n, int b) { return kRecordBytes * (n - 1) + b + 1; }
 
-// ---------------------------------------------------------------------------
-// The program's one channel table and image, alive for the whole run.
-
-struct PlugData {
-  ChannelTable table;
-  Image image;
-};
-
-PlugData& plug_data();
-// Program-load state (the reset values), so that each test starts clean.
-void reset_plug_data();
-
 // Table reset: every channel to its reset values and every cell "FF".
 // The caller skips it when the escape flag is set, and sets the current
 // channel to 1 afterwards.
 void table_reset(ChannelTable& table, Image& image);
-void table_reset();  // on plug_data()
 
 // ---------------------------------------------------------------------------
 // Tone table: rows 1 to 43. Pairs are "XX YY", the first byte going to the

@@ -1,4 +1,5 @@
 #include "plugedit/channels.h"
+#include "plugedit/plug_data.h"
 
 #include <gtest/gtest.h>
 

@@ -109,10 +109,6 @@ int encode(ChannelTable& table, Image& image, const EncodeProgress& progress, Fi
   return err;
 }
 
-int encode(const EncodeProgress& progress) {
-  return encode(plug_data().table, plug_data().image, progress);
-}
-
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -282,7 +278,5 @@ void decode(const Image& image, ChannelTable& table, const DecodeProgress& progr
     if (progress) progress(n, "Channel " + std::to_string(n) + " " + d.last);
   }
 }
-
-void decode(const DecodeProgress& progress) { decode(plug_data().image, plug_data().table, progress); }
 
 }  // namespace plugedit

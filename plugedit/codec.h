@@ -38,7 +38,6 @@ std::string encode_progress_text(int channel);
 // and encoding goes on with the next byte.
 [[nodiscard]] int encode(ChannelTable& table, Image& image, const EncodeProgress& progress = {},
                          Fixed4 band_limit = kBandLimit);
-[[nodiscard]] int encode(const EncodeProgress& progress = {});  // on plug_data()
 
 // ---------------------------------------------------------------------------
 // Decode (after every successful load, F3).
@@ -68,6 +67,5 @@ using DecodeProgress = std::function<void(int channel, std::string_view line)>;
 // Exact integer arithmetic throughout: no value of the image can make it
 // fail, so there is no result code.
 void decode(const Image& image, ChannelTable& table, const DecodeProgress& progress = {});
-void decode(const DecodeProgress& progress = {});  // on plug_data()
 
 }  // namespace plugedit

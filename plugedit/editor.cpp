@@ -10,6 +10,7 @@
 #include "plugedit/keyname.h"
 #include "plugedit/layouts.h"
 #include "plugedit/mainscreen.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/rowformat.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"

@@ -14,6 +14,7 @@
 #include "pc/speaker.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"

@@ -15,6 +15,7 @@
 #include "plugedit/keyname.h"
 #include "plugedit/layouts.h"
 #include "plugedit/operations.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 

@@ -7,6 +7,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/keyname.h"
 #include "plugedit/layouts.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 

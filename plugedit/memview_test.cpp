@@ -11,6 +11,7 @@
 #include "pc/screen.h"
 #include "plugedit/app.h"
 #include "plugedit/channels.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/test_fixture.h"
 #include "plugedit/toolkit/toolkit.h"

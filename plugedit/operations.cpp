@@ -9,6 +9,7 @@
 #include "plugedit/channels.h"
 #include "plugedit/errors.h"
 #include "plugedit/layouts.h"
+#include "plugedit/plug_data.h"
 #include "plugedit/state.h"
 #include "plugedit/toolkit/toolkit.h"
 

@@ -1,6 +1,7 @@
 // The printed channel table: an empty line, the header and 32 channel lines
 // at the printer columns, sent to LPT1; a printer that fails at the start
 // gets nothing and the user no message.
+#include "plugedit/plug_data.h"
 #include "plugedit/printout.h"
 
 #include <gtest/gtest.h>

@@ -83,8 +83,6 @@ RowCells row_cells(const Channel& ch, int n) {
   return c;
 }
 
-RowCells row_cells(int n) { return row_cells(plug_data().table[n], n); }
-
 int grid_row(int n) { return n <= 16 ? n + 1 : n - 15; }
 
 std::string grid_line(const RowCells& c) {

@@ -54,7 +54,6 @@ std::string scan_cell(int scan_mode);
 std::string ref_cell(int ref_hz);
 
 RowCells row_cells(const Channel& ch, int n);
-RowCells row_cells(int n);  // channel n (1-32) of plug_data()
 
 // Grid row of channel n: n + 1 on the first page, n - 15 on the second.
 int grid_row(int n);

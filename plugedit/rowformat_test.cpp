@@ -1,4 +1,5 @@
 // The cells of one channel row, the grid line and the printer line.
+#include "plugedit/plug_data.h"
 #include "plugedit/rowformat.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,9 @@ build=${1:-build/debug}
 jobs=${2:-4}
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy) || { echo "run-tidy: clang-tidy not found" >&2; exit 1; }
 [ -f "$build/compile_commands.json" ] || { echo "run-tidy: no $build/compile_commands.json (make debug)" >&2; exit 1; }
-# The project's own translation units: what git holds, not GoogleTest's.
-mapfile -t files < <(git ls-files '*.cpp' | grep -v '^web/' | while read -r f; do
+# The project's own translation units: what git holds and the build compiles
+# (the page's binding too: the native build compiles it), not GoogleTest's.
+mapfile -t files < <(git ls-files '*.cpp' | while read -r f; do
   grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT

@@ -289,7 +289,7 @@ void arm_terminal_restore(const TerminalRestore& r) {
   std::memcpy(g_leave + 1, r.leave.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   g_leave_len += n;
   const size_t c = std::min(r.clear_at_exit.size(), sizeof g_leave - g_leave_len);
-  std::memcpy(g_leave + g_leave_len, r.clear_at_exit.data(), c);
+  std::memcpy(g_leave + g_leave_len, r.clear_at_exit.data(), c);  // NOLINT(bugprone-not-null-terminated-result)
   g_end_len = g_leave_len + c;
   g_saved_stderr = r.saved_stderr;
   g_capture_fd = r.capture_fd;
