@@ -69,9 +69,18 @@ const char* const kUsage =
     "plug).\n";
 
 enum Opt : unsigned {
-  kAll = 1u << 0, kWide = 1u << 1, kFrom = 1u << 2, kTo = 1u << 3, kLayoutOpt = 1u << 4,
-  kModesOpt = 1u << 5, kSkipBad = 1u << 6, kTranslate = 1u << 7, kTruncate = 1u << 8, kQuiet = 1u << 9,
-  kTsqlR = 1u << 10, kPartial = 1u << 11,
+  kAll = 1u << 0,
+  kWide = 1u << 1,
+  kFrom = 1u << 2,
+  kTo = 1u << 3,
+  kLayoutOpt = 1u << 4,
+  kModesOpt = 1u << 5,
+  kSkipBad = 1u << 6,
+  kTranslate = 1u << 7,
+  kTruncate = 1u << 8,
+  kQuiet = 1u << 9,
+  kTsqlR = 1u << 10,
+  kPartial = 1u << 11,
 };
 
 struct OptionInfo {
@@ -81,11 +90,16 @@ struct OptionInfo {
   bool value;
 };
 constexpr OptionInfo kOptions[] = {
-    {"--all", nullptr, kAll, false},          {"--wide", nullptr, kWide, false},
-    {"--from", nullptr, kFrom, true},         {"--to", nullptr, kTo, true},
-    {"--layout", nullptr, kLayoutOpt, true},  {"--modes", nullptr, kModesOpt, true},
-    {"--skip-bad", nullptr, kSkipBad, false}, {"--translate", nullptr, kTranslate, false},
-    {"--truncate", nullptr, kTruncate, false}, {"--quiet", "-q", kQuiet, false},
+    {"--all", nullptr, kAll, false},
+    {"--wide", nullptr, kWide, false},
+    {"--from", nullptr, kFrom, true},
+    {"--to", nullptr, kTo, true},
+    {"--layout", nullptr, kLayoutOpt, true},
+    {"--modes", nullptr, kModesOpt, true},
+    {"--skip-bad", nullptr, kSkipBad, false},
+    {"--translate", nullptr, kTranslate, false},
+    {"--truncate", nullptr, kTruncate, false},
+    {"--quiet", "-q", kQuiet, false},
     {"--tsql-r-as-rx-tone", nullptr, kTsqlR, false},
     {"--partial", nullptr, kPartial, false},
 };
@@ -162,9 +176,12 @@ std::optional<std::string> parse(const std::vector<std::string>& in, const Comma
     a.given |= opt->opt;
     std::string v;
     if (opt->value) {
-      if (has_value) v = value;
-      else if (i + 1 < in.size()) v = in[++i];
-      else return std::string(opt->name) + " needs a value";
+      if (has_value)
+        v = value;
+      else if (i + 1 < in.size())
+        v = in[++i];
+      else
+        return std::string(opt->name) + " needs a value";
     }
     switch (opt->opt) {
       case kAll: a.all = true; break;
@@ -191,7 +208,8 @@ std::optional<std::string> parse(const std::vector<std::string>& in, const Comma
       case kModesOpt: {
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || n < 1 || n > kModes) return "--modes takes 1 to 32, not '" + v + "'";
+        if (v.empty() || *end != '\0' || n < 1 || n > kModes)
+          return "--modes takes 1 to 32, not '" + v + "'";
         a.o.modes = static_cast<int>(n);
         break;
       }
@@ -229,7 +247,8 @@ int read_stream(std::FILE* in, const std::string& name, std::vector<uint8_t>& da
     if (n < sizeof buf) break;
   }
   if (std::ferror(in)) {
-    error = name + (name == "-" ? ": cannot read standard input" : ": cannot read it: " + std::string(std::strerror(errno)));
+    error = name + (name == "-" ? ": cannot read standard input"
+                                : ": cannot read it: " + std::string(std::strerror(errno)));
     return kExitTrouble;
   }
   return kExitOk;
@@ -292,10 +311,11 @@ void note_layout_unused(const Args& a, std::initializer_list<Format> formats, Io
   if (!a.o.layout) return;
   for (Format f : formats)
     if (f == Format::Image || f == Format::ImageHex) return;
-  std::fprintf(io.err,
-               "codeplug: --layout %s changed nothing: it is for image and image-hex files; raw and hex are "
-               "read in modgen's layout, 2bi in plugedit's\n",
-               layout_name(*a.o.layout));
+  std::fprintf(
+      io.err,
+      "codeplug: --layout %s changed nothing: it is for image and image-hex files; raw and hex are "
+      "read in modgen's layout, 2bi in plugedit's\n",
+      layout_name(*a.o.layout));
 }
 
 int cmd_show(const Args& a, Io& io) {
@@ -327,7 +347,8 @@ int write_stream(const std::string& name, Format to, const std::vector<uint8_t>&
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int err = errno;
   if (std::fclose(f) != 0 || !written) {
-    std::fprintf(io.err, "codeplug: %s: cannot write: %s\n", name.c_str(), std::strerror(written ? errno : err));
+    std::fprintf(io.err, "codeplug: %s: cannot write: %s\n", name.c_str(),
+                 std::strerror(written ? errno : err));
     return kExitBad;
   }
   return kExitOk;
@@ -337,25 +358,29 @@ int write_stream(const std::string& name, Format to, const std::vector<uint8_t>&
 // have their sizes, and the user learns that it did nothing.
 void note_modes_unused(const Args& a, Format to, Io& io) {
   if (a.o.modes <= 0 || to == Format::Raw || to == Format::Hex) return;
-  std::fprintf(io.err, "codeplug: --modes %d changed nothing: it is for raw and hex outputs; %s writes %s\n",
-               a.o.modes, format_name(to),
-               to == Format::Csv ? "a row for each mode in use" : "all its bytes");
+  std::fprintf(
+      io.err, "codeplug: --modes %d changed nothing: it is for raw and hex outputs; %s writes %s\n",
+      a.o.modes, format_name(to), to == Format::Csv ? "a row for each mode in use" : "all its bytes");
 }
 
 int cmd_convert(const Args& a, Io& io) {
   const std::string& in_name = a.words[0];
   const std::string& out_name = a.words[1];
   std::optional<Format> to = a.to;
-  if (!to && out_name == "-") return usage_error(io.err, "writing to standard output ('-') needs --to FORMAT");
+  if (!to && out_name == "-")
+    return usage_error(io.err, "writing to standard output ('-') needs --to FORMAT");
   if (!to) to = format_by_extension(out_name);
   if (!to)
-    return usage_error(io.err, "cannot tell the output format from '" + out_name +
-                                   "': name it with --to, or use .hex, .ihx, .bin, .rom, .2bi, .csv or .raw");
+    return usage_error(io.err,
+                       "cannot tell the output format from '" + out_name +
+                           "': name it with --to, or use .hex, .ihx, .bin, .rom, .2bi, .csv or .raw");
   // Binary bytes on a terminal are garbage to read and may upset it.
   if (out_name == "-" && (*to == Format::Raw || *to == Format::Image || *to == Format::Bi2) &&
       pc::is_terminal(io.out)) {
-    std::fprintf(io.err, "codeplug: -: standard output is a terminal, and %s is binary: nothing written "
-                         "(redirect it: > FILE, or | a program)\n", format_name(*to));
+    std::fprintf(io.err,
+                 "codeplug: -: standard output is a terminal, and %s is binary: nothing written "
+                 "(redirect it: > FILE, or | a program)\n",
+                 format_name(*to));
     return kExitBad;
   }
   Input in;
@@ -379,8 +404,10 @@ int cmd_convert(const Args& a, Io& io) {
   }
   if (pc::path_kind(out_name) == pc::PathKind::Stream) return write_stream(out_name, *to, bytes, io);
   if (pc::path_kind(out_name) == pc::PathKind::Other) {
-    std::fprintf(io.err, "codeplug: %s: not a regular file, a pipe or a character device (a disk?): nothing "
-                         "written\n", out_name.c_str());
+    std::fprintf(io.err,
+                 "codeplug: %s: not a regular file, a pipe or a character device (a disk?): nothing "
+                 "written\n",
+                 out_name.c_str());
     return kExitBad;
   }
   std::string error;
@@ -395,21 +422,25 @@ int cmd_convert(const Args& a, Io& io) {
 // the same bytes is listed too, which a user checking a burn should know.
 void note_layouts_differ(const Input& x, const Input& y, Io& io) {
   if (!x.is_module() || !y.is_module() || x.module.layout == y.module.layout) return;
-  auto image = [](const Input& in) { return in.format == Format::Image || in.format == Format::ImageHex; };
+  auto image = [](const Input& in) {
+    return in.format == Format::Image || in.format == Format::ImageHex;
+  };
   std::string hint;
   for (auto [img, other] : {std::pair{&x, &y}, std::pair{&y, &x}})
     if (image(*img) && !image(*other))
-      hint = " (--layout " + std::string(layout_name(other->module.layout)) + " reads " + img->name + " as " +
-             layout_name(other->module.layout) + " does)";
-  std::fprintf(io.err,
-               "codeplug: %s is read in %s's layout and %s in %s's: fields the two read otherwise from the same "
-               "bytes are listed too%s\n",
-               x.name.c_str(), layout_name(x.module.layout), y.name.c_str(), layout_name(y.module.layout),
-               hint.c_str());
+      hint = " (--layout " + std::string(layout_name(other->module.layout)) + " reads " + img->name +
+             " as " + layout_name(other->module.layout) + " does)";
+  std::fprintf(
+      io.err,
+      "codeplug: %s is read in %s's layout and %s in %s's: fields the two read otherwise from the same "
+      "bytes are listed too%s\n",
+      x.name.c_str(), layout_name(x.module.layout), y.name.c_str(), layout_name(y.module.layout),
+      hint.c_str());
 }
 
 int cmd_diff(const Args& a, Io& io) {
-  if (a.words[0] == "-" && a.words[1] == "-") return usage_error(io.err, "only one of A and B can be '-'");
+  if (a.words[0] == "-" && a.words[1] == "-")
+    return usage_error(io.err, "only one of A and B can be '-'");
   Input x, y;
   for (auto [name, in] : {std::pair{&a.words[0], &x}, std::pair{&a.words[1], &y}})
     if (load(*name, a, io, *in, a.quiet) != kExitOk) return kExitTrouble;

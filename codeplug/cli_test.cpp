@@ -41,7 +41,8 @@ Ran run_cli(const std::vector<std::string>& args, const std::string& stdin_bytes
 }
 
 const std::string kDefaultRecord("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x5F\x80\x60\x69\x22\x0D\x5D\x7A", 16);
-const std::string kPlugeditRecord("\xFF\xFF\xFF\xFF\xFF\xDF\xFF\xDF\x5F\x80\x80\xE1\x23\x63\x4C\x25", 16);
+const std::string kPlugeditRecord("\xFF\xFF\xFF\xFF\xFF\xDF\xFF\xDF\x5F\x80\x80\xE1\x23\x63\x4C\x25",
+                                  16);
 const std::string kHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
     "Skip,Comment\r\n";
@@ -50,7 +51,9 @@ class Cli : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.ok()); }
   std::string p(const std::string& n) { return dir.path(n); }
-  void put(const std::string& n, const std::string& bytes) { std::ofstream(p(n), std::ios::binary) << bytes; }
+  void put(const std::string& n, const std::string& bytes) {
+    std::ofstream(p(n), std::ios::binary) << bytes;
+  }
   std::string get(const std::string& n) {
     std::ifstream f(p(n), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -76,7 +79,8 @@ TEST_F(Cli, RefusalsAndUsageErrors) {
   put("TEXT.TXT", "just some notes\n");
   std::string txonly(513, '\xFF');
   txonly.back() = '\0';
-  txonly.replace(8, 8, std::string("\x5F\xFF\xFF\xEF\x2F\x6F\x4F\x2F", 8));  // receive 0, transmit 146.52
+  txonly.replace(8, 8,
+                 std::string("\x5F\xFF\xFF\xEF\x2F\x6F\x4F\x2F", 8));  // receive 0, transmit 146.52
   put("TX.2BI", txonly);
   put("A.RAW", kDefaultRecord);
   put("EMPTY.BIN", "");
@@ -85,18 +89,27 @@ TEST_F(Cli, RefusalsAndUsageErrors) {
     int status;
     std::string err;
   } cases[] = {
-      {{"convert", "READ.BIN", "OUT.RAW"}, 1,
+      {{"convert", "READ.BIN", "OUT.RAW"},
+       1,
        "READ.BIN: byte 0300h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing written"},
       {{"convert", "READ.BIN", "OUT.2BI"}, 1, "byte 0300h is not FFh, and 2bi holds 512 bytes"},
-      {{"convert", "WX.CSV", "OUT.HEX"}, 1,
-       "WX.CSV: row 2: receive only (Duplex off): modgen's layout has no receive-only mode; it would transmit on "
+      {{"convert", "WX.CSV", "OUT.HEX"},
+       1,
+       "WX.CSV: row 2: receive only (Duplex off): modgen's layout has no receive-only mode; it would "
+       "transmit on "
        "162.5500 MHz"},
       {{"convert", "DCS.CSV", "OUT.2BI"}, 1, "DCS.CSV: row 2: tone mode DTCS cannot be encoded"},
       {{"convert", "UHF.CSV", "OUT.BIN"}, 1, "UHF.CSV: row 2: 430.1000 MHz is outside 140-190 MHz"},
-      {{"convert", "ODD.CSV", "OUT.2BI"}, 1, "ODD.CSV: row 2: transmit tone 159.8 Hz is not on plugedit's tone list"},
-      {{"convert", "TX.2BI", "OUT.CSV"}, 1, "TX.2BI: mode 1: transmit only (146.5200 MHz, no receive frequency)"},
+      {{"convert", "ODD.CSV", "OUT.2BI"},
+       1,
+       "ODD.CSV: row 2: transmit tone 159.8 Hz is not on plugedit's tone list"},
+      {{"convert", "TX.2BI", "OUT.CSV"},
+       1,
+       "TX.2BI: mode 1: transmit only (146.5200 MHz, no receive frequency)"},
       {{"convert", "TX.2BI", "OUT.RAW", "--translate"}, 1, "modgen's layout has no transmit-only mode"},
-      {{"show", "TEXT.TXT"}, 1, "TEXT.TXT: cannot tell the format: text that is neither Intel HEX nor CHIRP CSV"},
+      {{"show", "TEXT.TXT"},
+       1,
+       "TEXT.TXT: cannot tell the format: text that is neither Intel HEX nor CHIRP CSV"},
       {{"diff", "A.RAW", "MISSING.RAW"}, 2, "MISSING.RAW"},
       {{"diff", "A.RAW", "TEXT.TXT"}, 2, "TEXT.TXT: cannot tell the format"},
       {{"diff", "A.RAW", "A.RAW", "--modes", "3"}, 2, "codeplug: diff takes no --modes option"},
@@ -129,7 +142,8 @@ TEST_F(Cli, RefusalsAndUsageErrors) {
   EXPECT_NE(r.err.find("WX.CSV: row 2 left out: receive only"), std::string::npos) << r.err;
   r = run_cli({"convert", "READ.BIN", "OUT.RAW", "--truncate"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("OUT.RAW: the bytes from 0300h are dropped (--truncate)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("OUT.RAW: the bytes from 0300h are dropped (--truncate)"), std::string::npos)
+      << r.err;
   EXPECT_EQ(get("OUT.RAW"), kDefaultRecord);
 }
 
@@ -142,9 +156,11 @@ TEST_F(Cli, ModulesKeepTheirBytesAndDiffTellsTheTruth) {
   put("PLUG.2BI", bi);
   Ran r = run_cli({"convert", "PLUG.2BI", "PLUG.BIN"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(get("PLUG.BIN").substr(0, 512), bi.substr(0, 512)) << "the burned EPROM is the module the user made";
+  EXPECT_EQ(get("PLUG.BIN").substr(0, 512), bi.substr(0, 512))
+      << "the burned EPROM is the module the user made";
   EXPECT_EQ(get("PLUG.BIN").size(), 2048u);
-  EXPECT_NE(r.err.find("PLUG.BIN: mode 1: modgen reads the squelch type as RCS only where plugedit reads Carrier and RCS"),
+  EXPECT_NE(r.err.find("PLUG.BIN: mode 1: modgen reads the squelch type as RCS only where plugedit "
+                       "reads Carrier and RCS"),
             std::string::npos)
       << r.err;
 
@@ -157,7 +173,8 @@ TEST_F(Cli, ModulesKeepTheirBytesAndDiffTellsTheTruth) {
   ASSERT_EQ(run_cli({"convert", "READ.BIN", "CUT.RAW", "--truncate"}).status, 0);
   r = run_cli({"diff", "READ.BIN", "CUT.RAW"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "READ.BIN (image, modgen layout) | CUT.RAW (raw, modgen layout)\nbytes 0300-030F differ\n");
+  EXPECT_EQ(r.out,
+            "READ.BIN (image, modgen layout) | CUT.RAW (raw, modgen layout)\nbytes 0300-030F differ\n");
   r = run_cli({"diff", "READ.BIN", "COPY.BIN", "-q"});
   EXPECT_EQ(r.status, 0);
   r = run_cli({"diff", "READ.BIN", "CUT.RAW", "-q"});
@@ -170,13 +187,16 @@ TEST_F(Cli, ModulesKeepTheirBytesAndDiffTellsTheTruth) {
   put("BURNED.BIN", burned);
   r = run_cli({"diff", "PLUG.2BI", "BURNED.BIN"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "codeplug: PLUG.2BI is read in plugedit's layout and BURNED.BIN in modgen's: fields the two read "
-            "otherwise from the same bytes are listed too (--layout plugedit reads BURNED.BIN as plugedit does)\n");
+  EXPECT_EQ(
+      r.err,
+      "codeplug: PLUG.2BI is read in plugedit's layout and BURNED.BIN in modgen's: fields the two read "
+      "otherwise from the same bytes are listed too (--layout plugedit reads BURNED.BIN as plugedit "
+      "does)\n");
   r = run_cli({"diff", "PLUG.2BI", "BURNED.BIN", "--layout", "plugedit"});
-  EXPECT_EQ(r.out, "PLUG.2BI (2bi, plugedit layout) | BURNED.BIN (image, plugedit layout)\n"
-                   "mode 1: scan list: none | 10-16\n"
-                   "mode 1: scan type: No Scan | Non-Priority\n");
+  EXPECT_EQ(r.out,
+            "PLUG.2BI (2bi, plugedit layout) | BURNED.BIN (image, plugedit layout)\n"
+            "mode 1: scan list: none | 10-16\n"
+            "mode 1: scan type: No Scan | Non-Priority\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -216,7 +236,8 @@ TEST_F(Cli, NamesOfDescriptorsAreThoseDescriptors) {
   r = run_cli({"convert", p("A.RAW"), name, "--to", "raw"});
   EXPECT_EQ(r.status, 0) << r.err;
   ::close(log);
-  EXPECT_EQ(get("LOG"), "earlier\n:10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n" + kDefaultRecord);
+  EXPECT_EQ(get("LOG"),
+            "earlier\n:10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A\r\n:00000001FF\r\n" + kDefaultRecord);
 
   put("HALF", "skip:" + kDefaultRecord);
   const int half = ::open(p("HALF").c_str(), O_RDONLY);
@@ -236,13 +257,16 @@ TEST_F(Cli, AwkwardInputs) {
   Ran r = run_cli({"convert", "LOWER.HEX", "-", "--to", "raw"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kDefaultRecord);
-  EXPECT_NE(r.err.find("LOWER.HEX: lower-case hex digits, read as upper case"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("LOWER.HEX: lower-case hex digits, read as upper case"), std::string::npos)
+      << r.err;
   // As an editor may save it: a byte-order mark, blanks at the line ends.
   put("EDITED.HEX", "\xEF\xBB\xBF:10000000FFFFFFFFFFFFFFFF5F806069220D5D7A4A \r\n:00000001FF\t\r\n");
   r = run_cli({"convert", "EDITED.HEX", "-", "--to", "raw"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kDefaultRecord);
-  EXPECT_NE(r.err.find("EDITED.HEX: a byte-order mark or blanks at line ends, passed over"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("EDITED.HEX: a byte-order mark or blanks at line ends, passed over"),
+            std::string::npos)
+      << r.err;
 
   std::string image(2048, '\xFF');
   image.replace(0, 16, kDefaultRecord);
@@ -271,8 +295,9 @@ TEST_F(Cli, AwkwardInputs) {
   for (const char* out : {"FIVE.BIN", "FIVE.2BI", "FIVE.CSV", "FIVE.HEX"}) {
     r = run_cli({"convert", "LOWER.HEX", p(out), "--modes", "5"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("--modes 5 changed nothing: it is for raw and hex outputs") != std::string::npos,
-              std::string(out) != "FIVE.HEX")
+    EXPECT_EQ(
+        r.err.find("--modes 5 changed nothing: it is for raw and hex outputs") != std::string::npos,
+        std::string(out) != "FIVE.HEX")
         << out << ": " << r.err;
   }
 
@@ -297,11 +322,15 @@ TEST_F(Cli, WhatReadingWouldLoseIsRefusedUnlessAsked) {
     std::string err;
   } cases[] = {
       {{"show", "CUT.HEX"}, 1, "CUT.HEX: no end-of-file record (:00000001FF) after line 1"},
-      {{"show", "CUT.HEX", "--partial"}, 0, "CUT.HEX: no end-of-file record: read as far as line 1 (--partial)"},
+      {{"show", "CUT.HEX", "--partial"},
+       0,
+       "CUT.HEX: no end-of-file record: read as far as line 1 (--partial)"},
       {{"diff", "CUT.HEX", "A.RAW"}, 2, "(--partial reads it as far as it goes)"},
       {{"diff", "CUT.HEX", "A.RAW", "--partial"}, 0, "(--partial)"},
       {{"convert", "CUT.HEX", "/dev/null", "--to", "raw", "--partial"}, 0, "(--partial)"},
-      {{"show", "BIG.RAW"}, 1, "BIG.RAW: byte 0250h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read"},
+      {{"show", "BIG.RAW"},
+       1,
+       "BIG.RAW: byte 0250h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read"},
       {{"show", "BIG.RAW", "--truncate"}, 0, "the bytes from 0250h are dropped (--truncate)"},
       {{"diff", "BIG.RAW", "A.RAW", "--truncate"}, 1, "the bytes from 0250h are dropped (--truncate)"},
   };
@@ -338,8 +367,11 @@ TEST_F(Cli, StandardOutputThatCannotBeWrittenFails) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{"show", p("A.RAW")}, 1}, {{"formats"}, 1},      {{"--help"}, 1},
-      {{"diff", p("A.RAW"), p("B.RAW")}, 2}, {{"convert", p("A.RAW"), "-", "--to", "hex"}, 1},
+      {{"show", p("A.RAW")}, 1},
+      {{"formats"}, 1},
+      {{"--help"}, 1},
+      {{"diff", p("A.RAW"), p("B.RAW")}, 2},
+      {{"convert", p("A.RAW"), "-", "--to", "hex"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -36,7 +36,8 @@ std::string modes_text(const std::vector<int>& modes) {
 // them), the others up to the last mode that is used.
 int modes_of(const Input& in) {
   if (in.format == Format::Raw || in.format == Format::Hex)
-    return std::min<int>(kModes, static_cast<int>((in.module.bytes.size() + kRecordBytes - 1) / kRecordBytes));
+    return std::min<int>(kModes,
+                         static_cast<int>((in.module.bytes.size() + kRecordBytes - 1) / kRecordBytes));
   return modes_in_use(in.values);
 }
 
@@ -63,19 +64,22 @@ void readings_across(const Module& m, Layout from, Layout to, const std::string&
   const Plug b = decode_modes(img.data(), kRawBytes, to);
   const auto diffs = compare(a, b, fields_of(from) & fields_of(to));
   if (diffs.empty()) return;
-  notes.push_back(out_name + ": the bytes are kept; " + layout_name(to) + " reads these fields of them otherwise than " +
-                  layout_name(from) + " (--translate writes " + layout_name(from) + "'s values instead):");
+  notes.push_back(out_name + ": the bytes are kept; " + layout_name(to) +
+                  " reads these fields of them otherwise than " + layout_name(from) +
+                  " (--translate writes " + layout_name(from) + "'s values instead):");
   // One line for each field and pair of readings, naming every mode it holds for.
   std::vector<std::pair<std::string, std::vector<int>>> lines;
   for (const Difference& d : diffs) {
-    const std::string text =
-        d.field == kFieldUsed
-            ? std::string(layout_name(to)) + " reads it as " + d.b + " where " + layout_name(from) + " reads it " + d.a
-            : std::string(layout_name(to)) + " reads the " + field_name(d.field) + " as " + d.b + " where " +
-                  layout_name(from) + " reads " + d.a;
+    const std::string text = d.field == kFieldUsed
+                                 ? std::string(layout_name(to)) + " reads it as " + d.b + " where " +
+                                       layout_name(from) + " reads it " + d.a
+                                 : std::string(layout_name(to)) + " reads the " + field_name(d.field) +
+                                       " as " + d.b + " where " + layout_name(from) + " reads " + d.a;
     auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == text; });
-    if (it == lines.end()) lines.push_back({text, {d.mode}});
-    else it->second.push_back(d.mode);
+    if (it == lines.end())
+      lines.push_back({text, {d.mode}});
+    else
+      it->second.push_back(d.mode);
   }
   for (const auto& [text, modes] : lines)
     notes.push_back(out_name + ": " + modes_text(modes) + ": " + text);
@@ -83,33 +87,39 @@ void readings_across(const Module& m, Layout from, Layout to, const std::string&
 
 // What the target could not keep of the values, by field; a tone that
 // moves is named with how far, for every mode it moves in.
-void report_losses(const Plug& in, const Plug& back, FieldSet fields, Layout to, const std::string& out_name,
-                   std::vector<std::string>& notes) {
+void report_losses(const Plug& in, const Plug& back, FieldSet fields, Layout to,
+                   const std::string& out_name, std::vector<std::string>& notes) {
   std::map<Field, std::vector<int>> lost;
   std::map<Field, std::string> written;
   std::vector<std::pair<std::string, std::vector<int>>> moved;
   for (const Difference& d : compare(in, back, fields)) {
     const Mode& a = in.modes[static_cast<size_t>(d.mode - 1)];
     const Mode& b = back.modes[static_cast<size_t>(d.mode - 1)];
-    const Tone* ta = d.field == kFieldRxTone ? &a.rx_tone : d.field == kFieldTxTone ? &a.tx_tone : nullptr;
+    const Tone* ta = d.field == kFieldRxTone   ? &a.rx_tone
+                     : d.field == kFieldTxTone ? &a.tx_tone
+                                               : nullptr;
     const Tone* tb = d.field == kFieldRxTone ? &b.rx_tone : &b.tx_tone;
     if (ta && ta->on && tb->on) {
       const std::string text = std::string("the ") + field_name(d.field) + " " + tone_value_text(*ta) +
                                " Hz becomes " + tone_value_text(*tb) + " Hz (" +
-                               tone_shift_text(ta->centi, tb->centi) + ") in " + layout_name(to) + "'s layout";
+                               tone_shift_text(ta->centi, tb->centi) + ") in " + layout_name(to) +
+                               "'s layout";
       auto it = std::find_if(moved.begin(), moved.end(), [&](const auto& l) { return l.first == text; });
-      if (it == moved.end()) moved.push_back({text, {d.mode}});
-      else it->second.push_back(d.mode);
+      if (it == moved.end())
+        moved.push_back({text, {d.mode}});
+      else
+        it->second.push_back(d.mode);
       continue;
     }
     lost[d.field].push_back(d.mode);
     written.emplace(d.field, d.b);
   }
   for (const auto& [field, list] : lost)
-    notes.push_back(out_name + ": " + layout_name(to) + "'s layout cannot hold the " + field_name(field) +
-                    " of " + modes_text(list) + " (reads back as " +
-                    written[field] + (list.size() > 1 ? ", ..." : "") + ")");
-  for (const auto& [text, list] : moved) notes.push_back(out_name + ": " + modes_text(list) + ": " + text);
+    notes.push_back(out_name + ": " + layout_name(to) + "'s layout cannot hold the " +
+                    field_name(field) + " of " + modes_text(list) + " (reads back as " + written[field] +
+                    (list.size() > 1 ? ", ..." : "") + ")");
+  for (const auto& [text, list] : moved)
+    notes.push_back(out_name + ": " + modes_text(list) + ": " + text);
 }
 
 // What CSV rows carry that no module holds, named once: "OUT: a module
@@ -136,7 +146,8 @@ void report_row_texts(const Plug& values, const std::string& out_name, std::vect
   for (size_t i = 0; i < parts.size(); ++i)
     list += (i ? (i + 1 == parts.size() ? " and " : ", ") : "") + parts[i];
   notes.push_back(out_name + ": a module holds no channel names, Comment text or Skip: " + list +
-                  (named.size() + commented.size() + skipped.size() > 1 ? " are" : " is") + " not in it");
+                  (named.size() + commented.size() + skipped.size() > 1 ? " are" : " is") +
+                  " not in it");
 }
 
 // Refusals become the error, or with skip_bad notes and modes left out.
@@ -157,7 +168,8 @@ bool settle_refusals(const std::vector<Refusal>& refused, const std::string& in_
   return true;
 }
 
-Result to_csv(const Input& in, const std::string& out_name, const Options& o, std::vector<uint8_t>& out) {
+Result to_csv(const Input& in, const std::string& out_name, const Options& o,
+              std::vector<uint8_t>& out) {
   Result r;
   Plug values = in.values;
   std::vector<Refusal> refused;
@@ -179,21 +191,23 @@ Result to_csv(const Input& in, const std::string& out_name, const Options& o, st
                       "'s layout reads them");
   if (in.is_module() && in.module.bytes.size() > kRawBytes)
     if (auto at = first_data_byte(in.module, kRawBytes))
-      r.notes.push_back(out_name + ": CSV holds the 32 modes only; the data from " + hex4(*at) + "h is not in it");
+      r.notes.push_back(out_name + ": CSV holds the 32 modes only; the data from " + hex4(*at) +
+                        "h is not in it");
   return r;
 }
 
 // A raw, image or 2bi input longer than its container (named with --from, or
 // a .raw file): the bytes beyond it are not read, so those that are not FFh
 // are refused like every other loss. "" or the refusal.
-std::string beyond_capacity(Format f, const std::vector<uint8_t>& data, bool truncate, const std::string& name,
-                            std::vector<std::string>& notes) {
+std::string beyond_capacity(Format f, const std::vector<uint8_t>& data, bool truncate,
+                            const std::string& name, std::vector<std::string>& notes) {
   if (f != Format::Raw && f != Format::Image && f != Format::Bi2) return {};
   const size_t cap = capacity(f);
   for (size_t i = cap; i < data.size(); ++i) {
-    if (data[i] == 0xFF || (f == Format::Bi2 && i == kRawBytes && data[i] == 0)) continue;  // 2bi's trailing zero
-    const std::string what = std::string("byte ") + hex4(i) + "h is not FFh, and " + format_name(f) + " holds " +
-                             std::to_string(cap) + " bytes (0000-" + hex4(cap - 1) + "h)";
+    if (data[i] == 0xFF || (f == Format::Bi2 && i == kRawBytes && data[i] == 0))
+      continue;  // 2bi's trailing zero
+    const std::string what = std::string("byte ") + hex4(i) + "h is not FFh, and " + format_name(f) +
+                             " holds " + std::to_string(cap) + " bytes (0000-" + hex4(cap - 1) + "h)";
     if (!truncate) return what + ": nothing read (--truncate drops the bytes from " + hex4(i) + "h)";
     notes.push_back(name + ": " + what + ": the bytes from " + hex4(i) + "h are dropped (--truncate)");
     return {};
@@ -203,8 +217,8 @@ std::string beyond_capacity(Format f, const std::vector<uint8_t>& data, bool tru
 
 // --modes below the modes in use drops records that hold data: refused like
 // every other loss unless --truncate, naming the modes.
-bool drop_modes(const Module& m, int modes, bool truncate, const std::string& in_name, const std::string& out_name,
-                Result& r) {
+bool drop_modes(const Module& m, int modes, bool truncate, const std::string& in_name,
+                const std::string& out_name, Result& r) {
   std::vector<int> dropped;
   for (int i = modes; i < kModes; ++i)
     if (first_data_byte(m, static_cast<size_t>(i) * kRecordBytes).value_or(kRawBytes) <
@@ -214,8 +228,9 @@ bool drop_modes(const Module& m, int modes, bool truncate, const std::string& in
   const std::string written = std::to_string(modes) + (modes == 1 ? " mode" : " modes");
   if (!truncate) {
     r.ok = false;
-    r.error = in_name + ": " + modes_text(dropped) + (dropped.size() == 1 ? " holds" : " hold") + " data, and --modes " + std::to_string(modes) +
-              " writes " + written + ": nothing written (--truncate drops " + modes_text(dropped) + ")";
+    r.error = in_name + ": " + modes_text(dropped) + (dropped.size() == 1 ? " holds" : " hold") +
+              " data, and --modes " + std::to_string(modes) + " writes " + written +
+              ": nothing written (--truncate drops " + modes_text(dropped) + ")";
     return false;
   }
   r.notes.push_back(out_name + ": " + written + " written (--modes); " + modes_text(dropped) +
@@ -241,9 +256,11 @@ void note_read_back(const std::vector<uint8_t>& out, Format to, const std::strin
 
 }  // namespace
 
-Result read_input(const std::string& name, const std::vector<uint8_t>& data, const Options& o, Input& out) {
+Result read_input(const std::string& name, const std::vector<uint8_t>& data, const Options& o,
+                  Input& out) {
   // Nothing to read: no format would help.
-  if (data.empty()) return failed(name + (name == "-" ? ": standard input is empty" : ": the file is empty (0 bytes)"));
+  if (data.empty())
+    return failed(name + (name == "-" ? ": standard input is empty" : ": the file is empty (0 bytes)"));
   Format f;
   Result r;
   if (o.from) {
@@ -251,7 +268,8 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
   } else {
     const Detected det = detect_format(data, name);
     if (det.unreadable) return failed(name + ": " + det.why + ": nothing read");
-    if (!det.format) return failed(name + ": cannot tell the format: " + det.why + "; say which with --from");
+    if (!det.format)
+      return failed(name + ": cannot tell the format: " + det.why + "; say which with --from");
     f = *det.format;
     if (!det.note.empty()) r.notes.push_back(name + ": " + det.note);
   }
@@ -260,10 +278,12 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
   out.format = f;
   // Text is read as the UTF-8 it says in another encoding; a module's bytes
   // stay as they are.
-  const Utf16Text wide = f == Format::Hex || f == Format::ImageHex || f == Format::Csv ? utf16_text(data)
-                                                                                        : Utf16Text{};
-  if (wide.encoding && !wide.error.empty()) return failed(name + ": " + wide.encoding + " text with " + wide.error);
-  if (wide.encoding) r.notes.push_back(name + ": " + wide.encoding + " text, read as the same text in UTF-8");
+  const Utf16Text wide =
+      f == Format::Hex || f == Format::ImageHex || f == Format::Csv ? utf16_text(data) : Utf16Text{};
+  if (wide.encoding && !wide.error.empty())
+    return failed(name + ": " + wide.encoding + " text with " + wide.error);
+  if (wide.encoding)
+    r.notes.push_back(name + ": " + wide.encoding + " text, read as the same text in UTF-8");
   const std::vector<uint8_t>& text_or_bytes = wide.encoding ? wide.utf8 : data;
   if (is_container(f)) {
     if (std::string why = beyond_capacity(f, data, o.truncate, name, r.notes); !why.empty())
@@ -274,7 +294,8 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
     for (const auto& n : notes) r.notes.push_back(name + ": " + n);
     // modgen's HEX files end at 01FFh; records beyond are an image's (a
     // programmer's or srec_cat's HEX of the whole 2716).
-    if (!o.from && f == Format::Hex && out.module.bytes.size() > kRawBytes) out.format = Format::ImageHex;
+    if (!o.from && f == Format::Hex && out.module.bytes.size() > kRawBytes)
+      out.format = Format::ImageHex;
     out.module.layout = layout_of(out.format, o.layout);
     const std::vector<uint8_t> img = out.module.image();
     out.values = decode_modes(img.data(), kRawBytes, out.module.layout);
@@ -287,8 +308,9 @@ Result read_input(const std::string& name, const std::vector<uint8_t>& data, con
   co.tsql_r_as_rx_tone = o.tsql_r_as_rx_tone;
   CsvRead c = plug_from_csv(text, co, out.values);
   if (!c.ok)
-    return failed(name + ": " + c.error +
-                  (c.row_refused ? "\n" + name + ": --skip-bad leaves such rows out and lists them" : ""));
+    return failed(
+        name + ": " + c.error +
+        (c.row_refused ? "\n" + name + ": --skip-bad leaves such rows out and lists them" : ""));
   for (const auto& s : c.skipped) r.notes.push_back(name + ": skipped " + s);
   for (const auto& s : c.notes) r.notes.push_back(name + ": " + s);
   if (!c.renumbered.empty()) r.notes.push_back(name + ": " + c.renumbered);
@@ -319,7 +341,9 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
     m.bytes = modes;
     // Beyond the modes a translated module keeps its bytes.
     if (in.is_module())
-      m.bytes.insert(m.bytes.end(), in.module.bytes.begin() + static_cast<long>(std::min<size_t>(in.module.bytes.size(), kRawBytes)),
+      m.bytes.insert(m.bytes.end(),
+                     in.module.bytes.begin() +
+                         static_cast<long>(std::min<size_t>(in.module.bytes.size(), kRawBytes)),
                      in.module.bytes.end());
     const Plug back = decode_modes(modes.data(), kRawBytes, target);
     const FieldSet fields = in.is_module() ? fields_of(in.module.layout) : kAllFields;
@@ -332,10 +356,11 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
     keep = o.modes > 0 ? static_cast<size_t>(o.modes) * kRecordBytes : records_bytes;
     if (o.modes > 0 && !drop_modes(m, o.modes, o.truncate, in.name, out_name, r)) return r;
   }
-  if (auto at = first_data_byte(m, std::max(keep, o.modes > 0 ? static_cast<size_t>(kRawBytes) : keep))) {
+  if (auto at =
+          first_data_byte(m, std::max(keep, o.modes > 0 ? static_cast<size_t>(kRawBytes) : keep))) {
     if (!o.truncate)
-      return failed(in.name + ": byte " + hex4(*at) + "h is not FFh, and " + format_name(to) + " holds " +
-                    std::to_string(capacity(to)) + " bytes (0000-" + hex4(capacity(to) - 1) +
+      return failed(in.name + ": byte " + hex4(*at) + "h is not FFh, and " + format_name(to) +
+                    " holds " + std::to_string(capacity(to)) + " bytes (0000-" + hex4(capacity(to) - 1) +
                     "h): nothing written (--truncate drops the bytes from " + hex4(*at) + "h)");
     r.notes.push_back(out_name + ": the bytes from " + hex4(*at) + "h are dropped (--truncate)");
   }
@@ -359,7 +384,8 @@ Result convert(const Input& in, Format to, const std::string& out_name, const Op
 
 namespace {
 
-std::string ranges_text(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to) {
+std::string ranges_text(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from,
+                        size_t to) {
   std::string out;
   for (size_t i = from; i < to; ++i) {
     if (a[i] == b[i]) continue;
@@ -374,7 +400,8 @@ std::string ranges_text(const std::vector<uint8_t>& a, const std::vector<uint8_t
 void value_lines(const Plug& a, const Plug& b, FieldSet fields, std::vector<std::string>& lines,
                  std::vector<bool>* mode_differs = nullptr) {
   for (const Difference& d : compare(a, b, fields)) {
-    lines.push_back("mode " + std::to_string(d.mode) + ": " + field_name(d.field) + ": " + d.a + " | " + d.b);
+    lines.push_back("mode " + std::to_string(d.mode) + ": " + field_name(d.field) + ": " + d.a + " | " +
+                    d.b);
     if (mode_differs) (*mode_differs)[static_cast<size_t>(d.mode - 1)] = true;
   }
 }
@@ -390,7 +417,8 @@ void text_lines(const Plug& a, const Plug& b, std::vector<std::string>& lines) {
         {"Name", &Mode::name}, {"Comment", &Mode::comment}, {"Skip", &Mode::skip}};
     for (const auto& [what, text] : texts)
       if (x.*text != y.*text)
-        lines.push_back("mode " + std::to_string(i + 1) + ": " + what + ": \"" + x.*text + "\" | \"" + y.*text + "\"");
+        lines.push_back("mode " + std::to_string(i + 1) + ": " + what + ": \"" + x.*text + "\" | \"" +
+                        y.*text + "\"");
   }
 }
 
@@ -434,7 +462,8 @@ int diff(const Input& a, const Input& b, std::vector<std::string>& lines) {
     const std::string r = ranges_text(x, y, at, at + kRecordBytes);
     if (!r.empty())
       lines.push_back("mode " + std::to_string(i + 1) + ": bytes " + r + " differ (no field " +
-                      (la == lb ? std::string(layout_name(la)) + " reads" : "both layouts read") + " differs)");
+                      (la == lb ? std::string(layout_name(la)) + " reads" : "both layouts read") +
+                      " differs)");
   }
   const std::string beyond = ranges_text(x, y, kRawBytes, kImageBytes);
   if (!beyond.empty()) lines.push_back("bytes " + beyond + " differ");
@@ -469,15 +498,14 @@ const char* const kScanWords[4] = {"none", "nonprio", "single", "dual"};
 
 std::string scan_cell(const Mode& m) {
   std::string s = kScanWords[m.scan_type & 3];
-  if (m.scan_type == kSinglePriority || m.scan_type == kDualPriority) s += " p" + std::to_string(m.prio1);
+  if (m.scan_type == kSinglePriority || m.scan_type == kDualPriority)
+    s += " p" + std::to_string(m.prio1);
   if (m.scan_type == kDualPriority) s += ",p" + std::to_string(m.prio2);
   if (m.scan) s += " " + scan_list_text(m.scan);
   return s;
 }
 
-std::string step_cell(const Mode& m) {
-  return m.step == 4 ? "6.25" : m.step == 1 ? "4.17" : "5.00";
-}
+std::string step_cell(const Mode& m) { return m.step == 4 ? "6.25" : m.step == 1 ? "4.17" : "5.00"; }
 
 std::string compact_line(const Input& in, int n, const Mode& m) {
   char buf[160];
@@ -494,10 +522,12 @@ std::string wide_line(const Input& in, int n, const Mode& m) {
   const bool modgen_reads = !in.is_module() || in.module.layout == Layout::Modgen;
   auto autosel = [&](const Tone& t) { return modgen_reads ? (t.autosel ? "auto" : "no") : "-"; };
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%4d  %-9s %-9s %-7s %-4s %-7s %-4s %-13s %-15s %-10s %-15s %-3s %-3s %-8s %-4s %s",
-                n, freq_cell(m.rx_hz).c_str(), freq_cell(m.tx_hz).c_str(), tone_value_text(m.rx_tone).c_str(),
-                autosel(m.rx_tone), tone_value_text(m.tx_tone).c_str(), autosel(m.tx_tone),
-                tot_cell(in, m).c_str(), m.squelch_carrier ? "Carrier and RCS" : "RCS only",
+  std::snprintf(buf, sizeof buf,
+                "%4d  %-9s %-9s %-7s %-4s %-7s %-4s %-13s %-15s %-10s %-15s %-3s %-3s %-8s %-4s %s", n,
+                freq_cell(m.rx_hz).c_str(), freq_cell(m.tx_hz).c_str(),
+                tone_value_text(m.rx_tone).c_str(), autosel(m.rx_tone),
+                tone_value_text(m.tx_tone).c_str(), autosel(m.tx_tone), tot_cell(in, m).c_str(),
+                m.squelch_carrier ? "Carrier and RCS" : "RCS only",
                 modgen_reads ? (m.scan_fixed ? "Fixed" : "Selectable") : "-",
                 trim(modgen::gscantype[m.scan_type & 3]).c_str(), std::to_string(m.prio1).c_str(),
                 std::to_string(m.prio2).c_str(), m.talkback_disabled ? "Disabled" : "Enabled",
@@ -514,8 +544,9 @@ std::string show(const Input& in, const ShowOptions& o) {
   out += ", " + std::to_string(modes_of(in)) + " mode" + (modes_of(in) == 1 ? "" : "s") + "\n";
   if (in.is_module() && !first_data_byte(in.module, 0)) return out + "blank (all FFh)\n";
   if (o.wide)
-    out += "Mode  RX MHz    TX MHz    RX tone auto TX tone auto Time-out      Squelch         Scan mode  "
-           "Scan type       P1  P2  Talkback Step Scan list\n";
+    out +=
+        "Mode  RX MHz    TX MHz    RX tone auto TX tone auto Time-out      Squelch         Scan mode  "
+        "Scan type       P1  P2  Talkback Step Scan list\n";
   else
     out += "Mode  RX MHz    TX MHz    RX tone TX tone Time-out      Squelch Scan\n";
   bool any_flag = false;

@@ -29,14 +29,14 @@ inline constexpr int kExitBad = 1;      // a bad input or a refusal, nothing wri
 inline constexpr int kExitTrouble = 2;  // usage; diff: a file missing or unreadable
 
 struct Options {
-  std::optional<Format> from;     // the input's format, else detected
-  std::optional<Layout> layout;   // the layout of image and image-hex files
-  bool skip_bad = false;          // leave out, and list, the modes a target cannot hold
-  bool translate = false;         // across layouts: re-encode the values, not the bytes
-  bool truncate = false;          // allow dropping bytes that are not FFh (an input's too)
-  bool partial = false;           // read a HEX file without its end record as far as it goes
-  int modes = 0;                  // records written to raw and hex (0: as the input has them)
-  bool tsql_r_as_rx_tone = false; // CSV: TSQL-R is a receive tone alone, as earlier releases wrote it
+  std::optional<Format> from;      // the input's format, else detected
+  std::optional<Layout> layout;    // the layout of image and image-hex files
+  bool skip_bad = false;           // leave out, and list, the modes a target cannot hold
+  bool translate = false;          // across layouts: re-encode the values, not the bytes
+  bool truncate = false;           // allow dropping bytes that are not FFh (an input's too)
+  bool partial = false;            // read a HEX file without its end record as far as it goes
+  int modes = 0;                   // records written to raw and hex (0: as the input has them)
+  bool tsql_r_as_rx_tone = false;  // CSV: TSQL-R is a receive tone alone, as earlier releases wrote it
 };
 
 struct Result {
@@ -48,8 +48,8 @@ struct Result {
 struct Input {
   std::string name;  // as given, for messages ("-" for standard input)
   Format format = Format::Raw;
-  Module module;     // containers only
-  Plug values;       // the module read in its layout, or the CSV's rows
+  Module module;  // containers only
+  Plug values;    // the module read in its layout, or the CSV's rows
   bool is_module() const { return is_container(format); }
 };
 

@@ -48,7 +48,8 @@ std::string notes_text(const Result& r) {
   return s;
 }
 
-constexpr Format kContainers[] = {Format::Raw, Format::Hex, Format::Image, Format::ImageHex, Format::Bi2};
+constexpr Format kContainers[] = {Format::Raw, Format::Hex, Format::Image, Format::ImageHex,
+                                  Format::Bi2};
 
 // Random modules in every container, converted to every container: the
 // bytes come out as they went in (a smaller module padded with FFh), or a
@@ -60,7 +61,8 @@ TEST(Containers, EveryPairKeepsTheModuleBytes) {
     std::vector<uint8_t> image(kImageBytes);
     for (auto& b : image) b = static_cast<uint8_t>(rng());
     // Some modules end early (as most do), blank from a random byte on.
-    if (round % 3 != 0) std::fill(image.begin() + static_cast<long>(rng() % kImageBytes), image.end(), 0xFF);
+    if (round % 3 != 0)
+      std::fill(image.begin() + static_cast<long>(rng() % kImageBytes), image.end(), 0xFF);
     for (Format s : kContainers) {
       Module src;
       src.bytes.assign(image.begin(), image.begin() + static_cast<long>(capacity(s)));
@@ -69,7 +71,8 @@ TEST(Containers, EveryPairKeepsTheModuleBytes) {
       const Input in = input(s, container_bytes(src, s, src.bytes.size()));
       ASSERT_EQ(in.module.image(), src.image()) << format_name(s);
       for (Format t : kContainers) {
-        SCOPED_TRACE(std::string(format_name(s)) + " -> " + format_name(t) + ", round " + std::to_string(round));
+        SCOPED_TRACE(std::string(format_name(s)) + " -> " + format_name(t) + ", round " +
+                     std::to_string(round));
         std::vector<uint8_t> out;
         const auto beyond = first_data_byte(src, capacity(t));
         Result r = convert(in, t, "OUT", {}, out);
@@ -77,14 +80,16 @@ TEST(Containers, EveryPairKeepsTheModuleBytes) {
           EXPECT_FALSE(r.ok);
           char at[8];
           std::snprintf(at, sizeof at, "%04zX", *beyond);
-          EXPECT_NE(r.error.find(std::string("byte ") + at + "h is not FFh"), std::string::npos) << r.error;
+          EXPECT_NE(r.error.find(std::string("byte ") + at + "h is not FFh"), std::string::npos)
+              << r.error;
           EXPECT_TRUE(out.empty());
           Options cut;
           cut.truncate = true;
           ASSERT_TRUE(convert(in, t, "OUT", cut, out).ok);
           const Input back = input(t, out);
           const std::vector<uint8_t> want = src.image(), got = back.module.image();
-          EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(capacity(t)), want.begin()));
+          EXPECT_TRUE(
+              std::equal(got.begin(), got.begin() + static_cast<long>(capacity(t)), want.begin()));
           continue;
         }
         ASSERT_TRUE(r.ok) << r.error;
@@ -106,7 +111,8 @@ TEST(Containers, RawToRawIsTheSameFileAndAnImageGivesItsRecordsInUse) {
   ASSERT_TRUE(convert(input(Format::Raw, raw), Format::Raw, "OUT", {}, out).ok);
   EXPECT_EQ(out, raw);
   ASSERT_TRUE(convert(input(Format::Image, module_of({kModgenRecord, kModgenRecord}, kImageBytes)),
-                      Format::Raw, "OUT", {}, out).ok);
+                      Format::Raw, "OUT", {}, out)
+                  .ok);
   EXPECT_EQ(out, module_of({kModgenRecord, kModgenRecord}, 32));
 }
 
@@ -120,8 +126,10 @@ TEST(Layouts, AcrossLayoutsTheBytesStayAndTheOtherReadingIsListed) {
   std::vector<uint8_t> out;
   Result r = convert(raw, Format::Bi2, "OUT.2BI", {}, out);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(scanning, scanning + 16));
-  EXPECT_NE(notes_text(r).find("OUT.2BI: mode 1: plugedit reads the scan list as 25,26 where modgen reads 1,2"),
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16),
+            std::vector<uint8_t>(scanning, scanning + 16));
+  EXPECT_NE(notes_text(r).find(
+                "OUT.2BI: mode 1: plugedit reads the scan list as 25,26 where modgen reads 1,2"),
             std::string::npos)
       << notes_text(r);
   // The same bytes as plugedit's layout, named: an image read with --layout.
@@ -129,7 +137,8 @@ TEST(Layouts, AcrossLayoutsTheBytesStayAndTheOtherReadingIsListed) {
   pe.layout = Layout::Plugedit;
   const Input img = input(Format::Image, module_of({scanning}, kImageBytes), pe);
   EXPECT_EQ(img.values.modes[0].scan, 0b11u << 24);
-  EXPECT_TRUE(convert(img, Format::Bi2, "OUT.2BI", pe, out).notes.empty()) << "same layout, nothing to say";
+  EXPECT_TRUE(convert(img, Format::Bi2, "OUT.2BI", pe, out).notes.empty())
+      << "same layout, nothing to say";
 }
 
 TEST(Layouts, TranslateWritesWhatTheOtherProgramShowsAndListsWhatItCannotCarry) {
@@ -152,7 +161,8 @@ TEST(Layouts, TranslateWritesWhatTheOtherProgramShowsAndListsWhatItCannotCarry) 
   none[8] = 0xFF;
   r = convert(input(Format::Bi2, module_of({none}, kRawBytes)), Format::Image, "OUT", o, out);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(notes_text(r), "OUT: modgen's layout cannot hold the time-out of mode 1 (reads back as fixed 1 min)\n");
+  EXPECT_EQ(notes_text(r),
+            "OUT: modgen's layout cannot hold the time-out of mode 1 (reads back as fixed 1 min)\n");
 }
 
 TEST(Layouts, ATransmitOnlyChannelIsNamedNeverDropped) {
@@ -168,13 +178,17 @@ TEST(Layouts, ATransmitOnlyChannelIsNamedNeverDropped) {
   std::vector<uint8_t> out;
   Result r = convert(bi, Format::Raw, "OUT", {}, out);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(bytes, bytes + 16));
-  EXPECT_NE(notes_text(r).find("OUT: mode 1: modgen reads the receive as"), std::string::npos) << notes_text(r);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16),
+            std::vector<uint8_t>(bytes, bytes + 16));
+  EXPECT_NE(notes_text(r).find("OUT: mode 1: modgen reads the receive as"), std::string::npos)
+      << notes_text(r);
   Options o;
   o.translate = true;
   r = convert(bi, Format::Raw, "OUT", o, out);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("IN: mode 1: transmit only (146.5200 MHz, no receive frequency)"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("IN: mode 1: transmit only (146.5200 MHz, no receive frequency)"),
+            std::string::npos)
+      << r.error;
   r = convert(bi, Format::Csv, "OUT", {}, out);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("CHIRP has no transmit-only memory"), std::string::npos) << r.error;
@@ -195,14 +209,14 @@ TEST(Diff, ModulesCompareBytesFirstAShorterOnePaddedWithFF) {
   EXPECT_EQ(diff(input(Format::Bi2, image), img, lines), kExitOk);
 
   std::vector<uint8_t> changed = image;
-  changed[0x305] = 0x12;           // beyond the modes
-  changed[16 * 2 + 10] ^= 0x80;    // mode 3's prio1 bit 7: no field reads it
-  changed[16 * 4 + 8] = 0x57;      // mode 5's time-out code 21
+  changed[0x305] = 0x12;         // beyond the modes
+  changed[16 * 2 + 10] ^= 0x80;  // mode 3's prio1 bit 7: no field reads it
+  changed[16 * 4 + 8] = 0x57;    // mode 5's time-out code 21
   EXPECT_EQ(diff(img, input(Format::Image, changed), lines), kExitBad);
-  EXPECT_EQ(lines, (std::vector<std::string>{"IN (image, modgen layout) | IN (image, modgen layout)",
-                                             "mode 5: time-out: 5:00 | 5:15",
-                                             "mode 3: bytes 002A differ (no field modgen reads differs)",
-                                             "bytes 0305 differ"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "IN (image, modgen layout) | IN (image, modgen layout)", "mode 5: time-out: 5:00 | 5:15",
+                "mode 3: bytes 002A differ (no field modgen reads differs)", "bytes 0305 differ"}));
 }
 
 TEST(Diff, AgainstCsvComparesValues) {
@@ -211,13 +225,16 @@ TEST(Diff, AgainstCsvComparesValues) {
   const Input same = input(Format::Csv, bytes_of(kHeader + row));
   std::vector<std::string> lines;
   EXPECT_EQ(diff(img, same, lines), kExitOk) << (lines.size() < 2 ? "" : lines[1]);
-  const Input other = input(Format::Csv, bytes_of(kHeader + "1,A,144.005000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20\r\n"));
+  const Input other =
+      input(Format::Csv, bytes_of(kHeader + "1,A,144.005000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20\r\n"));
   EXPECT_EQ(diff(img, other, lines), kExitBad);
   EXPECT_EQ(lines, (std::vector<std::string>{"IN (image, modgen layout) | IN (csv)",
                                              "mode 1: receive: 144.0000 | 144.0050",
                                              "mode 1: transmit: 144.0000 | 144.0050"}));
   // Values as words, without the padding of modgen's screen.
-  const Input scans = input(Format::Csv, bytes_of(kHeader + "1,A,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20 type=nonprio\r\n"));
+  const Input scans =
+      input(Format::Csv,
+            bytes_of(kHeader + "1,A,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20 type=nonprio\r\n"));
   EXPECT_EQ(diff(img, scans, lines), kExitBad);
   EXPECT_EQ(lines, (std::vector<std::string>{"IN (image, modgen layout) | IN (csv)",
                                              "mode 1: scan type: No Scan | Non-Priority"}));
@@ -228,11 +245,13 @@ TEST(Diff, AgainstCsvComparesValues) {
 TEST(Diff, TwoCsvFilesCompareNamesCommentsAndSkip) {
   const std::string a = "1,A,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,,tot=20\r\n";
   const std::string b = "1,B,144.000000,,0,,88.5,88.5,023,NN,FM,5.00,S,tot=20 my words\r\n";
-  const Input x = input(Format::Csv, bytes_of(kHeader + a)), y = input(Format::Csv, bytes_of(kHeader + b));
+  const Input x = input(Format::Csv, bytes_of(kHeader + a)),
+              y = input(Format::Csv, bytes_of(kHeader + b));
   std::vector<std::string> lines;
   EXPECT_EQ(diff(x, y, lines), kExitBad);
   EXPECT_EQ(lines, (std::vector<std::string>{"IN (csv) | IN (csv)", "mode 1: Name: \"A\" | \"B\"",
-                                             "mode 1: Comment: \"\" | \"my words\"", "mode 1: Skip: \"\" | \"S\""}));
+                                             "mode 1: Comment: \"\" | \"my words\"",
+                                             "mode 1: Skip: \"\" | \"S\""}));
   EXPECT_EQ(diff(x, x, lines), kExitOk);
   const Input img = input(Format::Image, module_of({kModgenRecord}, kImageBytes));
   EXPECT_EQ(diff(img, y, lines), kExitOk) << (lines.size() < 2 ? "" : lines[1]);
@@ -241,7 +260,8 @@ TEST(Diff, TwoCsvFilesCompareNamesCommentsAndSkip) {
 TEST(Show, EightyColumnsTheLayoutNamedBlankAndOutOfBandFlagged) {
   std::string csv = kHeader;
   for (int i = 1; i <= 32; ++i)
-    csv += std::to_string(i) + ",R,146.520000,split,189.995000,Cross,254.1,250.3,023,NN,FM,5.00,,\"tot=0 "
+    csv += std::to_string(i) +
+           ",R,146.520000,split,189.995000,Cross,254.1,250.3,023,NN,FM,5.00,,\"tot=0 "
            "type=dual p1=31 p2=32 scan=1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31\"\r\n";
   const Input in = input(Format::Csv, bytes_of(csv));
   std::vector<uint8_t> image;
@@ -308,7 +328,6 @@ TEST(Detect, TheHeaderMakesACsvAndTextIsNoModule) {
   }
 }
 
-
 const char* extension_of(Format f) {
   switch (f) {
     case Format::Raw: return ".raw";
@@ -338,11 +357,19 @@ TEST(Containers, WhatIsWrittenReadsBackAsThatModule) {
     for (size_t i = 0; i < n; ++i) s += static_cast<char>(rng());
     return s;
   };
-  std::vector<std::string> modules = {"0123456789ABCDEF", "0123456789ABCDEF" + std::string(16, '\xFF'),
-                                      std::string(16 * 12, 'A'), printable(512),
-                                      ":10000000" + printable(23) + binary(96), ":10000000" + printable(116) + "\x01\x02\x03",
+  std::vector<std::string> modules = {"0123456789ABCDEF",
+                                      "0123456789ABCDEF" + std::string(16, '\xFF'),
+                                      std::string(16 * 12, 'A'),
+                                      printable(512),
+                                      ":10000000" + printable(23) + binary(96),
+                                      ":10000000" + printable(116) + "\x01\x02\x03",
                                       kHeader.substr(0, 32) + binary(64),
-                                      std::string("\xFF\xFE:\0""1\0""0\0""0\0", 10) + std::string(70, '\0'),
+                                      std::string("\xFF\xFE:\0"
+                                                  "1\0"
+                                                  "0\0"
+                                                  "0\0",
+                                                  10) +
+                                          std::string(70, '\0'),
                                       "\xEF\xBB\xBF" + printable(45)};
   for (int i = 0; i < 20; ++i) modules.push_back(binary(16 * (1 + rng() % 32)));
   for (int i = 0; i < 20; ++i) modules.push_back(printable(16 * (1 + rng() % 32)));
@@ -351,17 +378,18 @@ TEST(Containers, WhatIsWrittenReadsBackAsThatModule) {
     const Input in = input(Format::Raw, bytes_of(bytes));
     for (Format to : kContainers) {
       for (int modes : {0, 8}) {
-        for (const std::string& name : {std::string("OUT") + extension_of(to), std::string("-"),
-                                       std::string("OUT.DAT")}) {
-          SCOPED_TRACE(std::string(format_name(to)) + " " + name + " --modes " + std::to_string(modes) + ": " +
-                       bytes.substr(0, 24));
+        for (const std::string& name :
+             {std::string("OUT") + extension_of(to), std::string("-"), std::string("OUT.DAT")}) {
+          SCOPED_TRACE(std::string(format_name(to)) + " " + name + " --modes " + std::to_string(modes) +
+                       ": " + bytes.substr(0, 24));
           Options o;
           o.modes = modes;
           o.truncate = true;
           std::vector<uint8_t> out;
           const Result w = convert(in, to, name, o, out);
           ASSERT_TRUE(w.ok) << w.error;
-          const bool told = notes_text(w).find("codeplug reads them back with --from") != std::string::npos;
+          const bool told =
+              notes_text(w).find("codeplug reads them back with --from") != std::string::npos;
           if (name != "-" && name != "OUT.DAT") {
             EXPECT_FALSE(told) << notes_text(w);
           }
@@ -471,9 +499,11 @@ TEST(Detect, ARawNameReadsModulesAndTellsText) {
       {hex, Format::Hex, ""},
       {utf16(hex, true), Format::Hex, "x.raw: UTF-16LE text"},
       {one, Format::Raw,
-       "x.raw: its bytes are text (hex by their contents), read as a raw module by the name .raw (--from hex "
+       "x.raw: its bytes are text (hex by their contents), read as a raw module by the name .raw "
+       "(--from hex "
        "reads the text)"},
-      {"0123456789ABCDEF", Format::Raw, "x.raw: its bytes are text, read as a raw module by the name .raw"},
+      {"0123456789ABCDEF", Format::Raw,
+       "x.raw: its bytes are text, read as a raw module by the name .raw"},
       {std::string(16, '\xFF'), Format::Raw, ""},
       {binary, Format::Raw, ""},
   };
@@ -495,8 +525,8 @@ TEST(Detect, ARawNameReadsModulesAndTellsText) {
 }
 
 std::string hex_record(unsigned address, const std::string& data) {
-  std::string bytes{static_cast<char>(data.size()), static_cast<char>(address >> 8), static_cast<char>(address & 255),
-                    '\0'};
+  std::string bytes{static_cast<char>(data.size()), static_cast<char>(address >> 8),
+                    static_cast<char>(address & 255), '\0'};
   bytes += data;
   unsigned sum = 0;
   char out[600];
@@ -519,13 +549,15 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
     bool partial;
     std::string error;  // "" when it reads
     std::string note;
-    size_t bytes;       // what it reads
+    size_t bytes;  // what it reads
   } cases[] = {
       {hex_record(0, a) + hex_record(0x10, "") + hex_record(0x10, b) + eof, false, "",
-       "line 2: a data record of length 0, passed over (srec_cat warns \"empty data record ignored\"", 32},
+       "line 2: a data record of length 0, passed over (srec_cat warns \"empty data record ignored\"",
+       32},
       {hex_record(0, a) + "\r\n\n" + hex_record(0x10, b) + "\n" + eof, false, "",
        "blank lines between the records, passed over", 32},
-      {hex_record(0, a) + hex_record(0, a) + eof, false, "", "line 2: repeats bytes of line 1 from 0000h", 16},
+      {hex_record(0, a) + hex_record(0, a) + eof, false, "",
+       "line 2: repeats bytes of line 1 from 0000h", 16},
       {hex_record(0, a) + hex_record(0x10, b) + hex_record(0x18, std::string(8, '\x22')) + eof, false,
        "x: line 3: overlaps line 2 at 0018h with other bytes (11h there, 22h here)", "", 0},
       {hex_record(0, a) + hex_record(0x10, b), false,
@@ -534,12 +566,15 @@ TEST(Hex, ForeignFilesLoseNoRecordInSilence) {
        "x: no end-of-file record: read as far as line 2 (--partial)", 32},
       // Cut off in the middle of a record, as a transfer usually stops.
       {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), false,
-       "x: line 2: a record cut off before its end, and no end-of-file record: the file may be cut off", "", 0},
+       "x: line 2: a record cut off before its end, and no end-of-file record: the file may be cut off",
+       "", 0},
       {hex_record(0, a) + hex_record(0x10, b).substr(0, 2), false,
        "x: line 2: a record cut off before its end, and no end-of-file record", "", 0},
       {hex_record(0, a) + hex_record(0x10, b).substr(0, 20), true, "",
-       "x: line 2: a record cut off before its end, not read (--partial)\nx: no end-of-file record: read as far "
-       "as line 1 (--partial)", 16},
+       "x: line 2: a record cut off before its end, not read (--partial)\nx: no end-of-file record: "
+       "read as far "
+       "as line 1 (--partial)",
+       16},
       // A bad record with its line end is still a bad record.
       {hex_record(0, a) + hex_record(0x10, b).substr(0, 20) + "\r\n", true,
        "x: line 2: Checksum error in intel Hex file.", "", 0},
@@ -585,8 +620,9 @@ TEST(Containers, DropsAreRefusedUnlessTruncate) {
     std::vector<uint8_t> data;
     std::string refused;
   } cases[] = {
-      {Format::Raw, big, "x: byte 0230h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read "
-                         "(--truncate drops the bytes from 0230h)"},
+      {Format::Raw, big,
+       "x: byte 0230h is not FFh, and raw holds 512 bytes (0000-01FFh): nothing read "
+       "(--truncate drops the bytes from 0230h)"},
       {Format::Image, image_and_more, "x: byte 0803h is not FFh, and image holds 2048 bytes"},
       {Format::Bi2, twobi_and_more, "x: byte 0202h is not FFh, and 2bi holds 512 bytes"},
   };
@@ -615,8 +651,9 @@ TEST(Containers, DropsAreRefusedUnlessTruncate) {
   o.modes = 8;
   Result r = convert(raw, Format::Raw, "OUT.RAW", o, out);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "IN: modes 10,12 hold data, and --modes 8 writes 8 modes: nothing written (--truncate drops "
-                     "modes 10,12)");
+  EXPECT_EQ(r.error,
+            "IN: modes 10,12 hold data, and --modes 8 writes 8 modes: nothing written (--truncate drops "
+            "modes 10,12)");
   EXPECT_TRUE(out.empty());
   o.modes = 1;
   o.truncate = true;
@@ -640,13 +677,15 @@ TEST(Diff, RawFilesWithDifferentNumbersOfModesDiffer) {
   const Input thirteen = input(Format::Raw, module_of({kModgenRecord}, 13 * 16), {}, "B");
   std::vector<std::string> lines;
   EXPECT_EQ(diff(twelve, thirteen, lines), kExitBad);
-  EXPECT_EQ(lines, (std::vector<std::string>{"A (raw, modgen layout) | B (raw, modgen layout)",
-                                             "modes: 12 | 13 (the bytes, padded with FFh, are the same)"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"A (raw, modgen layout) | B (raw, modgen layout)",
+                                      "modes: 12 | 13 (the bytes, padded with FFh, are the same)"}));
   std::vector<uint8_t> hex;
   ASSERT_TRUE(convert(thirteen, Format::Hex, "H", {}, hex).ok);
   EXPECT_EQ(diff(input(Format::Hex, hex), thirteen, lines), kExitOk);
   // An image holds no number of records: the same bytes are the same.
-  EXPECT_EQ(diff(input(Format::Image, module_of({kModgenRecord}, kImageBytes)), thirteen, lines), kExitOk);
+  EXPECT_EQ(diff(input(Format::Image, module_of({kModgenRecord}, kImageBytes)), thirteen, lines),
+            kExitOk);
 }
 }  // namespace
 }  // namespace codeplug
@@ -664,8 +703,8 @@ const std::string kChirpHeader =
 TEST(CsvModules, TheKnobPositionsAndWhatAModuleCannotHold) {
   const std::string cells = ",,0,,88.5,88.5,023,NN,FM,5.00,";
   std::vector<uint8_t> raw, csv, back;
-  ASSERT_TRUE(convert(input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + ",\r\n3,,147.52" + cells +
-                                                  ",\r\n8,,145.5" + cells + ",\r\n")),
+  ASSERT_TRUE(convert(input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + ",\r\n3,,147.52" +
+                                                  cells + ",\r\n8,,145.5" + cells + ",\r\n")),
                       Format::Raw, "OUT.raw", {}, raw)
                   .ok);
   ASSERT_TRUE(convert(input(Format::Raw, raw), Format::Csv, "OUT.csv", {}, csv).ok);
@@ -682,13 +721,15 @@ TEST(CsvModules, TheKnobPositionsAndWhatAModuleCannotHold) {
     return out;
   };
   std::string notes;
-  const auto from1 = module_from(kChirpHeader + "1,,146.52" + cells + ",type=dual\r\n2,,147.52" + cells + ",\r\n");
-  const auto from0 =
-      module_from(kChirpHeader + "0,Home,146.52" + cells + "S,type=dual\r\n1,,147.52" + cells + ",nice\r\n", &notes);
+  const auto from1 =
+      module_from(kChirpHeader + "1,,146.52" + cells + ",type=dual\r\n2,,147.52" + cells + ",\r\n");
+  const auto from0 = module_from(
+      kChirpHeader + "0,Home,146.52" + cells + "S,type=dual\r\n1,,147.52" + cells + ",nice\r\n", &notes);
   EXPECT_EQ(from0, from1);
   EXPECT_EQ(decode_modes(from0.data(), from0.size(), Layout::Modgen).modes[0].prio1, 1);
-  EXPECT_NE(notes.find("OUT.raw: a module holds no channel names, Comment text or Skip: the Name of row 2, the "
-                       "Comment text of row 3 and the Skip of row 2 are not in it\n"),
+  EXPECT_NE(notes.find(
+                "OUT.raw: a module holds no channel names, Comment text or Skip: the Name of row 2, the "
+                "Comment text of row 3 and the Skip of row 2 are not in it\n"),
             std::string::npos)
       << notes;
 }
@@ -698,13 +739,15 @@ TEST(CsvModules, TheKnobPositionsAndWhatAModuleCannotHold) {
 // named with its size; a custom tone that no list tone's word holds is kept.
 TEST(Tones, PlugeditsTonesByValueAndEveryMoveNamed) {
   const std::string cells = ",,0,,88.5,88.5,023,NN,FM,5.00,,";
-  const Input csv = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=79.9 txtone=254.7\"\r\n"));
+  const Input csv = input(
+      Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=79.9 txtone=254.7\"\r\n"));
   std::vector<uint8_t> bi;
   Result r = convert(csv, Format::Bi2, "OUT.2BI", {}, bi);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(notes_text(r), "");
   const Input plug = input(Format::Bi2, bi);
-  EXPECT_NE(show(plug, {}).find("146.5200  146.5200  79.9    254.7"), std::string::npos) << show(plug, {});
+  EXPECT_NE(show(plug, {}).find("146.5200  146.5200  79.9    254.7"), std::string::npos)
+      << show(plug, {});
 
   // Translated to modgen's layout the tones keep their values (custom tones there).
   std::vector<uint8_t> raw;
@@ -717,23 +760,29 @@ TEST(Tones, PlugeditsTonesByValueAndEveryMoveNamed) {
   EXPECT_EQ(m.tx_tone.centi, 25470);
 
   // modgen's 79.7 and 254.1 into plugedit's layout: moved, and said by how much.
-  const Input chirp = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52,,0,TSQL,79.7,79.7,023,NN,FM,5.00,,\r\n"
-                                                                 "2,,146.52,,0,Tone,254.1,88.5,023,NN,FM,5.00,,\r\n"
-                                                                 "3,,146.52,,0,Tone,159.8,88.5,023,NN,FM,5.00,,\r\n"));
+  const Input chirp =
+      input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52,,0,TSQL,79.7,79.7,023,NN,FM,5.00,,\r\n"
+                                                 "2,,146.52,,0,Tone,254.1,88.5,023,NN,FM,5.00,,\r\n"
+                                                 "3,,146.52,,0,Tone,159.8,88.5,023,NN,FM,5.00,,\r\n"));
   r = convert(chirp, Format::Bi2, "OUT.2BI", {}, bi);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("IN: row 4: transmit tone 159.8 Hz is not on plugedit's tone list (the nearest is 162.2 Hz)"),
-            std::string::npos)
+  EXPECT_NE(
+      r.error.find(
+          "IN: row 4: transmit tone 159.8 Hz is not on plugedit's tone list (the nearest is 162.2 Hz)"),
+      std::string::npos)
       << r.error;
   Options skip;
   skip.skip_bad = true;
   r = convert(chirp, Format::Bi2, "OUT.2BI", skip, bi);
   ASSERT_TRUE(r.ok);
   const std::string n = notes_text(r);
-  EXPECT_NE(n.find("OUT.2BI: mode 1: the receive tone 79.7 Hz becomes 79.9 Hz (+0.20 Hz) in plugedit's layout"),
-            std::string::npos)
+  EXPECT_NE(
+      n.find(
+          "OUT.2BI: mode 1: the receive tone 79.7 Hz becomes 79.9 Hz (+0.20 Hz) in plugedit's layout"),
+      std::string::npos)
       << n;
-  EXPECT_NE(n.find("OUT.2BI: mode 2: the transmit tone 254.1 Hz becomes 254.7 Hz (+0.60 Hz) in plugedit's layout"),
+  EXPECT_NE(n.find("OUT.2BI: mode 2: the transmit tone 254.1 Hz becomes 254.7 Hz (+0.60 Hz) in "
+                   "plugedit's layout"),
             std::string::npos)
       << n;
 
@@ -749,11 +798,14 @@ TEST(Tones, PlugeditsTonesByValueAndEveryMoveNamed) {
 
   // A receive tone typed as 67.03 Hz is 67.03 Hz, not modgen's list tone
   // 67.0; where the word cannot tell them apart (transmit), the move is named.
-  const Input custom = input(Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=67.03 txtone=67.03\"\r\n"));
+  const Input custom = input(
+      Format::Csv, bytes_of(kChirpHeader + "1,,146.52" + cells + "\"rxtone=67.03 txtone=67.03\"\r\n"));
   r = convert(custom, Format::Raw, "OUT.raw", {}, raw);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(decode_modes(raw.data(), raw.size(), Layout::Modgen).modes[0].rx_tone.centi, 6703);
-  EXPECT_EQ(notes_text(r), "OUT.raw: mode 1: the transmit tone 67.03 Hz becomes 67.0 Hz (-0.03 Hz) in modgen's layout\n");
+  EXPECT_EQ(
+      notes_text(r),
+      "OUT.raw: mode 1: the transmit tone 67.03 Hz becomes 67.0 Hz (-0.03 Hz) in modgen's layout\n");
 }
 
 }  // namespace

@@ -17,24 +17,26 @@ char csv_separator(std::string_view text);
 
 namespace {
 
-const char* const kHeader[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",       "Tone",
-                               "rToneFreq",  "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode", "CrossMode",
-                               "Mode",       "TStep",     "Skip",      "Comment",  "URCALL",       "RPT1CALL",
-                               "RPT2CALL",   "DVCODE"};
+const char* const kHeader[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",
+                               "Tone",       "rToneFreq", "cToneFreq", "DtcsCode", "DtcsPolarity",
+                               "RxDtcsCode", "CrossMode", "Mode",      "TStep",    "Skip",
+                               "Comment",    "URCALL",    "RPT1CALL",  "RPT2CALL", "DVCODE"};
 constexpr int kColumns = sizeof kHeader / sizeof kHeader[0];
 
 // CHIRP's column sets, by which rows pasted without a header are read: its
 // usual 14 columns, the 18 of its earlier releases, ours, and the 21 of its
 // current one (with RxDtcsCode, CrossMode and Power).
-const char* const kChirp14[] = {"Location", "Name",         "Frequency", "Duplex", "Offset", "Tone",  "rToneFreq",
-                                "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep", "Skip", "Comment"};
-const char* const kChirp18[] = {"Location",  "Name",     "Frequency",    "Duplex", "Offset", "Tone",
-                                "rToneFreq", "cToneFreq", "DtcsCode",    "DtcsPolarity", "Mode", "TStep",
-                                "Skip",      "Comment",  "URCALL",       "RPT1CALL", "RPT2CALL", "DVCODE"};
-const char* const kChirp21[] = {"Location",   "Name",      "Frequency", "Duplex",   "Offset",   "Tone",
-                                "rToneFreq",  "cToneFreq", "DtcsCode",  "DtcsPolarity", "RxDtcsCode", "CrossMode",
-                                "Mode",       "TStep",     "Skip",      "Power",    "Comment",  "URCALL",
-                                "RPT1CALL",   "RPT2CALL",  "DVCODE"};
+const char* const kChirp14[] = {"Location", "Name",      "Frequency", "Duplex",   "Offset",
+                                "Tone",     "rToneFreq", "cToneFreq", "DtcsCode", "DtcsPolarity",
+                                "Mode",     "TStep",     "Skip",      "Comment"};
+const char* const kChirp18[] = {"Location", "Name",      "Frequency", "Duplex",   "Offset",
+                                "Tone",     "rToneFreq", "cToneFreq", "DtcsCode", "DtcsPolarity",
+                                "Mode",     "TStep",     "Skip",      "Comment",  "URCALL",
+                                "RPT1CALL", "RPT2CALL",  "DVCODE"};
+const char* const kChirp21[] = {
+    "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",     "rToneFreq",
+    "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",     "TStep",
+    "Skip",      "Power",    "Comment",      "URCALL",     "RPT1CALL",  "RPT2CALL", "DVCODE"};
 const std::span<const char* const> kColumnSets[] = {kChirp14, kChirp18, kHeader, kChirp21};
 
 std::optional<std::span<const char* const>> column_set(size_t cells) {
@@ -46,14 +48,17 @@ std::optional<std::span<const char* const>> column_set(size_t cells) {
 std::string column_set_counts() {
   std::string t;
   for (size_t i = 0; i < std::size(kColumnSets); ++i)
-    t += (i ? (i + 1 == std::size(kColumnSets) ? " or " : ", ") : "") + std::to_string(kColumnSets[i].size());
+    t += (i ? (i + 1 == std::size(kColumnSets) ? " or " : ", ") : "") +
+         std::to_string(kColumnSets[i].size());
   return t;
 }
 
 // ---- free text ---------------------------------------------------------------
 
 // What a spreadsheet runs as a formula when a cell begins with it.
-bool formula_start(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+bool formula_start(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
 
 // A free-text cell as written: after an apostrophe when it would begin a
 // formula, or when it begins with apostrophes before such a character (so
@@ -224,9 +229,12 @@ std::optional<Tone> parse_tone(const std::string& v) {
 }
 
 bool read_yes_no(const std::string& v, const char* yes, const char* no, bool& out) {
-  if (v == yes) out = true;
-  else if (v == no) out = false;
-  else return false;
+  if (v == yes)
+    out = true;
+  else if (v == no)
+    out = false;
+  else
+    return false;
   return true;
 }
 
@@ -274,7 +282,8 @@ const CommentSetting kCommentSettings[] = {
        return true;
      },
      [](const Mode& m, ToneColumns) -> Written {
-       if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget) return m.tot_zero == TotZero::kNone ? "none" : "fixed";
+       if (m.tot == 0 && m.tot_zero != TotZero::kAsTarget)
+         return m.tot_zero == TotZero::kNone ? "none" : "fixed";
        return std::to_string(m.tot);
      }},
     {"scan", "scan list", [](const std::string& v, Mode& m) { return parse_scan_list(v, m.scan); },
@@ -340,10 +349,14 @@ const CommentSetting kCommentSettings[] = {
      }},
     {"step", "4.17 kHz step",
      [](const std::string& v, Mode& m) {
-       if (v == "5") m.step = 7;
-       else if (v == "6.25") m.step = 4;
-       else if (v == "4.17") m.step = 1;
-       else return false;
+       if (v == "5")
+         m.step = 7;
+       else if (v == "6.25")
+         m.step = 4;
+       else if (v == "4.17")
+         m.step = 1;
+       else
+         return false;
        return true;
      },
      [](const Mode& m, ToneColumns) -> Written {
@@ -392,8 +405,10 @@ std::string apply_comment(const std::string& comment, Mode& m, std::set<std::str
     } else {
       if (!s->read(word.substr(eq + 1), m)) return "Comment: " + word + " is not a valid setting";
       keys.insert(s->key);
-      if (w > i) rest.append(comment, i, w - i - 1);  // the space before it goes
-      else drop_space = true;                          // it begins the text
+      if (w > i)
+        rest.append(comment, i, w - i - 1);  // the space before it goes
+      else
+        drop_space = true;  // it begins the text
     }
     i = j;
   }
@@ -420,7 +435,9 @@ bool on_chirp_list(const Tone& t) { return codeplug::on_chirp_list(t.centi); }
 bool plain_offset(int64_t d) {
   for (int i = 0; i < modgen::kOffsetRows; ++i)
     if (int64_t{modgen::arrloffset[i].offset < 0 ? -modgen::arrloffset[i].offset
-                                                 : modgen::arrloffset[i].offset} * 100 == d)
+                                                 : modgen::arrloffset[i].offset} *
+            100 ==
+        d)
       return true;
   return false;
 }
@@ -474,13 +491,20 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
     if (!off) return "Offset \"" + offset_text + "\" is not a frequency in MHz";
     offset = *off;
   }
-  if (duplex.empty()) m.tx_hz = m.rx_hz;
-  else if (duplex == "+") m.tx_hz = m.rx_hz + offset;
-  else if (duplex == "-") m.tx_hz = m.rx_hz - offset;
-  else if (duplex == "split") m.tx_hz = offset;
-  else if (duplex == "off") m.tx_hz = 0;
-  else return "Duplex \"" + duplex + "\" is not one of +, -, split, off or empty";
-  if (m.tx_hz <= 0 && duplex != "off") return "transmit " + std::to_string(m.tx_hz) + " Hz is no frequency";
+  if (duplex.empty())
+    m.tx_hz = m.rx_hz;
+  else if (duplex == "+")
+    m.tx_hz = m.rx_hz + offset;
+  else if (duplex == "-")
+    m.tx_hz = m.rx_hz - offset;
+  else if (duplex == "split")
+    m.tx_hz = offset;
+  else if (duplex == "off")
+    m.tx_hz = 0;
+  else
+    return "Duplex \"" + duplex + "\" is not one of +, -, split, off or empty";
+  if (m.tx_hz <= 0 && duplex != "off")
+    return "transmit " + std::to_string(m.tx_hz) + " Hz is no frequency";
 
   auto tone_col = [&](const char* name, Tone& t) -> std::string {
     const std::string v = col(name);
@@ -525,7 +549,8 @@ std::string row_to_mode(const std::vector<std::string>& header, const std::vecto
 
   const std::string mode = col("Mode");
   if (mode == "NFM")
-    return "mode NFM (narrow FM): the radio is wide FM only (FM); write FM in the Mode cell to take the row "
+    return "mode NFM (narrow FM): the radio is wide FM only (FM); write FM in the Mode cell to take the "
+           "row "
            "as wide FM";
   if (!mode.empty() && mode != "FM") return "mode " + mode + ": the radio does FM only";
   const std::string tstep = col("TStep");
@@ -548,9 +573,9 @@ struct Good {
 struct SheetRow {
   int row = 0;
   std::string location, name, frequency;  // the cells as written
-  std::string why;             // "" when it was read
-  bool tsql_r = false;         // refused as TSQL-R
-  Good good;                   // when it was read
+  std::string why;                        // "" when it was read
+  bool tsql_r = false;                    // refused as TSQL-R
+  Good good;                              // when it was read
 };
 
 struct Sheet {
@@ -563,10 +588,9 @@ struct Sheet {
 // The columns the reader reads, and those that matter only beside a DCS
 // tone mode, which is refused and named by itself.
 bool read_column(const std::string& name) {
-  static const char* const kRead[] = {"Location", "Name",      "Frequency", "Duplex",   "Offset",
-                                      "Tone",     "rToneFreq", "cToneFreq", "CrossMode", "Mode",
-                                      "TStep",    "Skip",      "Comment",   "DtcsCode", "DtcsPolarity",
-                                      "RxDtcsCode"};
+  static const char* const kRead[] = {
+      "Location",  "Name", "Frequency", "Duplex", "Offset",  "Tone",     "rToneFreq",    "cToneFreq",
+      "CrossMode", "Mode", "TStep",     "Skip",   "Comment", "DtcsCode", "DtcsPolarity", "RxDtcsCode"};
   return std::find(std::begin(kRead), std::end(kRead), name) != std::end(kRead);
 }
 
@@ -581,7 +605,8 @@ size_t first_record_cells(std::string_view t, char sep) {
 }
 
 bool is_header(const Record& r) {
-  return std::any_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return trim(f) == "Location"; });
+  return std::any_of(r.fields.begin(), r.fields.end(),
+                     [](const std::string& f) { return trim(f) == "Location"; });
 }
 
 // Every row of the text with a Frequency, read into a mode or with the
@@ -630,7 +655,8 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
   }
   for (const char* need : {"Location", "Frequency"})
     if (std::find(header.begin(), header.end(), need) == header.end()) {
-      sh.error = "row 1: not a CHIRP header (Location,Name,Frequency,...): no " + std::string(need) + " column";
+      sh.error =
+          "row 1: not a CHIRP header (Location,Name,Frequency,...): no " + std::string(need) + " column";
       return sh;
     }
   auto cell_of = [&](const Record& rec, const char* name) -> std::string {
@@ -651,17 +677,18 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
       if (!read_column(header[c]) && !trim(rec.fields[c]).empty()) unread[c] = true;
     if (rec.fields.size() < header.size()) {
       row.why = std::to_string(rec.fields.size()) + (rec.fields.size() == 1 ? " field, " : " fields, ") +
-                (first ? "the header has " : "the first row has ") +
-                std::to_string(header.size());
+                (first ? "the header has " : "the first row has ") + std::to_string(header.size());
       sh.rows.push_back(std::move(row));
       continue;
     }
     bool blank = false;
-    row.why = row_to_mode(header, rec.fields, o, row.good.mode, row.good.location, blank, row.tsql_r, row.good.keys);
+    row.why = row_to_mode(header, rec.fields, o, row.good.mode, row.good.location, blank, row.tsql_r,
+                          row.good.keys);
     if (blank) continue;
     const int64_t loc = row.good.location;
     if (row.why.empty() && rows_of.count(loc))
-      row.why = "Location " + std::to_string(loc) + " is used again (row " + std::to_string(rows_of[loc]) + ")";
+      row.why = "Location " + std::to_string(loc) + " is used again (row " +
+                std::to_string(rows_of[loc]) + ")";
     if (row.why.empty()) {
       rows_of[loc] = rec.row;
       row.good.row = rec.row;
@@ -679,7 +706,8 @@ Sheet read_sheet(std::string_view text, const CsvOptions& o) {
 enum class Placing { kByLocation, kFromZero, kInOrder };
 
 Placing placing_of(const std::vector<Good>& sorted, bool in_order) {
-  const int64_t lo = sorted.empty() ? 1 : sorted.front().location, hi = sorted.empty() ? 1 : sorted.back().location;
+  const int64_t lo = sorted.empty() ? 1 : sorted.front().location,
+                hi = sorted.empty() ? 1 : sorted.back().location;
   if (!in_order && lo >= 1 && hi <= kModes) return Placing::kByLocation;
   if (!in_order && lo == 0 && hi < kModes) return Placing::kFromZero;
   return Placing::kInOrder;
@@ -689,8 +717,8 @@ Placing placing_of(const std::vector<Good>& sorted, bool in_order) {
 // modes; the scan lists and priorities follow their rows. Returns the mode
 // of each row. `tsql_r_how` ends the note on TSQL-R rows read as a receive
 // tone.
-std::vector<int> place(std::vector<Good>& good, Placing placing, const std::string& tsql_r_how, Plug& out,
-                       std::vector<std::string>& notes, std::string& renumbered) {
+std::vector<int> place(std::vector<Good>& good, Placing placing, const std::string& tsql_r_how,
+                       Plug& out, std::vector<std::string>& notes, std::string& renumbered) {
   std::map<int64_t, int> mode_of;  // Location -> mode
   std::vector<int> modes;
   for (size_t k = 0; k < good.size(); ++k) {
@@ -718,10 +746,13 @@ std::vector<int> place(std::vector<Good>& good, Placing placing, const std::stri
     uint32_t scan = 0, missing = 0;
     for (int loc = 1; loc <= kModes; ++loc) {
       if (!(m.scan & (1u << (loc - 1)))) continue;
-      if (auto to = mode_at(loc)) scan |= 1u << (*to - 1);
-      else missing |= 1u << (loc - 1);
+      if (auto to = mode_at(loc))
+        scan |= 1u << (*to - 1);
+      else
+        missing |= 1u << (loc - 1);
     }
-    if (missing) notes.push_back(at + "scan list: no row has Location " + scan_list_text(missing) + "; left out");
+    if (missing)
+      notes.push_back(at + "scan list: no row has Location " + scan_list_text(missing) + "; left out");
     m.scan = scan;
     const bool p1_used = m.scan_type == kSinglePriority || m.scan_type == kDualPriority;
     for (int* prio : {&m.prio1, &m.prio2}) {
@@ -735,7 +766,9 @@ std::vector<int> place(std::vector<Good>& good, Placing placing, const std::stri
       if (auto to = mode_at(*prio)) {
         *prio = *to;
       } else {
-        if (used) notes.push_back(at + key + ": no row has Location " + std::to_string(*prio) + "; mode 1 instead");
+        if (used)
+          notes.push_back(at + key + ": no row has Location " + std::to_string(*prio) +
+                          "; mode 1 instead");
         *prio = 1;
       }
     }
@@ -743,8 +776,8 @@ std::vector<int> place(std::vector<Good>& good, Placing placing, const std::stri
       renumbered = "rows become modes 1, 2, ... in the order of Location (" + at + "Location " +
                    std::to_string(good[k].location) + " becomes mode " + std::to_string(n) + ")";
     if (placing == Placing::kFromZero && renumbered.empty())
-      renumbered = "Locations 0 to 31 are modes 1 to 32 (" + at + "Location " + std::to_string(good[k].location) +
-                   " is mode " + std::to_string(n) + ")";
+      renumbered = "Locations 0 to 31 are modes 1 to 32 (" + at + "Location " +
+                   std::to_string(good[k].location) + " is mode " + std::to_string(n) + ")";
     // The name codeplug writes for a mode without one is no name.
     if (m.name == "MODE " + std::to_string(n)) m.name.clear();
     if (good[k].keys.count("TSQL-R")) tsql_r.push_back(good[k].row);
@@ -758,7 +791,8 @@ std::vector<int> place(std::vector<Good>& good, Placing placing, const std::stri
 }
 
 void sort_by_location(std::vector<Good>& good) {
-  std::stable_sort(good.begin(), good.end(), [](const Good& a, const Good& b) { return a.location < b.location; });
+  std::stable_sort(good.begin(), good.end(),
+                   [](const Good& a, const Good& b) { return a.location < b.location; });
 }
 
 }  // namespace
@@ -777,7 +811,8 @@ bool looks_like_csv(std::string_view text) { return csv_separator(text) != 0; }
 
 std::string csv_refusal(const Mode& m) {
   if (m.used && m.rx_hz == 0)
-    return "transmit only (" + mhz_text(m.tx_hz) + " MHz, no receive frequency): CHIRP has no "
+    return "transmit only (" + mhz_text(m.tx_hz) +
+           " MHz, no receive frequency): CHIRP has no "
            "transmit-only memory";
   return {};
 }
@@ -853,15 +888,18 @@ CsvOpen open_csv(std::string_view text, const CsvOptions& o, Layout layout, std:
     good = std::move(holdable);
   } else {
     if (chosen.size() > static_cast<size_t>(kModes)) {
-      res.error = std::to_string(chosen.size()) + " rows chosen: the radio holds " + std::to_string(kModes) + " modes";
+      res.error = std::to_string(chosen.size()) + " rows chosen: the radio holds " +
+                  std::to_string(kModes) + " modes";
       return res;
     }
     std::set<int> want;
     for (const int n : chosen) {
-      auto it = std::find_if(res.rows.begin(), res.rows.end(), [&](const CsvRowInfo& i) { return i.row == n; });
+      auto it = std::find_if(res.rows.begin(), res.rows.end(),
+                             [&](const CsvRowInfo& i) { return i.row == n; });
       if (it == res.rows.end() || !it->can_hold) {
-        res.error = "row " + std::to_string(n) + " cannot be chosen: " +
-                    (it == res.rows.end() ? std::string("the file has no such row with a Frequency") : it->why);
+        res.error =
+            "row " + std::to_string(n) + " cannot be chosen: " +
+            (it == res.rows.end() ? std::string("the file has no such row with a Frequency") : it->why);
         return res;
       }
       if (!want.insert(n).second) {
@@ -948,26 +986,27 @@ std::string plug_to_csv(const Plug& p, std::vector<std::string>* moved) {
     const std::vector<std::string> words = comment_words(m, cols, moved_set);
     std::string comment = m.comment;
     for (const auto& w : words) comment += (comment.empty() ? "" : " ") + w;
-    const std::string fields[kColumns] = {std::to_string(n),
-                                          free_text_cell(m.name.empty() ? "MODE " + std::to_string(n) : m.name),
-                                          hz_text(m.rx_hz),
-                                          dup.duplex,
-                                          dup.offset,
-                                          tmode,
-                                          rtone,
-                                          ctone,
-                                          "023",
-                                          "NN",
-                                          "023",
-                                          cross,
-                                          "FM",
-                                          m.step == 4 ? "6.25" : "5.00",
-                                          free_text_cell(m.skip),
-                                          free_text_cell(comment),
-                                          "",
-                                          "",
-                                          "",
-                                          ""};
+    const std::string fields[kColumns] = {
+        std::to_string(n),
+        free_text_cell(m.name.empty() ? "MODE " + std::to_string(n) : m.name),
+        hz_text(m.rx_hz),
+        dup.duplex,
+        dup.offset,
+        tmode,
+        rtone,
+        ctone,
+        "023",
+        "NN",
+        "023",
+        cross,
+        "FM",
+        m.step == 4 ? "6.25" : "5.00",
+        free_text_cell(m.skip),
+        free_text_cell(comment),
+        "",
+        "",
+        "",
+        ""};
     for (int c = 0; c < kColumns; ++c) {
       if (c) out += ',';
       out += quoted(fields[c]);

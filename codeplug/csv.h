@@ -38,7 +38,7 @@ struct CsvOptions {
   bool skip_bad = false;           // leave out, and list, the rows the radio cannot do
   bool tsql_r_as_rx_tone = false;  // TSQL-R is a receive tone alone, as earlier releases wrote it
   bool in_order = false;           // rows become modes 1, 2, ... in the order of Location (a paste)
-  bool headerless = false;         // a paste: rows without a header are CHIRP's columns, told by their number
+  bool headerless = false;  // a paste: rows without a header are CHIRP's columns, told by their number
 };
 
 struct CsvRead {
@@ -73,15 +73,15 @@ inline CsvRead plug_from_csv(std::string_view text, bool skip_bad, Plug& out) {
 
 // One row of the file with a Frequency, and what became of it.
 struct CsvRowInfo {
-  int row = 0;            // the file's row (1 is the header)
-  std::string location;   // the Location, Name and Frequency cells as written
+  int row = 0;           // the file's row (1 is the header)
+  std::string location;  // the Location, Name and Frequency cells as written
   std::string name;
   std::string frequency;
   bool can_hold = false;  // the radio can hold it: it may be chosen
   bool chosen = false;    // among the modes, as mode `mode`
   int mode = 0;
-  std::string why;        // why it was left out ("" when chosen)
-  bool tsql_r = false;    // left out as TSQL-R, which tsql_r_as_rx_tone reads as a receive tone alone
+  std::string why;      // why it was left out ("" when chosen)
+  bool tsql_r = false;  // left out as TSQL-R, which tsql_r_as_rx_tone reads as a receive tone alone
 };
 
 struct CsvOpen {
@@ -99,8 +99,8 @@ struct CsvOpen {
 // never among the modes. Of the rows it can hold, `chosen` names the file
 // rows that go in (at most 32); none named, the first 32 in the order of
 // Location. The chosen rows are placed as plug_from_csv places rows.
-CsvOpen open_csv(std::string_view text, const CsvOptions& options, Layout layout, std::span<const int> chosen,
-                 Plug& out);
+CsvOpen open_csv(std::string_view text, const CsvOptions& options, Layout layout,
+                 std::span<const int> chosen, Plug& out);
 
 // Duplex and Offset as CHIRP shows them for a mode's receive and transmit
 // frequencies: "" simplex, "+" or "-" with a repeater offset modgen's

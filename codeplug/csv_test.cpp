@@ -12,7 +12,8 @@ const std::string kHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
     "Skip,Comment\r\n";
 
-std::string row(int loc, const std::string& freq, const std::string& rest = ",0,,88.5,88.5,023,NN,FM,5.00,,") {
+std::string row(int loc, const std::string& freq,
+                const std::string& rest = ",0,,88.5,88.5,023,NN,FM,5.00,,") {
   return std::to_string(loc) + ",N" + std::to_string(loc) + "," + freq + "," + rest + "\r\n";
 }
 
@@ -25,7 +26,8 @@ TEST(CsvIn, MalformedFilesNameTheRow) {
     std::string text, error;
   } cases[] = {
       {"", "row 1: the file is empty"},
-      {"Name,Frequency\r\n" + row(1, "146.52"), "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column"},
+      {"Name,Frequency\r\n" + row(1, "146.52"),
+       "row 1: not a CHIRP header (Location,Name,Frequency,...): no Location column"},
       {kHeader + "1,MODE 1\r\n", "row 2: 2 fields, the header has 14"},
       {kHeader + "1\r\n", "row 2: 1 field, the header has 14"},
       {kHeader + row(1, "146.52") + "2,\"MODE 2,146.52\r\n", "row 3: a quote is not closed"},
@@ -36,11 +38,14 @@ TEST(CsvIn, MalformedFilesNameTheRow) {
            row(5, "146.52") + row(6, "146.52") + row(7, "0"),
        "row 8: Frequency 0 is no frequency"},
       {kHeader + row(1, "146.52", "-,150.000000,,88.5,88.5,023,NN,FM,5.00,,"), "row 2: transmit"},
-      {kHeader + row(1, "146.52", "x,0,,88.5,88.5,023,NN,FM,5.00,,"), "row 2: Duplex \"x\" is not one of"},
+      {kHeader + row(1, "146.52", "x,0,,88.5,88.5,023,NN,FM,5.00,,"),
+       "row 2: Duplex \"x\" is not one of"},
       {kHeader + row(1, "146.52", ",0,DTCS,88.5,88.5,023,NN,FM,5.00,,"),
        "row 2: tone mode DTCS cannot be encoded (CTCSS tones only, no DCS)"},
-      {kHeader + row(1, "146.52", ",0,Tone,abc,88.5,023,NN,FM,5.00,,"), "row 2: rToneFreq \"abc\" is not a tone in Hz"},
-      {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,AM,5.00,,"), "row 2: mode AM: the radio does FM only"},
+      {kHeader + row(1, "146.52", ",0,Tone,abc,88.5,023,NN,FM,5.00,,"),
+       "row 2: rToneFreq \"abc\" is not a tone in Hz"},
+      {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,AM,5.00,,"),
+       "row 2: mode AM: the radio does FM only"},
       {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,NFM,5.00,,"),
        "row 2: mode NFM (narrow FM): the radio is wide FM only (FM)"},
       {kHeader + row(1, "146.52", ",0,,88.5,88.5,023,NN,FM,5.00,,tot=99"),
@@ -112,9 +117,12 @@ TEST(CsvIn, LocationsAreModeNumbers) {
       {{1, 2, 3, 5}, {1, 2, 3, 5}, ""},
       {{32, 8}, {32, 8}, ""},
       {{0, 1, 2, 4}, {1, 2, 3, 5}, "Locations 0 to 31 are modes 1 to 32 (row 2: Location 0 is mode 1)"},
-      {{5, 100, 7}, {1, 3, 2},
+      {{5, 100, 7},
+       {1, 3, 2},
        "rows become modes 1, 2, ... in the order of Location (row 2: Location 5 becomes mode 1)"},
-      {{0, 32}, {1, 2}, "rows become modes 1, 2, ... in the order of Location (row 2: Location 0 becomes mode 1)"},
+      {{0, 32},
+       {1, 2},
+       "rows become modes 1, 2, ... in the order of Location (row 2: Location 0 becomes mode 1)"},
   };
   for (const auto& c : cases) {
     std::string text = kHeader;
@@ -138,9 +146,10 @@ TEST(CsvIn, LocationsAreModeNumbers) {
 
 TEST(CsvIn, ScanListsAndPrioritiesFollowTheirRows) {
   Plug p;
-  CsvRead r = read(kHeader + row(9, "147.0", ",0,,88.5,88.5,023,NN,FM,5.00,,\"scan=2,9,4 type=dual p1=9 p2=2\"") +
-                       row(2, "146.52") + row(40, "146.94", ",0,,88.5,88.5,023,NN,FM,5.00,,type=single p1=7"),
-                   p);
+  CsvRead r = read(
+      kHeader + row(9, "147.0", ",0,,88.5,88.5,023,NN,FM,5.00,,\"scan=2,9,4 type=dual p1=9 p2=2\"") +
+          row(2, "146.52") + row(40, "146.94", ",0,,88.5,88.5,023,NN,FM,5.00,,type=single p1=7"),
+      p);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(modes_in_use(p), 3);
   EXPECT_EQ(p.modes[0].rx_hz, 146520000);  // Location 2
@@ -153,7 +162,9 @@ TEST(CsvIn, ScanListsAndPrioritiesFollowTheirRows) {
   EXPECT_EQ(r.notes, (std::vector<std::string>{"row 2: scan list: no row has Location 4; left out",
                                                "row 4: p1: no row has Location 7; mode 1 instead"}));
   // Numbered from 0, Location 1 is mode 2.
-  r = read(kHeader + row(0, "147.0", ",0,,88.5,88.5,023,NN,FM,5.00,,\"scan=1 type=single p1=1\"") + row(1, "146.52"), p);
+  r = read(kHeader + row(0, "147.0", ",0,,88.5,88.5,023,NN,FM,5.00,,\"scan=1 type=single p1=1\"") +
+               row(1, "146.52"),
+           p);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(p.modes[0].scan, 0b10u);
   EXPECT_EQ(p.modes[0].prio1, 2);
@@ -168,7 +179,10 @@ TEST(CsvIn, ToneModesAndDuplex) {
       {",0,,88.5,88.5,023,NN,FM,5.00,,", 146520000, {}, {}},
       {"+,0.6,Tone,67.0,88.5,023,NN,FM,5.00,,", 147120000, {}, {true, 6700, true}},
       {"-,0.6,TSQL,88.5,67.0,023,NN,FM,5.00,,", 145920000, {true, 6700, true}, {true, 6700, true}},
-      {"split,150.0,Cross,88.5,123.0,023,NN,FM,5.00,,", 150000000, {true, 12300, true}, {true, 8850, true}},
+      {"split,150.0,Cross,88.5,123.0,023,NN,FM,5.00,,",
+       150000000,
+       {true, 12300, true},
+       {true, 8850, true}},
       {"off,0,,88.5,88.5,023,NN,FM,5.00,,rxtone=150.00 rxauto=no", 0, {true, 15000, false}, {}},
       {",0,Cross,88.5,100.0,023,NN,FM,5.00,,", 146520000, {true, 10000, true}, {true, 8850, true}},
   };
@@ -198,11 +212,19 @@ TEST(CsvIn, CrossModesAndTsqlR) {
       {"Cross,67.0,100.0,023,NN,023,Tone->", false, "", {}, {true, 6700, true}},
       {"Cross,67.0,100.0,023,NN,023,Tone->Tone", false, "", {true, 10000, true}, {true, 6700, true}},
       {"Tone,67.0,100.0,023,NN,023,->Tone", false, "", {}, {true, 6700, true}},
-      {"Cross,67.0,100.0,023,NN,023,Tone->DTCS", false, "cross mode Tone->DTCS: the radio has no DCS", {}, {}},
-      {"TSQL-R,88.5,100.0,023,NN,023,Tone->Tone", false,
-       "Tone TSQL-R is reverse tone squelch (the receiver mutes on the tone), which this radio cannot do; "
-       "files of earlier codeplug releases mean a receive tone alone by it: --tsql-r-as-rx-tone reads them so",
-       {}, {}},
+      {"Cross,67.0,100.0,023,NN,023,Tone->DTCS",
+       false,
+       "cross mode Tone->DTCS: the radio has no DCS",
+       {},
+       {}},
+      {"TSQL-R,88.5,100.0,023,NN,023,Tone->Tone",
+       false,
+       "Tone TSQL-R is reverse tone squelch (the receiver mutes on the tone), which this radio cannot "
+       "do; "
+       "files of earlier codeplug releases mean a receive tone alone by it: --tsql-r-as-rx-tone reads "
+       "them so",
+       {},
+       {}},
       {"TSQL-R,88.5,100.0,023,NN,023,Tone->Tone", true, "", {true, 10000, true}, {}},
   };
   for (const auto& c : cases) {
@@ -231,7 +253,8 @@ TEST(CsvIn, CrossModesAndTsqlR) {
 TEST(CsvIn, SemicolonsTabsAndDecimalCommas) {
   for (const char sep : {';', '\t'}) {
     std::string text =
-        "\"Location\";\"Name\";\"Frequency\";\"Duplex\";\"Offset\";\"Tone\";\"rToneFreq\";\"cToneFreq\"\r\n"
+        "\"Location\";\"Name\";\"Frequency\";\"Duplex\";\"Offset\";\"Tone\";\"rToneFreq\";"
+        "\"cToneFreq\"\r\n"
         "1;\"Hof, Saale\";146,940000;-;0,600000;Tone;100,0;88,5\r\n";
     std::replace(text.begin(), text.end(), ';', sep);
     EXPECT_TRUE(looks_like_csv(text));
@@ -250,10 +273,12 @@ TEST(CsvIn, TimeOutZeroByName) {
   struct Case {
     const char* word;
     TotZero zero;
-  } cases[] = {{"tot=none", TotZero::kNone}, {"tot=fixed", TotZero::kFixed}, {"tot=0", TotZero::kAsTarget}};
+  } cases[] = {
+      {"tot=none", TotZero::kNone}, {"tot=fixed", TotZero::kFixed}, {"tot=0", TotZero::kAsTarget}};
   for (const auto& c : cases) {
     Plug p;
-    ASSERT_TRUE(read(kHeader + row(1, "146.52", std::string(",0,,88.5,88.5,023,NN,FM,5.00,,") + c.word), p).ok);
+    ASSERT_TRUE(
+        read(kHeader + row(1, "146.52", std::string(",0,,88.5,88.5,023,NN,FM,5.00,,") + c.word), p).ok);
     EXPECT_EQ(p.modes[0].tot, 0);
     EXPECT_EQ(p.modes[0].tot_zero, c.zero) << c.word;
     if (c.zero != TotZero::kAsTarget) {
@@ -291,17 +316,18 @@ TEST(CsvOut, ChirpColumnsAndTheCommentForTheRest) {
   EXPECT_NE(csv_refusal(t), "");
   std::vector<std::string> moved;
   const std::string csv = plug_to_csv(p, &moved);
-  EXPECT_EQ(csv,
-            "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
-            "CrossMode,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
-            "1,MODE 1,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
-            "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n"
-            "2,MODE 2,146.940000,split,150.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
-            "\"rxtone=150.0 tot=8 scan=1,3 type=nonprio\",,,,\r\n"
-            "3,Weather,146.940000,off,0.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
-            "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n"
-            "4,MODE 4,146.940000,-,0.600000,Cross,88.5,123.0,023,NN,023,->Tone,FM,5.00,,"
-            "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n");
+  EXPECT_EQ(
+      csv,
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
+      "CrossMode,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+      "1,MODE 1,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+      "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n"
+      "2,MODE 2,146.940000,split,150.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+      "\"rxtone=150.0 tot=8 scan=1,3 type=nonprio\",,,,\r\n"
+      "3,Weather,146.940000,off,0.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+      "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n"
+      "4,MODE 4,146.940000,-,0.600000,Cross,88.5,123.0,023,NN,023,->Tone,FM,5.00,,"
+      "\"tot=8 scan=1,3 type=nonprio\",,,,\r\n");
   EXPECT_EQ(moved, (std::vector<std::string>{"receive tone", "scan list", "scan type", "time-out"}));
   Plug back;
   ASSERT_TRUE(plug_from_csv(csv, false, back).ok);
@@ -376,7 +402,8 @@ namespace codeplug {
 namespace {
 
 const std::string kChirpHeader14 =
-    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,Comment\r\n";
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+    "Skip,Comment\r\n";
 
 // A CHIRP export as CHIRP numbers it (from 0): 40 memories, among them one
 // the reader cannot take (DCS), one outside the band, one receive only
@@ -423,11 +450,13 @@ TEST(CsvOpen, ARealExportOpensWhatTheRadioHoldsAndListsTheRest) {
     if (!r.chosen) out.push_back(&r);
   ASSERT_EQ(out.size(), 8u);
   for (const Out& want : left_out) {
-    auto it = std::find_if(out.begin(), out.end(), [&](const CsvRowInfo* r) { return r->row == want.row; });
+    auto it =
+        std::find_if(out.begin(), out.end(), [&](const CsvRowInfo* r) { return r->row == want.row; });
     ASSERT_NE(it, out.end()) << "row " << want.row;
     EXPECT_EQ((*it)->location, want.location);
     EXPECT_EQ((*it)->name, want.name);
-    EXPECT_EQ((*it)->frequency, want.row == 7 ? "446.006250" : "146." + std::to_string(100 + 5 * (want.row - 2)));
+    EXPECT_EQ((*it)->frequency,
+              want.row == 7 ? "446.006250" : "146." + std::to_string(100 + 5 * (want.row - 2)));
     EXPECT_EQ((*it)->why.substr(0, want.why.size()), want.why) << (*it)->why;
     EXPECT_EQ((*it)->can_hold, want.row >= 39) << want.row;
     EXPECT_EQ((*it)->tsql_r, want.row == 13);
@@ -436,7 +465,8 @@ TEST(CsvOpen, ARealExportOpensWhatTheRadioHoldsAndListsTheRest) {
   // The 32 rows that can be held go in, none of the others: Locations 0-35
   // less the five left out, placed in order.
   EXPECT_EQ(modes_in_use(p), 32);
-  EXPECT_EQ(o.renumbered, "rows become modes 1, 2, ... in the order of Location (row 2: Location 0 becomes mode 1)");
+  EXPECT_EQ(o.renumbered,
+            "rows become modes 1, 2, ... in the order of Location (row 2: Location 0 becomes mode 1)");
   std::set<int64_t> in;
   for (const Mode& m : p.modes) {
     ASSERT_TRUE(m.used);
@@ -468,8 +498,8 @@ TEST(CsvOpen, TheCallerChoosesTheRows) {
     std::string error;
     int first_mode_location;
   } cases[] = {
-      {{2, 3, 4}, "", 0},                  // Locations 0-2: from 0, modes 1-3
-      {last32, "", 4},                     // Locations 4-39 less 5, 7, 9, 11
+      {{2, 3, 4}, "", 0},  // Locations 0-2: from 0, modes 1-3
+      {last32, "", 4},     // Locations 4-39 less 5, 7, 9, 11
       {{40, 41}, "", 38},
       {{5}, "row 5 cannot be chosen: tone mode DTCS cannot be encoded", 0},
       {{1}, "row 1 cannot be chosen: the file has no such row with a Frequency", 0},
@@ -501,7 +531,8 @@ TEST(CsvOpen, TheCallerChoosesTheRows) {
   std::vector<int> too_many = last32;
   too_many.push_back(2);
   Plug p;
-  EXPECT_EQ(open_csv(text, {}, Layout::Modgen, too_many, p).error, "33 rows chosen: the radio holds 32 modes");
+  EXPECT_EQ(open_csv(text, {}, Layout::Modgen, too_many, p).error,
+            "33 rows chosen: the radio holds 32 modes");
   // TSQL-R read as a receive tone, as the caller may offer: the note names
   // no command-line option.
   CsvOptions tsql_r;
@@ -520,13 +551,16 @@ TEST(CsvPaste, RowsWithoutAHeaderByTheirNumberOfCells) {
     std::string text, error;
   } cases[] = {
       {c14 + "\r\n", ""},
-      {c14 + ",,,,\r\n", ""},                                                                  // 18
-      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,note,,,,\r\n", ""},   // 20
-      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,note,,,,\r\n", ""},  // 21
+      {c14 + ",,,,\r\n", ""},  // 18
+      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,note,,,,\r\n",
+       ""},  // 20
+      {"7,Hof,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,note,,,,\r\n",
+       ""},  // 21
       {"7\tHof\t146,940000\t-\t0,600000\tTone\t100,0\t88,5\t023\tNN\tFM\t5,00\t\tnote\n", ""},
       {"7;Hof;146,940000;-;0,600000;Tone;100,0;88,5;023;NN;FM;5,00;;note\n", ""},
       {"7,Hof,146.940000,-,0.600000\r\n",
-       "row 1: no CHIRP header (Location,Name,Frequency,...), and its 5 cells are none of CHIRP's column sets "
+       "row 1: no CHIRP header (Location,Name,Frequency,...), and its 5 cells are none of CHIRP's "
+       "column sets "
        "(14, 18, 20 or 21 cells)"},
   };
   for (const auto& c : cases) {
@@ -579,7 +613,14 @@ TEST(CsvText, FreeTextIsKeptAndNeverAFormula) {
       {"'=x", "''-y", "''=x", "'''-y tot=8"},
       {" PMR 01", "two  spaces ", " PMR 01", "two  spaces  tot=8"},
       {"it's", "a-b", "it's", "a-b tot=8"},
-      {"M\xF6" "dling", "Stra\xDF" "e", "M\xF6" "dling", "Stra\xDF" "e tot=8"},  // Latin-1 bytes pass through
+      {"M\xF6"
+       "dling",
+       "Stra\xDF"
+       "e",
+       "M\xF6"
+       "dling",
+       "Stra\xDF"
+       "e tot=8"},  // Latin-1 bytes pass through
       {"", "", "MODE 1", "tot=8"},
   };
   for (const auto& c : cases) {
@@ -607,17 +648,17 @@ TEST(CsvText, FreeTextIsKeptAndNeverAFormula) {
 // The Comment's settings leave the rest of the text as it stood.
 TEST(CsvText, TheCommentKeepsItsTextBesideTheSettings) {
   const std::pair<std::string, std::string> cases[] = {
-      {"tot=5", ""},
-      {"tot=5 a  b", "a  b"},
-      {"a tot=5 b", "a b"},
-      {"a  b tot=5 ", "a  b "},
-      {"tot=5 scan=1 x", "x"},
-      {"  ", ""},
+      {"tot=5", ""},           {"tot=5 a  b", "a  b"},
+      {"a tot=5 b", "a b"},    {"a  b tot=5 ", "a  b "},
+      {"tot=5 scan=1 x", "x"}, {"  ", ""},
       {"\"x, y\"", "x, y"},
   };
   for (const auto& [cell, rest] : cases) {
     Plug p;
-    ASSERT_TRUE(plug_from_csv(kChirpHeader14 + "1,A,146.52,,0,,88.5,88.5,023,NN,FM,5.00,," + cell + "\r\n", false, p).ok)
+    ASSERT_TRUE(
+        plug_from_csv(kChirpHeader14 + "1,A,146.52,,0,,88.5,88.5,023,NN,FM,5.00,," + cell + "\r\n",
+                      false, p)
+            .ok)
         << cell;
     EXPECT_EQ(p.modes[0].comment, rest) << cell;
   }
@@ -628,10 +669,8 @@ TEST(CsvText, DuplexAndOffsetAsChirpShowsThem) {
     int64_t rx, tx;
     std::string duplex, offset;
   } cases[] = {
-      {146520000, 146520000, "", "0.000000"},
-      {146940000, 146340000, "-", "0.600000"},
-      {147000000, 147600000, "+", "0.600000"},
-      {155340000, 150000000, "split", "150.000000"},
+      {146520000, 146520000, "", "0.000000"},  {146940000, 146340000, "-", "0.600000"},
+      {147000000, 147600000, "+", "0.600000"}, {155340000, 150000000, "split", "150.000000"},
       {162550000, 0, "off", "0.000000"},
   };
   for (const auto& c : cases) {

@@ -31,7 +31,9 @@ Rec as_rec(const uint8_t b[kRec]) {
 }
 void to_bytes(const Rec& r, uint8_t b[kRec]) { std::memcpy(b, &r, kRec); }
 
-bool all_ff(const uint8_t* b) { return std::all_of(b, b + kRec, [](uint8_t x) { return x == 0xFF; }); }
+bool all_ff(const uint8_t* b) {
+  return std::all_of(b, b + kRec, [](uint8_t x) { return x == 0xFF; });
+}
 
 // A record's 16 bytes as the grid's hex column shows them.
 std::string hex_text(const uint8_t* b) {
@@ -54,7 +56,8 @@ bool same_text(std::string_view a, const char* b) {
   const size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t k = 0; k < n; ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
   return true;
 }
 
@@ -88,7 +91,8 @@ const char kCommaReason[] = "a decimal point, not a comma (146.52)";
 bool has_comma(std::string_view field, std::string_view value) {
   static const char* const kNumbers[] = {"rx", "tx", "offset", "rxTone", "txTone", "rcv", "xmt"};
   return value.find(',') != std::string_view::npos &&
-         std::any_of(std::begin(kNumbers), std::end(kNumbers), [&](const char* f) { return field == f; });
+         std::any_of(std::begin(kNumbers), std::end(kNumbers),
+                     [&](const char* f) { return field == f; });
 }
 
 // Why a typed tone is CHIRP's DCS code rather than a tone in Hz ("" when
@@ -96,9 +100,11 @@ bool has_comma(std::string_view field, std::string_view value) {
 std::string dcs_refusal(const std::string& t) {
   const bool coded = t.size() >= 4 && (t[0] == 'D' || t[0] == 'd') &&
                      std::isdigit(static_cast<unsigned char>(t[1])) != 0;
-  const bool leading_zero = t.size() >= 2 && t[0] == '0' && std::isdigit(static_cast<unsigned char>(t[1])) != 0;
+  const bool leading_zero =
+      t.size() >= 2 && t[0] == '0' && std::isdigit(static_cast<unsigned char>(t[1])) != 0;
   if (!coded && !leading_zero) return {};
-  return "\"" + t + "\" is a DCS code; the module holds CTCSS tones only: a list code (XZ), a value in Hz or off";
+  return "\"" + t +
+         "\" is a DCS code; the module holds CTCSS tones only: a list code (XZ), a value in Hz or off";
 }
 
 std::string offer_for_rx(const Rec& w) {
@@ -123,7 +129,11 @@ void plugedit_priorities(Mode& m, int p1, int p2) {
 bool valid_utf8(std::string_view s) {
   for (size_t k = 0; k < s.size();) {
     const auto c = static_cast<unsigned char>(s[k]);
-    const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+    const size_t n = c < 0x80                          ? 1
+                     : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2
+                     : (c & 0xF0) == 0xE0              ? 3
+                     : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4
+                                                       : 0;
     if (n == 0 || k + n > s.size()) return false;
     for (size_t j = 1; j < n; ++j)
       if ((static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80) return false;
@@ -186,8 +196,8 @@ std::string unread_text(const std::vector<std::string>& columns) {
   for (size_t k = 0; k < columns.size(); ++k)
     list += (k ? (k + 1 == columns.size() ? " and " : ", ") : "") + columns[k];
   const bool one = columns.size() == 1;
-  return "the " + list + (one ? " column is" : " columns are") + " not read: the radio has no such setting" +
-         (one ? "" : "s");
+  return "the " + list + (one ? " column is" : " columns are") +
+         " not read: the radio has no such setting" + (one ? "" : "s");
 }
 
 // Why a row of a CHIRP file was left out, as the page says it: TSQL-R with
@@ -257,9 +267,10 @@ Result Document::open_chirp(const std::string& name, const std::vector<uint8_t>&
   if (!o.ok) return failed(o.error);
   if (chosen.empty() && o.can_hold > kModes) {
     for (const CsvRowInfo& row : o.rows)
-      choice_.push_back({row.row, row.location, row.name, row.frequency, row.can_hold ? "" : left_out_why(row),
-                         row.tsql_r});
-    return failed(std::to_string(o.can_hold) + " rows the radio can hold, more than its 32 modes: choose the rows to open");
+      choice_.push_back({row.row, row.location, row.name, row.frequency,
+                         row.can_hold ? "" : left_out_why(row), row.tsql_r});
+    return failed(std::to_string(o.can_hold) +
+                  " rows the radio can hold, more than its 32 modes: choose the rows to open");
   }
   size_t opened = 0;
   for (const CsvRowInfo& row : o.rows) {
@@ -301,7 +312,8 @@ Result Document::open_chirp(const std::string& name, const std::vector<uint8_t>&
   return r;
 }
 
-Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& rows) {
+Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& data,
+                           const std::vector<int>& rows) {
   if (rows.empty()) {
     Result r;
     r.ok = false;
@@ -311,8 +323,8 @@ Result Document::open_rows(const std::string& name, const std::vector<uint8_t>& 
   return open_chirp(name, data, rows);
 }
 
-Result Document::open(const std::string& name, const std::vector<uint8_t>& data, std::optional<Layout> layout,
-                      std::optional<Format> from) {
+Result Document::open(const std::string& name, const std::vector<uint8_t>& data,
+                      std::optional<Layout> layout, std::optional<Format> from) {
   Input in;
   Options options;
   options.layout = layout;
@@ -361,11 +373,14 @@ bool Document::redo() {
 bool Document::counted() const { return doc_.in.format == Format::Raw || doc_.in.format == Format::Hex; }
 
 // The layout edits follow: the module's, or modgen's for a CSV's values.
-Layout Document::edit_layout() const { return doc_.in.is_module() ? doc_.in.module.layout : Layout::Modgen; }
+Layout Document::edit_layout() const {
+  return doc_.in.is_module() ? doc_.in.module.layout : Layout::Modgen;
+}
 
 int Document::mode_count() const {
   // A last record cut short is a mode, as codeplug show and modgen's reader count it.
-  if (counted()) return static_cast<int>(std::min<size_t>((doc_.in.module.bytes.size() + kRec - 1) / kRec, kModes));
+  if (counted())
+    return static_cast<int>(std::min<size_t>((doc_.in.module.bytes.size() + kRec - 1) / kRec, kModes));
   return modes_in_use(doc_.in.values);
 }
 
@@ -475,7 +490,8 @@ ModgenRow Document::modgen_row(int i, bool duplex) const {
 // plugedit's rows: what plugedit shows for the module's bytes.
 std::vector<PlugeditRow> Document::plugedit_rows(bool duplex) const {
   plugedit::Image img;
-  for (int j = 0; j < plugedit::kImageCells; ++j) img.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
+  for (int j = 0; j < plugedit::kImageCells; ++j)
+    img.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
   plugedit::ChannelTable table;
   plugedit::decode(img, table);
   // plugedit shows three decimals (146.637 for 146.6375 MHz): an edit starts
@@ -575,8 +591,10 @@ EditResult Document::edit_frequency(int i, uint8_t rec[kRecordBytes], bool tx, s
   } else {
     why = modgen::domodrxfreq(w, static_cast<uint32_t>(v));
     if (why == modgen::Refusal::kNone) {
-      if (simplex) why = modgen::domodtxfreq(w, modgen::decoderxfreq(w));
-      else r.offer = offer_for_rx(w);
+      if (simplex)
+        why = modgen::domodtxfreq(w, modgen::decoderxfreq(w));
+      else
+        r.offer = offer_for_rx(w);
     }
   }
   to_bytes(w, rec);
@@ -649,8 +667,8 @@ EditResult Document::edit_modgen(int i, std::string_view field, std::string_view
   Rec w = as_rec(rec);
   const std::string text(value);
   // The fields that take a number take it whole; the toggles take none.
-  const bool toggle = field == "squelch" || field == "scanMode" || field == "talkback" || field == "rxAuto" ||
-                      field == "txAuto";
+  const bool toggle = field == "squelch" || field == "scanMode" || field == "talkback" ||
+                      field == "rxAuto" || field == "txAuto";
   if (!toggle) {
     if (std::string why = number_refusal(text, field == "offset" ? 4 : 0, false); !why.empty())
       return taken(i, rec, why);
@@ -676,7 +694,8 @@ EditResult Document::edit_modgen(int i, std::string_view field, std::string_view
   } else if (field == "rxAuto" || field == "txAuto") {
     // modgen's question after a tone choice: "Auto-select" on or off.
     const bool tx = field == "txAuto";
-    modgen::set_autosel(w, tx ? modgen::kTxTone : modgen::kRxTone, ((tx ? w.tx_pl : w.rx_pl) & modgen::kToneAutoSel) == 0);
+    modgen::set_autosel(w, tx ? modgen::kTxTone : modgen::kRxTone,
+                        ((tx ? w.tx_pl : w.rx_pl) & modgen::kToneAutoSel) == 0);
   } else if (field == "scanType") {
     why = modgen::set_scantype(w, n);
     code_reason = "no such scan type";
@@ -727,7 +746,8 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
     const std::string t = trim(value);
     size_t stop = 0;
     const std::optional<plugedit::Fixed4> f = plugedit::read_fixed4(t, &stop);
-    if (t.empty()) return refuse(field == "rcv" ? kEmptyReason : "no number (0 for no transmit frequency)");
+    if (t.empty())
+      return refuse(field == "rcv" ? kEmptyReason : "no number (0 for no transmit frequency)");
     if (t.find_first_not_of("0123456789. ") != std::string::npos || stop != t.size())
       return refuse("not a frequency: \"" + t + "\" (plugedit takes digits and one decimal point)");
     if (!f) return refuse("not a frequency: \"" + t + "\" (too large)");
@@ -759,10 +779,12 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
     }
     (field == "rcvPL" ? m.rx_tone : m.tx_tone) = t;
   } else if (field == "tot") {
-    if (!number_refusal(value, 0, false).empty() || n < 0 || n > 31) return refuse("a time-out code from 0 to 31");
+    if (!number_refusal(value, 0, false).empty() || n < 0 || n > 31)
+      return refuse("a time-out code from 0 to 31");
     m.tot = n;
   } else if (field == "scan") {
-    if (!number_refusal(value, 0, false).empty() || n < 1 || n > kModes) return refuse("a channel number from 1 to 32");
+    if (!number_refusal(value, 0, false).empty() || n < 1 || n > kModes)
+      return refuse("a channel number from 1 to 32");
     m.scan ^= 1u << (n - 1);
     plugedit_priorities(m, p1, p2);
   } else if (field == "p1" || field == "p2") {
@@ -783,8 +805,10 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
   wanted.modes[static_cast<size_t>(i)] = m;
   stored.modes[static_cast<size_t>(i)] = doc_.in.values.modes[static_cast<size_t>(i)];
   for (const Difference& d : codeplug::compare(wanted, stored))
-    r.notice += std::string(r.notice.empty() ? "plugedit's channel table cannot hold this channel as it was: " : "; ") +
-                field_name(d.field) + " " + d.a + " is now " + d.b;
+    r.notice +=
+        std::string(r.notice.empty() ? "plugedit's channel table cannot hold this channel as it was: "
+                                     : "; ") +
+        field_name(d.field) + " " + d.a + " is now " + d.b;
   return r;
 }
 
@@ -793,17 +817,23 @@ EditResult Document::edit_plugedit(int i, std::string_view field, std::string_vi
 std::string Document::beyond_count(int n) const {
   if (n < 1 || n > kModes) return "no such mode";
   if (counted() && n > mode_count())
-    return "mode " + std::to_string(n) + " is beyond the number of modes (" + std::to_string(mode_count()) + ")";
+    return "mode " + std::to_string(n) + " is beyond the number of modes (" +
+           std::to_string(mode_count()) + ")";
   return {};
 }
 
 EditResult Document::edit(int n, std::string_view field, std::string_view value) {
   EditResult r;
-  if (std::string why = beyond_count(n); !why.empty()) r.reason = why;
-  else if (field == "name" || field == "comment") r = edit_text(n - 1, field == "name", value);
-  else if (has_comma(field, value)) r.reason = kCommaReason;
-  else if (edit_layout() == Layout::Modgen) r = edit_modgen(n - 1, field, value);
-  else r = edit_plugedit(n - 1, field, value);
+  if (std::string why = beyond_count(n); !why.empty())
+    r.reason = why;
+  else if (field == "name" || field == "comment")
+    r = edit_text(n - 1, field == "name", value);
+  else if (has_comma(field, value))
+    r.reason = kCommaReason;
+  else if (edit_layout() == Layout::Modgen)
+    r = edit_modgen(n - 1, field, value);
+  else
+    r = edit_plugedit(n - 1, field, value);
   return r;
 }
 
@@ -812,7 +842,8 @@ EditResult Document::edit(int n, std::string_view field, std::string_view value)
 // whole file's text becomes UTF-8.
 std::string Document::in_file_encoding(std::string_view utf8) {
   bool latin1 = false;
-  for (const Mode& m : doc_.in.values.modes) latin1 = latin1 || !valid_utf8(m.name) || !valid_utf8(m.comment);
+  for (const Mode& m : doc_.in.values.modes)
+    latin1 = latin1 || !valid_utf8(m.name) || !valid_utf8(m.comment);
   if (!latin1 || !valid_utf8(utf8)) return std::string(utf8);
   if (std::optional<std::string> l = utf8_to_latin1(utf8)) return *l;
   for (Mode& m : doc_.in.values.modes) {
@@ -887,8 +918,10 @@ std::vector<Document::Slot> Document::slots() const {
 void Document::put_slots(const std::vector<Slot>& s) {
   std::vector<uint8_t>& bytes = doc_.in.module.bytes;
   const size_t end = kRec * s.size();
-  if (counted()) bytes.resize(end, 0xFF);
-  else grow_to(end);
+  if (counted())
+    bytes.resize(end, 0xFF);
+  else
+    grow_to(end);
   for (size_t i = 0; i < s.size(); ++i)
     std::copy(s[i].rec.begin(), s[i].rec.end(), bytes.begin() + static_cast<long>(kRec * i));
   for (Mode& m : doc_.in.values.modes) {
@@ -922,16 +955,21 @@ EditResult Document::move_rows(int first, int last, int by) {
   }
   changed();
   // The rows from first-1 to last (up) or first to last+1 (down) turn by one.
-  const auto lo = static_cast<long>(by < 0 ? first - 2 : first - 1), hi = static_cast<long>(by < 0 ? last : last + 1);
+  const auto lo = static_cast<long>(by < 0 ? first - 2 : first - 1),
+             hi = static_cast<long>(by < 0 ? last : last + 1);
   if (doc_.in.is_module()) {
     std::vector<Slot> s = slots();
-    if (by < 0) std::rotate(s.begin() + lo, s.begin() + lo + 1, s.begin() + hi);
-    else std::rotate(s.begin() + lo, s.begin() + hi - 1, s.begin() + hi);
+    if (by < 0)
+      std::rotate(s.begin() + lo, s.begin() + lo + 1, s.begin() + hi);
+    else
+      std::rotate(s.begin() + lo, s.begin() + hi - 1, s.begin() + hi);
     put_slots(s);
   } else {
     auto& m = doc_.in.values.modes;
-    if (by < 0) std::rotate(m.begin() + lo, m.begin() + lo + 1, m.begin() + hi);
-    else std::rotate(m.begin() + lo, m.begin() + hi - 1, m.begin() + hi);
+    if (by < 0)
+      std::rotate(m.begin() + lo, m.begin() + lo + 1, m.begin() + hi);
+    else
+      std::rotate(m.begin() + lo, m.begin() + hi - 1, m.begin() + hi);
   }
   r.notice = references_notice();
   return r;
@@ -972,7 +1010,8 @@ EditResult Document::insert_row(int at) {
   }
   // modgen's new mode is its default record; plugedit's an empty channel.
   std::vector<uint8_t> fresh(kRec, 0xFF);
-  if (edit_layout() == Layout::Modgen && doc_.in.is_module()) to_bytes(modgen::default_record(), fresh.data());
+  if (edit_layout() == Layout::Modgen && doc_.in.is_module())
+    to_bytes(modgen::default_record(), fresh.data());
   if (doc_.in.is_module()) {
     std::vector<Slot> s = slots();
     if (static_cast<int>(s.size()) == kModes && !all_ff(s.back().rec.data())) {
@@ -1059,7 +1098,8 @@ std::string Document::set_modes(std::string_view text) {
   const std::string t(text);
   const int32_t n = modgen::entry_value(t.c_str(), 0, nullptr);
   if (!counted()) return "only a raw or HEX file has a number of modes; this file holds all 32";
-  if (std::string why = number_refusal(t, 0, false); !why.empty()) return why + "; a number of modes from 1 to 32";
+  if (std::string why = number_refusal(t, 0, false); !why.empty())
+    return why + "; a number of modes from 1 to 32";
   if (n < 1 || n > kModes) return "a number of modes from 1 to 32";
   if (n == mode_count()) return {};
   changed();
@@ -1115,7 +1155,8 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   // What the paste leaves out, for the notice.
   std::vector<std::string> dropped;
   for (const CsvRowInfo& row : c.rows)
-    if (!row.can_hold) dropped.push_back("row " + std::to_string(row.row) + " not pasted: " + left_out_why(row));
+    if (!row.can_hold)
+      dropped.push_back("row " + std::to_string(row.row) + " not pasted: " + left_out_why(row));
   if (c.can_hold == 0) {
     r.reason = dropped.empty() ? "no row with a frequency to paste" : dropped.front();
     return r;
@@ -1132,10 +1173,11 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   if (doc_.in.is_module()) {
     std::vector<int> skips;
     for (int k = 0; k < rows; ++k)
-      if (!pasted.modes[static_cast<size_t>(k)].skip.empty()) skips.push_back(pasted.modes[static_cast<size_t>(k)].row);
+      if (!pasted.modes[static_cast<size_t>(k)].skip.empty())
+        skips.push_back(pasted.modes[static_cast<size_t>(k)].row);
     if (!skips.empty())
-      dropped.push_back(std::string("Skip of ") + (skips.size() > 1 ? "rows " : "row ") + number_list(skips) +
-                        ": not kept beside a module (Name and Comment are)");
+      dropped.push_back(std::string("Skip of ") + (skips.size() > 1 ? "rows " : "row ") +
+                        number_list(skips) + ": not kept beside a module (Name and Comment are)");
   }
   for (const std::string& d : dropped) r.notice += (r.notice.empty() ? "" : "\n") + d;
   changed();
@@ -1151,7 +1193,8 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
   }
   if (doc_.in.is_module()) {
     Plug placed;
-    for (int k = 0; k < rows; ++k) placed.modes[static_cast<size_t>(at - 1 + k)] = pasted.modes[static_cast<size_t>(k)];
+    for (int k = 0; k < rows; ++k)
+      placed.modes[static_cast<size_t>(at - 1 + k)] = pasted.modes[static_cast<size_t>(k)];
     uint8_t recs[kRawBytes];
     encode_modes(placed, l, recs);
     grow_to(kRec * static_cast<size_t>(at - 1 + rows));
@@ -1175,14 +1218,16 @@ EditResult Document::paste_csv(int at, std::string_view text, int& rows) {
 Result Document::save(Format to, const std::string& name, std::vector<uint8_t>& out) {
   out.clear();
   Result r = convert(doc_.in, to, name, doc_.options, out);
-  if (!r.ok) out.clear();
-  else saved_revision_ = doc_.revision;
+  if (!r.ok)
+    out.clear();
+  else
+    saved_revision_ = doc_.revision;
   return r;
 }
 
-Result Document::compare(const std::string& name, const std::vector<uint8_t>& data, std::optional<Layout> layout,
-                         Input& other, int& status, std::vector<std::string>& lines,
-                         std::vector<Difference>& diffs) const {
+Result Document::compare(const std::string& name, const std::vector<uint8_t>& data,
+                         std::optional<Layout> layout, Input& other, int& status,
+                         std::vector<std::string>& lines, std::vector<Difference>& diffs) const {
   Options options;
   options.layout = layout;
   status = kExitTrouble;
@@ -1208,11 +1253,13 @@ Result Document::compare(const std::string& name, const std::vector<uint8_t>& da
 std::string Document::listing(const std::string& date) const {
   if (edit_layout() == Layout::Plugedit) {
     plugedit::Image pimg;
-    for (int j = 0; j < plugedit::kImageCells; ++j) pimg.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
+    for (int j = 0; j < plugedit::kImageCells; ++j)
+      pimg.set_byte(j + 1, doc_.in.module.at(static_cast<size_t>(j)));
     plugedit::ChannelTable table;
     plugedit::decode(pimg, table);
     std::string text = std::string("\r\n") + plugedit::kPrintHeader + "\r\n";
-    for (int n = 1; n <= plugedit::kChannels; ++n) text += plugedit::printer_line(plugedit::row_cells(table[n], n)) + "\r\n";
+    for (int n = 1; n <= plugedit::kChannels; ++n)
+      text += plugedit::printer_line(plugedit::row_cells(table[n], n)) + "\r\n";
     return text;
   }
   modgen::Image img{};
@@ -1224,11 +1271,13 @@ std::string Document::listing(const std::string& date) const {
   else
     refused = encode_modes(doc_.in.values, Layout::Modgen, modes);
   std::memcpy(img.bytes(), modes, sizeof modes);
-  img.max_chan = static_cast<uint16_t>(std::max(1, counted() ? mode_count() : modes_in_use(doc_.in.values)) - 1);
+  img.max_chan =
+      static_cast<uint16_t>(std::max(1, counted() ? mode_count() : modes_in_use(doc_.in.values)) - 1);
   img.radio = 0;
   std::string text;
   for (const std::string& l : modgen::listing_lines(img, date)) text += l;
-  for (const Refusal& r : refused) text += "\r\nmode " + std::to_string(r.mode) + " is not in the listing: " + r.why;
+  for (const Refusal& r : refused)
+    text += "\r\nmode " + std::to_string(r.mode) + " is not in the listing: " + r.why;
   return text;
 }
 

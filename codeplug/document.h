@@ -37,8 +37,8 @@ struct ModgenRow {
   int p1 = 0, p2 = 0;
   std::string scan;  // 32 characters, '+' scanned, '-' not
   std::string step, bytes;
-  std::string name, comment;  // a CSV's, or typed: kept with the mode
-  std::string duplex, offset; // as CHIRP writes them ("+", "0.600000")
+  std::string name, comment;   // a CSV's, or typed: kept with the mode
+  std::string duplex, offset;  // as CHIRP writes them ("+", "0.600000")
   friend bool operator==(const ModgenRow&, const ModgenRow&) = default;
 };
 
@@ -46,8 +46,8 @@ struct ModgenRow {
 struct PlugeditRow {
   int n = 0;
   bool empty = false;
-  std::string rcv, xmt;           // the cells as plugedit draws them
-  std::string rcv_edit, xmt_edit; // the whole frequency an edit starts from
+  std::string rcv, xmt;            // the cells as plugedit draws them
+  std::string rcv_edit, xmt_edit;  // the whole frequency an edit starts from
   int rcv_row = 1, xmt_row = 1, tot = 0, p1 = 0, p2 = 0;
   std::string rcv_pl, xmt_pl, tot_text, scan, scan_text, ref, sqch, tback, bytes;
   std::string name, comment, duplex, offset;
@@ -61,7 +61,7 @@ struct View {
   int modes = 0;         // modgen's number of modes, or the modes in use
   bool counted = false;  // a raw or HEX file: the number of modes is the records it holds
   bool can_undo = false, can_redo = false;
-  bool dirty = false;    // not the state last opened or saved
+  bool dirty = false;                 // not the state last opened or saved
   std::vector<ModgenRow> modgen;      // modgen's layout: the modes shown
   std::vector<PlugeditRow> plugedit;  // plugedit's layout: all 32 channels
 };
@@ -105,7 +105,8 @@ class Document {
   // codeplug reads a CSV). One with more than 32 rows it can hold is not
   // opened: choice() lists them, and open_rows() opens those the user picks
   // (up to 32).
-  Result open_rows(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& rows);
+  Result open_rows(const std::string& name, const std::vector<uint8_t>& data,
+                   const std::vector<int>& rows);
   const std::vector<CsvRow>& choice() const { return choice_; }
   // CHIRP files opened or pasted from now on read TSQL-R (reverse tone
   // squelch, which the radio cannot do) as a receive tone alone, as files of
@@ -183,7 +184,8 @@ class Document {
   uint64_t saved_revision_ = 0;
   std::vector<CsvRow> choice_;
   bool tsql_r_as_rx_tone_ = false;
-  Result open_chirp(const std::string& name, const std::vector<uint8_t>& data, const std::vector<int>& chosen);
+  Result open_chirp(const std::string& name, const std::vector<uint8_t>& data,
+                    const std::vector<int>& chosen);
 
   std::string beyond_count(int n) const;
   int row_limit() const;

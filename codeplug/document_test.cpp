@@ -196,7 +196,8 @@ TEST(Document, PlugeditChannelsAreEditedWithPlugeditsEncoder) {
   ASSERT_TRUE(d.edit(1, "p1", "2").ok());
   EXPECT_EQ(d.view().plugedit[0].p1, 2);
   EXPECT_EQ(d.view().plugedit[0].scan[1], '0');
-  EXPECT_NE(d.edit(3, "xmt", "146.52").reason, "");  // an empty channel takes its receive frequency first
+  EXPECT_NE(d.edit(3, "xmt", "146.52").reason,
+            "");  // an empty channel takes its receive frequency first
 }
 
 // A module's bytes may hold what plugedit's table cannot (here a squelch
@@ -238,15 +239,22 @@ TEST(Document, SavesAreConvertsBytes) {
 TEST(Document, CsvRowsPasteThroughTheLayoutAndCopyBack) {
   Document d;
   const std::string header =
-      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+      "Skip,"
       "Comment\r\n";
   int rows = 0;
-  ASSERT_TRUE(d.paste_csv(5, header + "1,RPT,146.940000,-,0.600000,Tone,88.5,88.5,023,NN,FM,5.00,,\r\n", rows).ok());
+  ASSERT_TRUE(
+      d.paste_csv(5, header + "1,RPT,146.940000,-,0.600000,Tone,88.5,88.5,023,NN,FM,5.00,,\r\n", rows)
+          .ok());
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(d.view().modgen[4].rx, "146.9400");
   EXPECT_EQ(d.view().modgen[4].tx, "146.3400");
   EXPECT_NE(d.copy_csv(5, 5).find("146.940000"), std::string::npos);
-  EXPECT_FALSE(d.paste_csv(32, header + "1,A,146.5,,0,,88.5,88.5,023,NN,FM,5.00,,\r\n2,B,146.5,,0,,88.5,88.5,023,NN,FM,5.00,,\r\n", rows).ok());
+  EXPECT_FALSE(d.paste_csv(32,
+                           header + "1,A,146.5,,0,,88.5,88.5,023,NN,FM,5.00,,\r\n2,B,146.5,,0,,88.5,88."
+                                    "5,023,NN,FM,5.00,,\r\n",
+                           rows)
+                   .ok());
 }
 
 TEST(Document, ARefusedOpenKeepsTheDocument) {
@@ -291,7 +299,8 @@ TEST(Document, ModgenCellsTakeANumberWholeOrSayWhy) {
       EXPECT_TRUE(r.ok()) << c.field << " '" << c.value << "': " << r.reason;
       continue;
     }
-    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.field << " '" << c.value << "': " << r.reason;
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos)
+        << c.field << " '" << c.value << "': " << r.reason;
     EXPECT_EQ(saved(d), before) << c.value;
   }
   Document d;
@@ -344,7 +353,8 @@ TEST(Document, ARecordCutShortIsAMode) {
 // some rows (by index) with rows the radio cannot hold.
 std::vector<uint8_t> chirp_export(int n, const std::vector<std::pair<int, std::string>>& odd) {
   std::string csv =
-      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+      "Skip,"
       "Comment\r\n";
   for (int i = 0; i < n; ++i) {
     char f[16];
@@ -375,7 +385,8 @@ TEST(Document, AChirpExportOpensWithWhatTheRadioCanHold) {
   ASSERT_GE(r.notes.size(), 3u);
   EXPECT_NE(r.notes[0].find("row 3 (Location 1, DCS) left out: "), std::string::npos) << r.notes[0];
   EXPECT_NE(r.notes[1].find("row 4 (Location 2, UHF) left out: "), std::string::npos) << r.notes[1];
-  EXPECT_NE(r.notes[2].find("row 5 (Location 3, RXO) left out: receive only"), std::string::npos) << r.notes[2];
+  EXPECT_NE(r.notes[2].find("row 5 (Location 3, RXO) left out: receive only"), std::string::npos)
+      << r.notes[2];
   // Every format saves: nothing the radio cannot hold is left in it.
   for (const Format f : kFormats) {
     std::vector<uint8_t> out;
@@ -386,14 +397,17 @@ TEST(Document, AChirpExportOpensWithWhatTheRadioCanHold) {
 // A TSQL-R row names the page's own way to read it, never a command-line
 // option; taken, the row opens as a receive tone alone.
 TEST(Document, ATsqlRRowNamesThePagesChoice) {
-  const std::vector<uint8_t> file = chirp_export(3, {{1, "REV,146.520000,,0.000000,TSQL-R,88.5,100.0,023,NN,FM,5.00,,"}});
+  const std::vector<uint8_t> file =
+      chirp_export(3, {{1, "REV,146.520000,,0.000000,TSQL-R,88.5,100.0,023,NN,FM,5.00,,"}});
   Document d;
   Result r = d.open("R.CSV", file, std::nullopt);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_FALSE(r.notes.empty());
-  EXPECT_NE(r.notes[0].find("row 3 (Location 1, REV) left out: Tone TSQL-R is reverse tone squelch"), std::string::npos)
+  EXPECT_NE(r.notes[0].find("row 3 (Location 1, REV) left out: Tone TSQL-R is reverse tone squelch"),
+            std::string::npos)
       << r.notes[0];
-  EXPECT_NE(r.notes[0].find("\"Read TSQL-R as a receive tone\" reads them so"), std::string::npos) << r.notes[0];
+  EXPECT_NE(r.notes[0].find("\"Read TSQL-R as a receive tone\" reads them so"), std::string::npos)
+      << r.notes[0];
   for (const std::string& n : r.notes) EXPECT_EQ(n.find("--"), std::string::npos) << n;
   d.read_tsql_r_as_rx_tone(true);
   r = d.open("R.CSV", file, std::nullopt);
@@ -433,8 +447,9 @@ TEST(Document, APasteNamesWhatItDrops) {
 
 TEST(Document, MoreThan32RowsAskWhichToOpen) {
   Document d;
-  const Result r = d.open("BIG.CSV", chirp_export(40, {{5, "DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,"}}),
-                          std::nullopt);
+  const Result r = d.open(
+      "BIG.CSV", chirp_export(40, {{5, "DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,"}}),
+      std::nullopt);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("39 rows the radio can hold"), std::string::npos) << r.error;
   ASSERT_EQ(d.choice().size(), 40u);
@@ -446,7 +461,8 @@ TEST(Document, MoreThan32RowsAskWhichToOpen) {
   EXPECT_EQ(d.view().modes, 32);
   EXPECT_EQ(d.view().modgen[0].name, "N8");
   EXPECT_EQ(d.view().modgen[31].name, "N39");
-  EXPECT_NE(o.notes[0].find("row 2 (Location 0, N0) left out: not chosen"), std::string::npos) << o.notes[0];
+  EXPECT_NE(o.notes[0].find("row 2 (Location 0, N0) left out: not chosen"), std::string::npos)
+      << o.notes[0];
 }
 
 // Rows move as a spreadsheet's do: their records go byte for byte to the
@@ -499,7 +515,7 @@ TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
   Document d;
   ASSERT_TRUE(d.edit(2, "name", "RPT").ok());
   ASSERT_TRUE(d.edit(2, "comment", "=cmd").ok());
-  ASSERT_TRUE(d.edit(2, "rx", "146.94").ok());  // an edit of the record keeps them
+  ASSERT_TRUE(d.edit(2, "rx", "146.94").ok());        // an edit of the record keeps them
   EXPECT_EQ(d.view(true).modgen[1].duplex, "split");  // the offer not taken: TX still 144.0000
   EXPECT_EQ(d.view(true).modgen[1].offset, "144.000000");
   ASSERT_TRUE(d.edit(2, "offset", "146.34").ok());
@@ -523,7 +539,8 @@ TEST(Document, NamesAndCommentsStayWithTheirModesIntoCsv) {
 // becomes UTF-8: never a mix of the two.
 TEST(Document, TypedTextJoinsTheFilesEncoding) {
   const std::string head =
-      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+      "Skip,"
       "Comment\r\n";
   const std::string file = head + "1,Caf\xE9,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n" +
                            "2,B,146.550000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n";

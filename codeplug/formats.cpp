@@ -22,7 +22,8 @@ constexpr FormatInfo kInfo[] = {
     {Format::Raw, "raw", "modgen's raw data file: the mode records, 16 bytes each (16-512 bytes)"},
     {Format::Hex, "hex", "modgen's Intel HEX file: one 16-byte record per mode, then the end record"},
     {Format::Image, "image", "the whole 2716 EPROM: 2048 bytes, mode n at 16 x (n - 1)"},
-    {Format::ImageHex, "image-hex", "the same 2048 bytes as Intel HEX: 128 records at 0000-07F0, end record"},
+    {Format::ImageHex, "image-hex",
+     "the same 2048 bytes as Intel HEX: 128 records at 0000-07F0, end record"},
     {Format::Bi2, "2bi", "plugedit's binary file: the 512-byte module and a trailing zero (513 bytes)"},
     {Format::Csv, "csv", "CHIRP's CSV: one row per mode; what CHIRP cannot hold goes into Comment"},
 };
@@ -84,14 +85,18 @@ bool mostly_text(const std::vector<uint8_t>& d) {
 
 // "line 3: Checksum error in intel Hex file.": modgen's texts, with the
 // line of the file (from 1, blank lines counted).
-std::string at_line(size_t line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+std::string at_line(size_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
 
 std::string hex2(unsigned v) {
   static const char* const kDigits = "0123456789ABCDEF";
   return {kDigits[(v >> 4) & 15], kDigits[v & 15]};
 }
 
-std::string hex4(size_t v) { return hex2(static_cast<unsigned>(v >> 8)) + hex2(static_cast<unsigned>(v)); }
+std::string hex4(size_t v) {
+  return hex2(static_cast<unsigned>(v >> 8)) + hex2(static_cast<unsigned>(v));
+}
 
 std::string bytes_text(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -155,19 +160,24 @@ class ForeignHex {
 
   void add_notes(std::vector<std::string>& notes) const {
     if (lower_)
-      notes.push_back("lower-case hex digits, read as upper case (modgen reports them as a checksum error; "
-                      "codeplug writes upper case)");
+      notes.push_back(
+          "lower-case hex digits, read as upper case (modgen reports them as a checksum error; "
+          "codeplug writes upper case)");
     if (padded_)
-      notes.push_back("a byte-order mark or blanks at line ends, passed over (modgen reports them as a bad "
-                      "header; codeplug writes neither)");
-    if (blank_) notes.push_back("blank lines between the records, passed over (modgen reports them as a bad header)");
+      notes.push_back(
+          "a byte-order mark or blanks at line ends, passed over (modgen reports them as a bad "
+          "header; codeplug writes neither)");
+    if (blank_)
+      notes.push_back(
+          "blank lines between the records, passed over (modgen reports them as a bad header)");
     if (!empty_.empty()) {
       std::string lines;
       for (size_t i = 0; i < empty_.size(); ++i) lines += (i ? "," : "") + std::to_string(empty_[i]);
-      notes.push_back((empty_.size() > 1 ? "lines " : "line ") + lines + ": " +
-                      (empty_.size() > 1 ? "data records" : "a data record") +
-                      " of length 0, passed over (srec_cat warns \"empty data record ignored\"; modgen's reader "
-                      "ends the file there)");
+      notes.push_back(
+          (empty_.size() > 1 ? "lines " : "line ") + lines + ": " +
+          (empty_.size() > 1 ? "data records" : "a data record") +
+          " of length 0, passed over (srec_cat warns \"empty data record ignored\"; modgen's reader "
+          "ends the file there)");
     }
     if (!repeated_.empty()) notes.push_back(repeated_);
   }
@@ -195,11 +205,12 @@ class ForeignHex {
     for (size_t i = 0; i < count; ++i) {
       const size_t at = address + i;
       if (owner_[at] != 0 && img_[at] != d[i])
-        return at_line(n, "overlaps line " + std::to_string(owner_[at]) + " at " + hex4(at) + "h with other bytes (" +
-                              hex2(img_[at]) + "h there, " + hex2(d[i]) + "h here)");
+        return at_line(n, "overlaps line " + std::to_string(owner_[at]) + " at " + hex4(at) +
+                              "h with other bytes (" + hex2(img_[at]) + "h there, " + hex2(d[i]) +
+                              "h here)");
       if (owner_[at] != 0 && repeated_.empty())
-        repeated_ = at_line(n, "repeats bytes of line " + std::to_string(owner_[at]) + " from " + hex4(at) +
-                                   "h, with the same values");
+        repeated_ = at_line(n, "repeats bytes of line " + std::to_string(owner_[at]) + " from " +
+                                   hex4(at) + "h, with the same values");
     }
     for (size_t i = 0; i < count; ++i) {
       img_[address + i] = d[i];
@@ -294,8 +305,9 @@ Utf16Text utf16_text(const std::vector<uint8_t>& d) {
     if ((u >= 0x20 && u < 0x7F) || u == '\t' || u == '\r' || u == '\n') ++ascii;
   }
   if (marked ? ascii * 10 < units * 9 : ascii < units) return t;
-  t.encoding = marked ? (le ? "UTF-16LE" : "UTF-16BE")
-                      : (le ? "UTF-16LE (without a byte-order mark)" : "UTF-16BE (without a byte-order mark)");
+  t.encoding =
+      marked ? (le ? "UTF-16LE" : "UTF-16BE")
+             : (le ? "UTF-16LE (without a byte-order mark)" : "UTF-16BE (without a byte-order mark)");
   if (d.size() % 2 != 0) {
     t.error = "an odd number of bytes (" + std::to_string(d.size()) + "), so the text is cut off";
     return t;
@@ -339,9 +351,12 @@ namespace {
 Detected detect_text(const std::vector<uint8_t>& d, std::string_view name, const char* encoding) {
   Detected r;
   const std::string_view text(reinterpret_cast<const char*>(d.data()), d.size());
-  if (looks_like_csv(text)) r.format = Format::Csv;
-  else if (starts_like_hex(d)) r.format = Format::Hex;
-  else if (lower(extension(name)) == ".csv") r.format = Format::Csv;
+  if (looks_like_csv(text))
+    r.format = Format::Csv;
+  else if (starts_like_hex(d))
+    r.format = Format::Hex;
+  else if (lower(extension(name)) == ".csv")
+    r.format = Format::Csv;
   else
     r.why = std::string(encoding ? std::string(encoding) + " text" : "text") +
             " that is neither Intel HEX nor CHIRP CSV (no Location,... header)";
@@ -372,9 +387,12 @@ Detected by_contents(const std::vector<uint8_t>& d, std::string_view name, bool&
   if (is_text(d) || (mostly_text(d) && d.size() != kImageBytes && d.size() != k2biBytes))
     return detect_text(d, name, nullptr);
   text = false;
-  if (d.size() == k2biBytes && d.back() == 0) r.format = Format::Bi2;
-  else if (d.size() == kImageBytes) r.format = Format::Image;
-  else if (d.size() <= kRawBytes) r.format = Format::Raw;
+  if (d.size() == k2biBytes && d.back() == 0)
+    r.format = Format::Bi2;
+  else if (d.size() == kImageBytes)
+    r.format = Format::Image;
+  else if (d.size() <= kRawBytes)
+    r.format = Format::Raw;
   else if (d.size() == k2biBytes)
     r.why = "513 bytes, but the last is not the zero that ends a 2bi file";
   else
@@ -400,10 +418,14 @@ Detected detect_format(const std::vector<uint8_t>& d, std::string_view name) {
   if (ext == ".raw" && !(text && d.size() > kRawBytes)) {
     r.format = Format::Raw;
     if (text)
-      r.note = std::string("its bytes are text") +
-               (contents.format ? std::string(" (") + format_name(*contents.format) + " by their contents)" : "") +
-               ", read as a raw module by the name .raw" +
-               (contents.format ? std::string(" (--from ") + format_name(*contents.format) + " reads the text)" : "");
+      r.note =
+          std::string("its bytes are text") +
+          (contents.format ? std::string(" (") + format_name(*contents.format) + " by their contents)"
+                           : "") +
+          ", read as a raw module by the name .raw" +
+          (contents.format
+               ? std::string(" (--from ") + format_name(*contents.format) + " reads the text)"
+               : "");
   } else if ((ext == ".bin" || ext == ".rom") && d.size() == kImageBytes) {
     r.format = Format::Image;
   } else if (ext == ".2bi" && d.size() == k2biBytes && d.back() == 0) {
@@ -420,7 +442,8 @@ bool cut_off_record(std::string_view line) {
   for (size_t k = 1; k < line.size(); ++k)
     if (hex_digit(line[k]) < 0) return false;
   if (line.size() < 3) return true;
-  const size_t count = static_cast<size_t>(hex_digit(line[1])) * 16 + static_cast<size_t>(hex_digit(line[2]));
+  const size_t count =
+      static_cast<size_t>(hex_digit(line[1])) * 16 + static_cast<size_t>(hex_digit(line[2]));
   return line.size() < 11 + 2 * count;
 }
 
@@ -451,12 +474,15 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
     // A transfer that stopped in the middle of a record leaves it as the
     // file's last line, with no end: the cut-off file it is, not a bad
     // record.
-    const bool last = line.data() + line.size() == reinterpret_cast<const char*>(text.data()) + text.size();
+    const bool last =
+        line.data() + line.size() == reinterpret_cast<const char*>(text.data()) + text.size();
     if (!why.empty() && last && cut_off_record(line)) {
       if (!partial)
-        return at_line(n, "a record cut off before its end, and no end-of-file record: the file may be cut off, "
-                          "as by a transfer that stopped; nothing read (--partial reads it as far as line " +
-                              std::to_string(n - 1) + ")");
+        return at_line(
+            n,
+            "a record cut off before its end, and no end-of-file record: the file may be cut off, "
+            "as by a transfer that stopped; nothing read (--partial reads it as far as line " +
+                std::to_string(n - 1) + ")");
       notes.push_back(at_line(n, "a record cut off before its end, not read (--partial)"));
       why.clear();
       --n;
@@ -481,7 +507,8 @@ std::string read_foreign_hex(const std::vector<uint8_t>& text, bool partial, Mod
   // known, so the user decides.
   if (!hex.ended() && !partial)
     return "no end-of-file record (:00000001FF) after line " + std::to_string(n) +
-           ": the file may be cut off, as by a transfer that stopped; nothing read (--partial reads it as far as "
+           ": the file may be cut off, as by a transfer that stopped; nothing read (--partial reads it "
+           "as far as "
            "it goes)";
   if (hex.records() == 0) return "no data records";
   if (!hex.ended())
@@ -498,7 +525,8 @@ std::string read_container(Format f, const std::vector<uint8_t>& data, Module& o
   switch (f) {
     case Format::Raw:
       if (data.empty()) return "the file is empty";
-      out.bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), kRawBytes)));
+      out.bytes.assign(data.begin(),
+                       data.begin() + static_cast<long>(std::min<size_t>(data.size(), kRawBytes)));
       if (data.size() > kRawBytes)
         notes.push_back(std::to_string(data.size()) +
                         " bytes; modgen reads a raw file's first 512 (32 modes), and so does this");
@@ -509,13 +537,14 @@ std::string read_container(Format f, const std::vector<uint8_t>& data, Module& o
       if (data.size() != kImageBytes)
         notes.push_back(bytes_text(data.size()) + "; an image has 2048" +
                         (data.size() > kImageBytes ? ": the bytes from 0800h are not read" : ""));
-      out.bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), kImageBytes)));
+      out.bytes.assign(data.begin(),
+                       data.begin() + static_cast<long>(std::min<size_t>(data.size(), kImageBytes)));
       return {};
     case Format::Bi2:
       if (data.empty()) return "the file is empty";
-      if (data.size() != k2biBytes)
-        notes.push_back(bytes_text(data.size()) + "; a 2bi file has 513");
-      out.bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), kRawBytes)));
+      if (data.size() != k2biBytes) notes.push_back(bytes_text(data.size()) + "; a 2bi file has 513");
+      out.bytes.assign(data.begin(),
+                       data.begin() + static_cast<long>(std::min<size_t>(data.size(), kRawBytes)));
       return {};
     case Format::Csv: break;
   }
@@ -527,11 +556,13 @@ std::vector<uint8_t> container_bytes(const Module& m, Format f, size_t bytes) {
   switch (f) {
     case Format::Raw: return std::vector<uint8_t>(img.begin(), img.begin() + static_cast<long>(bytes));
     case Format::Hex: {
-      const int records = static_cast<int>(std::max<size_t>(1, (bytes + kRecordBytes - 1) / kRecordBytes));
+      const int records =
+          static_cast<int>(std::max<size_t>(1, (bytes + kRecordBytes - 1) / kRecordBytes));
       const std::string t = modgen::intel_hex_text(img.data(), records);
       return std::vector<uint8_t>(t.begin(), t.end());
     }
-    case Format::Image: return img;  // NOLINT(performance-no-automatic-move): the image is kept for the other cases
+    case Format::Image:
+      return img;  // NOLINT(performance-no-automatic-move): the image is kept for the other cases
     case Format::ImageHex: {
       const std::string t = modgen::intel_hex_text(img.data(), kImageBytes / kRecordBytes);
       return std::vector<uint8_t>(t.begin(), t.end());

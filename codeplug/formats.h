@@ -13,7 +13,7 @@
 namespace codeplug {
 
 enum class Format { Raw, Hex, Image, ImageHex, Bi2, Csv };
-inline constexpr Format kFormats[] = {Format::Raw, Format::Hex, Format::Image,
+inline constexpr Format kFormats[] = {Format::Raw,      Format::Hex, Format::Image,
                                       Format::ImageHex, Format::Bi2, Format::Csv};
 
 const char* format_name(Format f);     // "raw", "hex", "image", "image-hex", "2bi", "csv"
@@ -32,18 +32,17 @@ Layout layout_of(Format f, std::optional<Layout> asked);
 
 struct Detected {
   std::optional<Format> format;
-  std::string why;  // when there is no format: why the contents do not tell
+  std::string why;          // when there is no format: why the contents do not tell
   bool unreadable = false;  // text that no format reads (--from would not help)
-  std::string note;  // what the reader should be told: a name decided against the contents
+  std::string note;         // what the reader should be told: a name decided against the contents
 };
 // First from the names codeplug writes its modules under, where the size
 // fits: .raw is raw whatever its bytes up to 512 (a module may hold any
-// bytes, text included; a note says when they are text), a .bin or .rom of 2048 bytes an image, a .2bi of 513 bytes ending
-// in zero a 2bi file. Else from the contents: a CHIRP header (whatever bytes
-// its cells hold), Intel HEX text, 513 bytes ending in the table's trailing
-// zero, 2048 bytes, else raw records up to 512 bytes. Text in UTF-8 or in
-// UTF-16 with its byte-order mark is never a raw module: it is CSV only
-// under a .csv name, else no format.
+// bytes, text included; a note says when they are text), a .bin or .rom of 2048 bytes an image, a .2bi
+// of 513 bytes ending in zero a 2bi file. Else from the contents: a CHIRP header (whatever bytes its
+// cells hold), Intel HEX text, 513 bytes ending in the table's trailing zero, 2048 bytes, else raw
+// records up to 512 bytes. Text in UTF-8 or in UTF-16 with its byte-order mark is never a raw module: it
+// is CSV only under a .csv name, else no format.
 Detected detect_format(const std::vector<uint8_t>& data, std::string_view name);
 
 // Text in UTF-16 behind its byte-order mark (PowerShell's ">", a
@@ -51,7 +50,7 @@ Detected detect_format(const std::vector<uint8_t>& data, std::string_view name);
 struct Utf16Text {
   const char* encoding = nullptr;  // "UTF-16LE" or "UTF-16BE"; null: no such text
   std::vector<uint8_t> utf8;
-  std::string error;               // why the text cannot be read ("" when it can)
+  std::string error;  // why the text cannot be read ("" when it can)
 };
 // Bytes that begin with a UTF-16 byte-order mark and are mostly printable
 // text in it, or that are ASCII text in UTF-16 without a mark (every unit);

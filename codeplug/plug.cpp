@@ -160,10 +160,21 @@ int modes_in_use(const Plug& p) {
 }
 
 const char* field_name(Field f) {
-  static const char* const names[kFieldCount] = {
-      "in use",        "receive",       "transmit",  "receive tone",      "transmit tone",
-      "receive auto-select", "transmit auto-select", "time-out", "scan list", "scan type",
-      "priority-1 mode", "priority-2 mode", "squelch type", "scan mode", "talkback"};
+  static const char* const names[kFieldCount] = {"in use",
+                                                 "receive",
+                                                 "transmit",
+                                                 "receive tone",
+                                                 "transmit tone",
+                                                 "receive auto-select",
+                                                 "transmit auto-select",
+                                                 "time-out",
+                                                 "scan list",
+                                                 "scan type",
+                                                 "priority-1 mode",
+                                                 "priority-2 mode",
+                                                 "squelch type",
+                                                 "scan mode",
+                                                 "talkback"};
   return f >= 0 && f < kFieldCount ? names[f] : "?";
 }
 
@@ -266,8 +277,10 @@ bool same(const Mode& a, const Mode& b, Field f) {
     case kFieldTot: return same_tot(a, b);
     case kFieldScanList: return a.scan == b.scan;
     case kFieldScanType: return a.scan_type == b.scan_type;
-    case kFieldPrio1: return a.scan_type != b.scan_type || !uses_prio1(a.scan_type) || a.prio1 == b.prio1;
-    case kFieldPrio2: return a.scan_type != b.scan_type || a.scan_type != kDualPriority || a.prio2 == b.prio2;
+    case kFieldPrio1:
+      return a.scan_type != b.scan_type || !uses_prio1(a.scan_type) || a.prio1 == b.prio1;
+    case kFieldPrio2:
+      return a.scan_type != b.scan_type || a.scan_type != kDualPriority || a.prio2 == b.prio2;
     case kFieldSquelch: return a.squelch_carrier == b.squelch_carrier;
     case kFieldScanMode: return a.scan_fixed == b.scan_fixed;
     case kFieldTalkback: return a.talkback_disabled == b.talkback_disabled;
@@ -332,7 +345,8 @@ namespace {
 
 std::string modgen_refusal(const Mode& m) {
   if (m.rx_hz == 0)
-    return "transmit only (" + mhz_text(m.tx_hz) + " MHz, no receive frequency): modgen's layout has no "
+    return "transmit only (" + mhz_text(m.tx_hz) +
+           " MHz, no receive frequency): modgen's layout has no "
            "transmit-only mode";
   if (m.tx_hz == 0)
     return "receive only (Duplex off): modgen's layout has no receive-only mode; it would transmit on " +
@@ -342,8 +356,10 @@ std::string modgen_refusal(const Mode& m) {
   if (!common_step(m.rx_hz, m.tx_hz, m.step))
     return mhz_text(m.rx_hz) + " and " + mhz_text(m.tx_hz) +
            " MHz are on no one synthesizer step (5, 6.25 or 4.17 kHz) of modgen's layout";
-  if (std::string why = tone_too_high(m.rx_tone, modgen::kRxTone); !why.empty()) return "receive tone " + why;
-  if (std::string why = tone_too_high(m.tx_tone, modgen::kTxTone); !why.empty()) return "transmit tone " + why;
+  if (std::string why = tone_too_high(m.rx_tone, modgen::kRxTone); !why.empty())
+    return "receive tone " + why;
+  if (std::string why = tone_too_high(m.tx_tone, modgen::kTxTone); !why.empty())
+    return "transmit tone " + why;
   return {};
 }
 
@@ -446,7 +462,8 @@ std::string plugedit_refusal(const Mode& m) {
     const char* dir = f == m.rx_hz ? "" : "transmit ";
     if (std::string why = band_check(f); !why.empty()) return dir + why;
     if (!on_raster(f, modgen::kStep5k) && !on_raster(f, modgen::kStep6k25))
-      return dir + mhz_text(f) + " MHz is on neither the 5 kHz nor the 6.25 kHz raster of plugedit's layout";
+      return dir + mhz_text(f) +
+             " MHz is on neither the 5 kHz nor the 6.25 kHz raster of plugedit's layout";
   }
   for (const Tone* t : {&m.rx_tone, &m.tx_tone})
     if (t->on && plug_tone_row(*t) == 1)
@@ -520,7 +537,8 @@ Plug decode_modes(const uint8_t* bytes, size_t n, Layout l) {
   if (l == Layout::Plugedit) return plug_from_plugedit(module, kRawBytes);
   Plug p;
   p.records = kModes;
-  for (int i = 0; i < kModes; ++i) p.modes[static_cast<size_t>(i)] = mode_from_modgen(module + kRecordBytes * i);
+  for (int i = 0; i < kModes; ++i)
+    p.modes[static_cast<size_t>(i)] = mode_from_modgen(module + kRecordBytes * i);
   return p;
 }
 
@@ -545,7 +563,8 @@ std::vector<Refusal> encode_modes(const Plug& p, Layout l, uint8_t out[kRawBytes
     encode_plugedit(p, take, out);
   } else {
     for (int i = 0; i < kModes; ++i)
-      if (take[static_cast<size_t>(i)]) mode_to_modgen(p.modes[static_cast<size_t>(i)], out + kRecordBytes * i);
+      if (take[static_cast<size_t>(i)])
+        mode_to_modgen(p.modes[static_cast<size_t>(i)], out + kRecordBytes * i);
   }
   return refused;
 }

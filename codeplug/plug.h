@@ -51,16 +51,16 @@ struct Mode {
   int64_t tx_hz = 0;  // 0: receive only
   int step = 7;       // modgen's synthesizer step index (7 5 kHz, 4 6.25 kHz, 1 4.17 kHz)
   Tone rx_tone, tx_tone;
-  int tot = 20;       // time-out code 0-31 (k x 15 s)
+  int tot = 20;                           // time-out code 0-31 (k x 15 s)
   TotZero tot_zero = TotZero::kAsTarget;  // the meaning of code 0
-  uint32_t scan = 0;  // bit n-1 set: mode n is in this mode's scan list
+  uint32_t scan = 0;                      // bit n-1 set: mode n is in this mode's scan list
   int scan_type = kNoScan;
-  int prio1 = 1, prio2 = 1;  // 1-32
-  bool squelch_carrier = true;     // "Carrier and RCS"; false "RCS only"
-  bool scan_fixed = true;          // scan mode "Fixed"; false "Selectable"
+  int prio1 = 1, prio2 = 1;     // 1-32
+  bool squelch_carrier = true;  // "Carrier and RCS"; false "RCS only"
+  bool scan_fixed = true;       // scan mode "Fixed"; false "Selectable"
   bool talkback_disabled = false;
   std::string name, comment, skip;  // from and to CSV only
-  int row = 0;                // the CSV row the mode came from, for messages (0: none)
+  int row = 0;                      // the CSV row the mode came from, for messages (0: none)
 };
 
 struct Plug {
@@ -73,9 +73,22 @@ int modes_in_use(const Plug& p);
 
 // The fields a mode has, for comparing and for saying what a layout loses.
 enum Field {
-  kFieldUsed, kFieldRx, kFieldTx, kFieldRxTone, kFieldTxTone, kFieldRxAutosel, kFieldTxAutosel,
-  kFieldTot, kFieldScanList, kFieldScanType, kFieldPrio1, kFieldPrio2, kFieldSquelch,
-  kFieldScanMode, kFieldTalkback, kFieldCount
+  kFieldUsed,
+  kFieldRx,
+  kFieldTx,
+  kFieldRxTone,
+  kFieldTxTone,
+  kFieldRxAutosel,
+  kFieldTxAutosel,
+  kFieldTot,
+  kFieldScanList,
+  kFieldScanType,
+  kFieldPrio1,
+  kFieldPrio2,
+  kFieldSquelch,
+  kFieldScanMode,
+  kFieldTalkback,
+  kFieldCount
 };
 const char* field_name(Field f);
 using FieldSet = uint32_t;

@@ -52,12 +52,14 @@ TEST(Tones, TheTableHoldsBothProgramsListsByValue) {
 TEST(Tones, PlugeditsWordsGiveItsValues) {
   for (int row = 2; row <= plugedit::kToneRows; ++row) {
     const plugedit::ToneRow& r = plugedit::tone_row(row);
-    for (auto [pair, kind] : {std::pair{r.receive, modgen::kRxTone}, std::pair{r.transmit, modgen::kTxTone}}) {
+    for (auto [pair, kind] :
+         {std::pair{r.receive, modgen::kRxTone}, std::pair{r.transmit, modgen::kTxTone}}) {
       const int lo = std::stoi(std::string(pair.substr(0, 2)), nullptr, 16);
       const int hi = std::stoi(std::string(pair.substr(3, 2)), nullptr, 16);
       const uint16_t got = modgen::calc_pl(static_cast<uint16_t>(hi << 8 | lo), kind);
       EXPECT_EQ(plugedit_nearest(got), *plugedit_row_tone(row)) << "row " << row << " gives " << got;
-      EXPECT_LE(std::abs(int{got} - int{*plugedit_row_tone(row)}), 10) << "row " << row << " gives " << got;
+      EXPECT_LE(std::abs(int{got} - int{*plugedit_row_tone(row)}), 10)
+          << "row " << row << " gives " << got;
     }
   }
 }

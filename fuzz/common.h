@@ -16,13 +16,13 @@ namespace fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(cond)                                 \
-  do {                                                   \
+#define FUZZ_CHECK(cond)                                  \
+  do {                                                    \
     if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond); \
   } while (0)
 
-#define FUZZ_CHECK_MSG(cond, msg)                                        \
-  do {                                                                   \
+#define FUZZ_CHECK_MSG(cond, msg)                                                   \
+  do {                                                                              \
     if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, std::string(#cond ": ") + (msg)); \
   } while (0)
 

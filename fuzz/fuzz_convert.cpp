@@ -72,14 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(cli == first);
     codeplug::Options again;
     again.from = to;
-    again.layout = codeplug::layout_of(to, std::nullopt) == input.module.layout ? std::nullopt : std::optional{input.module.layout};
+    again.layout = codeplug::layout_of(to, std::nullopt) == input.module.layout
+                       ? std::nullopt
+                       : std::optional{input.module.layout};
     codeplug::Input back;
     const codeplug::Result rb = codeplug::read_input("out", first, again, back);
     FUZZ_CHECK_MSG(rb.ok, std::string(codeplug::format_name(to)) + ": " + rb.error);
     if (input.is_module() && back.is_module() && !o.translate) {
       const std::vector<uint8_t> a = input.module.image(), b = back.module.image();
       if (o.truncate)
-        FUZZ_CHECK(std::equal(b.begin(), b.begin() + static_cast<long>(codeplug::capacity(to)), a.begin()));
+        FUZZ_CHECK(
+            std::equal(b.begin(), b.begin() + static_cast<long>(codeplug::capacity(to)), a.begin()));
       else
         FUZZ_CHECK_MSG(a == b, std::string("bytes changed: ") + codeplug::format_name(from) + " -> " +
                                    codeplug::format_name(to));
@@ -88,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     codeplug::Options keep = again;
     codeplug::Result w2 = codeplug::convert(back, to, "out", keep, second);
     FUZZ_CHECK_MSG(w2.ok, w2.error);
-    if (to != Format::Csv) FUZZ_CHECK_MSG(first == second, std::string("not stable: ") + codeplug::format_name(to));
+    if (to != Format::Csv)
+      FUZZ_CHECK_MSG(first == second, std::string("not stable: ") + codeplug::format_name(to));
   }
   return 0;
 }

@@ -11,7 +11,8 @@
 #include "fuzz/common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const kNames[] = {"in", "in.csv", "in.hex", "in.bin", "in.2bi", "in.CSV", "-", "./-"};
+  static const char* const kNames[] = {"in",     "in.csv", "in.hex", "in.bin",
+                                       "in.2bi", "in.CSV", "-",      "./-"};
   fuzz::Reader in{data, size};
   const std::string name = kNames[in.byte() & 7];
   const std::vector<uint8_t> bytes(in.p, in.p + in.n);
@@ -20,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const bool named = (name == "in.bin" && bytes.size() == codeplug::kImageBytes) ||
                      (name == "in.2bi" && bytes.size() == codeplug::k2biBytes && bytes.back() == 0);
-  if (named) FUZZ_CHECK(d.format == (name == "in.bin" ? codeplug::Format::Image : codeplug::Format::Bi2));
+  if (named)
+    FUZZ_CHECK(d.format == (name == "in.bin" ? codeplug::Format::Image : codeplug::Format::Bi2));
   if (!named && codeplug::looks_like_csv(text)) FUZZ_CHECK(d.format == codeplug::Format::Csv);
   if (!named && codeplug::utf16_text(bytes).encoding) FUZZ_CHECK(d.format != codeplug::Format::Raw);
   if (!d.format) return 0;
   codeplug::Input input;
   const codeplug::Result r = codeplug::read_input(name, bytes, {}, input);
   // HEX text reaching beyond 01FFh is read as the image-hex it is.
-  const bool image_hex = *d.format == codeplug::Format::Hex && input.format == codeplug::Format::ImageHex &&
+  const bool image_hex = *d.format == codeplug::Format::Hex &&
+                         input.format == codeplug::Format::ImageHex &&
                          input.module.bytes.size() > static_cast<size_t>(codeplug::kRawBytes);
   FUZZ_CHECK(input.format == *d.format || image_hex || !r.ok);
   if (!r.ok) FUZZ_CHECK_MSG(r.error.rfind(name + ": ", 0) == 0, r.error);

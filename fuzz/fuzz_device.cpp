@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   iup::Config cfg;
   const uint8_t sel = in.byte();
-  const iup::Model models[] = {iup::Model::kIup200A, iup::Model::kIup201A16k,
-                               iup::Model::kIup201A32k};
+  const iup::Model models[] = {iup::Model::kIup200A, iup::Model::kIup201A16k, iup::Model::kIup201A32k};
   cfg.model = models[sel % 3];
   if (sel & 0x04) cfg.types = {"2716", "2816", "27C16"};
   if (sel & 0x08) cfg.types = {"", "bad\x01"};  // invalid: the default list
@@ -47,16 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       dev.receive(&op, 1);
       if (dev.commands() != commands) {
         if (uv) {
-          for (size_t i = 0; i < iup::kEpromSize; ++i)
-            FUZZ_CHECK((dev.eprom()[i] & ~before[i]) == 0);
+          for (size_t i = 0; i < iup::kEpromSize; ++i) FUZZ_CHECK((dev.eprom()[i] & ~before[i]) == 0);
         }
         before = dev.eprom();
       }
       continue;
     }
     switch (op & 0x07) {
-      case 0: dev.line_idle(); FUZZ_CHECK(!dev.mid_packet()); break;
-      case 1: dev.reset_link(); FUZZ_CHECK(dev.take_output().empty()); break;
+      case 0:
+        dev.line_idle();
+        FUZZ_CHECK(!dev.mid_packet());
+        break;
+      case 1:
+        dev.reset_link();
+        FUZZ_CHECK(dev.take_output().empty());
+        break;
       case 2: FUZZ_CHECK(dev.take_output().size() <= iup::kOutputLimit); break;
       case 3: FUZZ_CHECK(dev.take_log().size() <= iup::kLogLimit); break;
       default: {

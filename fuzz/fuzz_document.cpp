@@ -28,7 +28,8 @@ struct FieldRule {
 constexpr FieldSet B(codeplug::Field f) { return codeplug::bit(f); }
 constexpr FieldSet kPriorities = B(codeplug::kFieldScanList) | B(codeplug::kFieldScanType) |
                                  B(codeplug::kFieldPrio1) | B(codeplug::kFieldPrio2);
-constexpr FieldSet kFrequencies = B(codeplug::kFieldUsed) | B(codeplug::kFieldRx) | B(codeplug::kFieldTx);
+constexpr FieldSet kFrequencies =
+    B(codeplug::kFieldUsed) | B(codeplug::kFieldRx) | B(codeplug::kFieldTx);
 const FieldRule kModgenFields[] = {
     {"rx", kFrequencies},
     {"tx", kFrequencies},
@@ -60,15 +61,19 @@ const FieldRule kPlugeditFields[] = {
     {"p2", kPriorities},
     {"name", 0},
 };
-const char* const kValues[] = {"146.52", "146.94", "147.105S", "139.99", "190", "-146", "146.52.1", "abc", "",
-                               "0", "1", "2", "5", "31", "32", "33", "XZ", "1Z", "off", "88.5", "-88.5", "D023N",
-                               "023", "250.3", "6553.5", "1e2", "146,52", " 147.33 ", "5abc", "-3", "-"};
+const char* const kValues[] = {"146.52", "146.94", "147.105S", "139.99", "190", "-146",   "146.52.1",
+                               "abc",    "",       "0",        "1",      "2",   "5",      "31",
+                               "32",     "33",     "XZ",       "1Z",     "off", "88.5",   "-88.5",
+                               "D023N",  "023",    "250.3",    "6553.5", "1e2", "146,52", " 147.33 ",
+                               "5abc",   "-3",     "-"};
 const char kHeader[] =
-    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,Skip,"
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+    "Skip,"
     "Comment\r\n";
 const char* const kPastes[] = {
     "1,A,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,\r\n",
-    "1,RPT,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,FM,5.00,,x\r\n2,B,147.000000,+,0.600000,TSQL,88.5,88.5,023,NN,FM,5.00,,\r\n",
+    "1,RPT,146.940000,-,0.600000,Tone,100.0,88.5,023,NN,FM,5.00,,x\r\n2,B,147.000000,+,0.600000,TSQL,88."
+    "5,88.5,023,NN,FM,5.00,,\r\n",
     "1,DCS,146.520000,,0.000000,DTCS,88.5,88.5,023,NN,FM,5.00,,\r\n",
 };
 
@@ -88,7 +93,8 @@ void check_shown_is_decoded(Document& d, bool reopen) {
   const codeplug::Input& in = d.input();
   if (!in.is_module()) return;
   const std::vector<uint8_t> img = in.module.image();
-  const codeplug::Plug decoded = codeplug::decode_modes(img.data(), codeplug::kRawBytes, in.module.layout);
+  const codeplug::Plug decoded =
+      codeplug::decode_modes(img.data(), codeplug::kRawBytes, in.module.layout);
   FUZZ_CHECK(codeplug::compare(decoded, in.values).empty());
   if (!reopen) return;
   // Saving in its own format and opening that again shows the same rows.
@@ -120,9 +126,11 @@ void check_only_named(const codeplug::Plug& before, const codeplug::Plug& after,
                                        std::to_string(n) + ": " + codeplug::field_name(diff.field));
     if (before.modes[static_cast<size_t>(n - 1)].used) {
       // A change the edit's notice names is said, not silent.
-      const bool named = notice.find(std::string(codeplug::field_name(diff.field)) + " ") != std::string::npos;
-      FUZZ_CHECK_MSG((may & codeplug::bit(diff.field)) != 0 || named,
-                     edit + " changed " + codeplug::field_name(diff.field) + ": " + diff.a + " -> " + diff.b);
+      const bool named =
+          notice.find(std::string(codeplug::field_name(diff.field)) + " ") != std::string::npos;
+      FUZZ_CHECK_MSG(
+          (may & codeplug::bit(diff.field)) != 0 || named,
+          edit + " changed " + codeplug::field_name(diff.field) + ": " + diff.a + " -> " + diff.b);
     }
   }
 }
@@ -170,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string value = kValues[in.byte() % std::size(kValues)];
     if (op & 0x80) value.push_back(static_cast<char>(in.byte()));
     switch (op % 10) {
-      case 0: case 1: case 2: {
+      case 0:
+      case 1:
+      case 2: {
         const bool modgen = d.edit_layout() == Layout::Modgen;
         const FieldRule& f = modgen ? kModgenFields[in.byte() % std::size(kModgenFields)]
                                     : kPlugeditFields[in.byte() % std::size(kPlugeditFields)];
@@ -182,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               return r.ok();
             }))
           check_only_named(before, d.input().values, mode, f.may_change,
-                           "mode " + std::to_string(mode) + " " + f.name + " = \"" + value + "\"", notice);
+                           "mode " + std::to_string(mode) + " " + f.name + " = \"" + value + "\"",
+                           notice);
         break;
       }
       case 3: {
@@ -191,9 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           check_only_named(before, d.input().values, mode, codeplug::kAllFields, "clear");
         break;
       }
-      case 4:
-        change(d, [&] { return d.set_modes(value).empty(); });
-        break;
+      case 4: change(d, [&] { return d.set_modes(value).empty(); }); break;
       case 5: {
         int rows = 0;
         const std::string csv = std::string(kHeader) + kPastes[in.byte() % std::size(kPastes)];

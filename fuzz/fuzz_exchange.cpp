@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const uint8_t setup = in.byte();
   iup::Config cfg;
-  const iup::Model models[] = {iup::Model::kIup200A, iup::Model::kIup201A16k,
-                               iup::Model::kIup201A32k, iup::Model::kIup200A};
+  const iup::Model models[] = {iup::Model::kIup200A, iup::Model::kIup201A16k, iup::Model::kIup201A32k,
+                               iup::Model::kIup200A};
   cfg.model = models[setup & 3];
   if (setup & 4) cfg.types = {"2816", "2716"};
   iup::Device dev(cfg);
@@ -196,7 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK_MSG(status == 0 || status == pc::kScriptEndedStatus, std::to_string(status));
   FUZZ_CHECK(modgen::com().dev == nullptr || !modgen::com().dev->is_open());
   FUZZ_CHECK(modgen::image().max_chan == count - 1);
-  if (status == 0) FUZZ_CHECK_MSG(ui::state().num_onscreen == 1, std::to_string(ui::state().num_onscreen));
+  if (status == 0)
+    FUZZ_CHECK_MSG(ui::state().num_onscreen == 1, std::to_string(ui::state().num_onscreen));
   if (wrote) {
     // A clean line: the EPROM holds the modes written, the rest is blank.
     for (int i = 0; i < 16 * count; ++i) FUZZ_CHECK(dev.eprom()[i] == modes[i]);

@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(r.ok == r.message.text.empty());
   if (!r.ok) {
     const std::string& m = r.message.text;
-    FUZZ_CHECK_MSG(m == modgen::kMsgBadHeader || m == modgen::kMsgChecksum ||
-                       m == modgen::kMsgRange || m == modgen::kMsgType ||
-                       m == modgen::kMsgOpenRead,
+    FUZZ_CHECK_MSG(m == modgen::kMsgBadHeader || m == modgen::kMsgChecksum || m == modgen::kMsgRange ||
+                       m == modgen::kMsgType || m == modgen::kMsgOpenRead,
                    m);
   }
 

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = pc::run_program([&] { return modgen::run(argc, argv); });
 
   fuzz::show_run(status, con);
-  FUZZ_CHECK_MSG(status == 0 || status == 1 || status == pc::kScriptEndedStatus,
-                 std::to_string(status));
+  FUZZ_CHECK_MSG(status == 0 || status == 1 || status == pc::kScriptEndedStatus, std::to_string(status));
   checks::check_state();
   // The window library reports its errors on the DOS console.
   const std::string& dos = pc::dos_output();

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Listings go out a byte per call; a missing port (the trouble alert) is fast.
   static const char* const kPrinter[] = {"none", "/dev/null", "LPT1.TXT", "none"};
   const int mode = in.setup & 4 ? pc::kModeMono : pc::kModeColour;
-  fuzz::KeyStreamConsole& con =
-      fuzz::install_key_stream(std::move(in.keys), checks::check_state, mode);
+  fuzz::KeyStreamConsole& con = fuzz::install_key_stream(std::move(in.keys), checks::check_state, mode);
   plugedit::reset_program();
   pc::reset_printers();
   pc::set_printer_mapping(0, kPrinter[in.setup & 3]);

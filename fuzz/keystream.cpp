@@ -18,9 +18,9 @@ namespace {
 std::vector<pc::Key> named_keys() {
   using pc::BaseKey;
   std::vector<pc::Key> k;
-  for (BaseKey b : {BaseKey::Enter, BaseKey::Escape, BaseKey::Tab, BaseKey::Backspace,
-                    BaseKey::Up, BaseKey::Down, BaseKey::Left, BaseKey::Right, BaseKey::Home,
-                    BaseKey::End, BaseKey::PgUp, BaseKey::PgDn, BaseKey::Ins, BaseKey::Del})
+  for (BaseKey b : {BaseKey::Enter, BaseKey::Escape, BaseKey::Tab, BaseKey::Backspace, BaseKey::Up,
+                    BaseKey::Down, BaseKey::Left, BaseKey::Right, BaseKey::Home, BaseKey::End,
+                    BaseKey::PgUp, BaseKey::PgDn, BaseKey::Ins, BaseKey::Del})
     k.push_back(pc::bios_key(b));
   k.push_back(pc::bios_key(BaseKey::Tab, pc::kShift));
   for (unsigned mods : {0u, unsigned{pc::kShift}, unsigned{pc::kCtrl}, unsigned{pc::kAlt}})
@@ -135,8 +135,7 @@ void show_run(int status, const KeyStreamConsole& con) {
   if (!pc::dos_output().empty()) std::fprintf(stderr, "DOS: %s\n", pc::dos_output().c_str());
 }
 
-KeyStreamConsole& install_key_stream(std::vector<pc::Key> keys, std::function<void()> check,
-                                     int mode) {
+KeyStreamConsole& install_key_stream(std::vector<pc::Key> keys, std::function<void()> check, int mode) {
   pc::install_headless(mode);
   auto c = std::make_unique<KeyStreamConsole>(std::move(keys), std::move(check), mode);
   KeyStreamConsole& ref = *c;

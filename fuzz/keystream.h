@@ -37,8 +37,7 @@ KeyInput parse_input(const uint8_t* data, size_t n);
 
 class KeyStreamConsole : public pc::Console {
  public:
-  KeyStreamConsole(std::vector<pc::Key> keys, std::function<void()> check,
-                   int mode = pc::kModeColour)
+  KeyStreamConsole(std::vector<pc::Key> keys, std::function<void()> check, int mode = pc::kModeColour)
       : keys_(std::move(keys)), check_(std::move(check)), mode_(mode) {}
 
   int video_mode() override { return mode_; }

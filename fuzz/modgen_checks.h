@@ -17,8 +17,7 @@ namespace fuzz::modgen_checks {
 
 inline void check_windows() {
   const ui::State& s = ui::state();
-  FUZZ_CHECK_MSG(s.num_onscreen >= 0 && s.num_onscreen < ui::MAX_FRAME,
-                 std::to_string(s.num_onscreen));
+  FUZZ_CHECK_MSG(s.num_onscreen >= 0 && s.num_onscreen < ui::MAX_FRAME, std::to_string(s.num_onscreen));
   FUZZ_CHECK(s.curscreen >= 0 && s.curscreen < ui::kWindowIds);
   FUZZ_CHECK(s.vid_mem == pc::screen().mem);
   for (int i = 1; i < ui::MAX_FRAME; ++i) {
@@ -49,6 +48,5 @@ inline void check_state() {
   FUZZ_CHECK_MSG(std::strcmp(o.chiptype, "2716    ") == 0 || std::strcmp(o.chiptype, "2816    ") == 0,
                  o.chiptype);
 }
-
 
 }  // namespace fuzz::modgen_checks

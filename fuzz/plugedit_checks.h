@@ -72,10 +72,9 @@ inline void check_channel(int n, const Channel& c) {
 inline std::string describe(const Channel& c) {
   return "Rcv " + std::to_string(c.RcvFreq.units) + " Xmt " + std::to_string(c.XmtFreq.units) +
          " RcvPL " + std::to_string(c.RcvPL) + " XmtPL " + std::to_string(c.XmtPL) + " TOT " +
-         std::to_string(c.TOT) + " Scan " + c.ScanList + " mode " + std::to_string(c.ScanMode) +
-         " P1 " + std::to_string(c.P1) + " P2 " + std::to_string(c.P2) + " Ref " +
-         std::to_string(c.Ref) + " Sqch " + std::to_string(c.Sqch) + " Tback " +
-         std::to_string(c.Tback);
+         std::to_string(c.TOT) + " Scan " + c.ScanList + " mode " + std::to_string(c.ScanMode) + " P1 " +
+         std::to_string(c.P1) + " P2 " + std::to_string(c.P2) + " Ref " + std::to_string(c.Ref) +
+         " Sqch " + std::to_string(c.Sqch) + " Tback " + std::to_string(c.Tback);
 }
 
 inline void check_state() {
@@ -97,6 +96,5 @@ inline void check_state() {
     ++cell;
   }
 }
-
 
 }  // namespace fuzz::plugedit_checks

@@ -54,8 +54,17 @@ const char kTagSecond[] = "LINK";
 const char kStatusHint[] =
     "      Use arrow keys to move cursor up and down.  Select with <ENTER> key.        ";
 
-enum MainItem { kBand, kRadioType, kNumberOfModes, kEditModeData, kWriteData, kReadData,
-                kPrintData, kProgramOptions, kQuit };
+enum MainItem {
+  kBand,
+  kRadioType,
+  kNumberOfModes,
+  kEditModeData,
+  kWriteData,
+  kReadData,
+  kPrintData,
+  kProgramOptions,
+  kQuit
+};
 
 AppState g_app;
 
@@ -185,7 +194,10 @@ void title() {
 }
 
 void disclaimer() {
-  static const struct { int row; const char* text; } kLines[] = {
+  static const struct {
+    int row;
+    const char* text;
+  } kLines[] = {
       {1, "This program will create an image file which can be\n"},
       {2, "used in a Syntor/X module.\n\n"},
       {4, "Depending on the frequencies chosen, the radio in which the\n"},

@@ -9,8 +9,8 @@ namespace modgen {
 // ---------------------------------------------------------------------------
 // State of the frame (one instance; reset_app gives program-load state).
 struct AppState {
-  int norun = 0;   // the command line asked only for the version window
-  int quince = 0;  // which credits order the title chose (1 or 0); the status bar follows it
+  int norun = 0;           // the command line asked only for the version window
+  int quince = 0;          // which credits order the title chose (1 or 0); the status bar follows it
   uint32_t rand_next = 1;  // the title's draw; 32 bits, so it is the same on every machine
 };
 AppState& app();

@@ -131,16 +131,19 @@ class MainMenu : public test_support::FilesTest {
 };
 
 TEST_F(MainMenu, WrapEndAndTheKeysThatDoNothing) {
-  struct Case { const char* keys; int highlighted; };
+  struct Case {
+    const char* keys;
+    int highlighted;
+  };
   const Case cases[] = {
-      {"xx{Up}", 8},                                    // Up on BAND: QUIT
-      {"xx{End}{Down}", 0},                             // Down on QUIT: BAND
+      {"xx{Up}", 8},         // Up on BAND: QUIT
+      {"xx{End}{Down}", 0},  // Down on QUIT: BAND
       {"xx{End}", 8},
       {"xx{End}{Home}", 0},
-      {"xx{Down}{Left}{Right}{F6}", 1},                 // one column: no sideways moves
+      {"xx{Down}{Left}{Right}{F6}", 1},  // one column: no sideways moves
       // "+", "-", PgUp and PgDn run nothing; the menu starts again on the item last used.
       {"xx{Down}+-{PgUp}{PgDn}", 0},
-      {"xx{Down}{Enter}{Down}{Down}{PgDn}", 1},         // RADIO TYPE does nothing either
+      {"xx{Down}{Enter}{Down}{Down}{PgDn}", 1},  // RADIO TYPE does nothing either
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -152,7 +155,10 @@ TEST_F(MainMenu, WrapEndAndTheKeysThatDoNothing) {
 }
 
 TEST_F(MainMenu, EachItemRunsItsScreen) {
-  struct Case { const char* keys; int window; };
+  struct Case {
+    const char* keys;
+    int window;
+  };
   const Case cases[] = {
       {"xx{Down}{Down}{Enter}", 12},                    // NUMBER OF MODES: the count prompt
       {"xx{Down}{Down}{Down}{Enter}", 6},               // EDIT MODE DATA: the editor
@@ -216,9 +222,13 @@ TEST_F(MainMenu, QuitAsksOnlyWhenTheModesWereNotKept) {
   const std::string change = "xx{Down}{Down}{Enter}4{Enter}";  // NUMBER OF MODES: 4
   const std::string save = "{Home}{Down}{Down}{Down}{Down}{Enter}{Enter}" + file + "{Enter}";
   const std::string read = "{Home}{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}" + file + "{Enter}";
-  struct Case { std::string keys; int status; bool asking; };
+  struct Case {
+    std::string keys;
+    int status;
+    bool asking;
+  };
   const Case cases[] = {
-      {"xx{End}{Enter}", 0, false},                    // nothing changed: at once
+      {"xx{End}{Enter}", 0, false},  // nothing changed: at once
       {change + "{End}{Enter}", pc::kScriptEndedStatus, true},
       {change + "{Esc}", pc::kScriptEndedStatus, true},
       {change + "{End}{Enter}n", pc::kScriptEndedStatus, false},  // back in the menu
@@ -226,7 +236,7 @@ TEST_F(MainMenu, QuitAsksOnlyWhenTheModesWereNotKept) {
       {change + "{End}{Enter}y", 0, false},
       {change + "{End}{Enter}Y", 0, false},
       {change + "{Esc}{Enter}", 0, false},
-      {change + save + "{End}{Enter}", 0, false},     // saved: nothing to lose
+      {change + save + "{End}{Enter}", 0, false},  // saved: nothing to lose
       {change + save + "{Home}{Down}{Down}{Enter}8{Enter}" + read + "{Esc}", 0, false},  // read back
       {change + save + "{Home}{Down}{Down}{Enter}8{Enter}{Esc}", pc::kScriptEndedStatus, true},
   };
@@ -315,10 +325,17 @@ TEST_F(App, InfoInAnyCaseShowsTheVersionWindowAndEndsWithStatusOne) {
 }
 
 TEST_F(App, OnlyTheFirstWordSelectsTheColourSet) {
-  struct Case { std::vector<std::string> words; int lcd, mono; };
+  struct Case {
+    std::vector<std::string> words;
+    int lcd, mono;
+  };
   const Case cases[] = {
-      {{"LCD", "MONO"}, 1, 0}, {{"mono", "lcd"}, 0, 1}, {{"Lcd"}, 1, 0},
-      {{"monochrome"}, 0, 0},  {{}, 0, 0},             {{"x", "MONO"}, 0, 0},
+      {{"LCD", "MONO"}, 1, 0},
+      {{"mono", "lcd"}, 0, 1},
+      {{"Lcd"}, 1, 0},
+      {{"monochrome"}, 0, 0},
+      {{}, 0, 0},
+      {{"x", "MONO"}, 0, 0},
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -357,9 +374,11 @@ TEST_F(App, NotATextModeReportsTheVideoErrorAndStatusOne) {
 
 TEST_F(App, CreditsOrderFollowsTheTimeOfDay) {
   // The seed is the low 16 bits of the time of day as a signed number, remainder 37.
-  struct Case { int tod, quince; };
-  const Case cases[] = {{0, 0}, {1, 0}, {3, 1}, {37, 0}, {40, 1}, {65539, 1},
-                        {65535, 1}, {65530, 0}, {86399, 1}};
+  struct Case {
+    int tod, quince;
+  };
+  const Case cases[] = {{0, 0},     {1, 0},     {3, 1},     {37, 0},   {40, 1},
+                        {65539, 1}, {65535, 1}, {65530, 0}, {86399, 1}};
   for (const auto& c : cases) {
     fresh_program();
     set_time_of_day(c.tod);

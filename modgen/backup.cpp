@@ -54,7 +54,7 @@ BackupResult save_backup(const uint8_t* data, size_t n, const char* what) {
     return r;
   }
   const std::time_t now = static_cast<std::time_t>(pc::clock().calendar_seconds());
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&now, &tm);
   r.path = dir + "/" + backup_name(tm, what);
   for (int k = 2; exists(r.path); ++k) {

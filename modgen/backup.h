@@ -21,10 +21,10 @@ namespace modgen {
 std::string backup_dir();
 
 struct BackupResult {
-  bool off = false;   // MODGEN_BACKUPS=none: nothing was tried
+  bool off = false;  // MODGEN_BACKUPS=none: nothing was tried
   bool saved = false;
-  std::string path;   // the file written (saved), or the one tried
-  std::string error;  // why it was not written: the system's reason, or the refusal
+  std::string path;    // the file written (saved), or the one tried
+  std::string error;   // why it was not written: the system's reason, or the refusal
   std::string folder;  // the backup folder, once it is known
 };
 

@@ -20,8 +20,8 @@
 namespace modgen {
 namespace {
 
-using test_support::Transport;
 using test_support::ScratchDir;
+using test_support::Transport;
 
 // Backups go to a state folder inside a scratch folder of the test's own.
 class Backups : public test_support::LinkTest {
@@ -105,7 +105,8 @@ TEST_F(Backups, AFailedVerifyIsInTheBackupsName) {
   EXPECT_EQ(run_screen(" ", [] { program_raw_data(0); }), 0);
   const std::vector<std::string> names = files();
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\dT\d{6}-write-verify-failed\.bin)")))
+  EXPECT_TRUE(
+      std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\dT\d{6}-write-verify-failed\.bin)")))
       << names[0];
   EXPECT_EQ(ScratchDir::slurp(dir() + "/" + names[0]), written) << "what was meant to be burned";
   EXPECT_TRUE(log.seen("/" + names[0]));
@@ -248,7 +249,8 @@ TEST_F(Backups, OffOrFailingTheOperationStillRuns) {
     scratch.put("state", "not a folder");
     iup::Device& dev = connect(Transport::kLoopback);
     EXPECT_EQ(run_screen("", [] { program_raw_data(0); }), 0);
-    EXPECT_TRUE(log.seen("Backup not saved: Not a directory (" + shorten_middle(dir(), 57 - 33 - 3) + ")"));
+    EXPECT_TRUE(
+        log.seen("Backup not saved: Not a directory (" + shorten_middle(dir(), 57 - 33 - 3) + ")"));
     EXPECT_EQ(eprom_records(dev).substr(0, 256), image_bytes(16));
     EXPECT_TRUE(log.seen("Writing Mode 16"));
   }

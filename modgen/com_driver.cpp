@@ -50,8 +50,8 @@ bool initport(int port_num, std::string* why) {
     // The trace sits around the opened device: nothing above knows of it.
     const char* trace = pc::env("MODGEN_TRACE");
     if (trace && *trace) {
-      dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud", &error,
-                       [](const std::string& reason) { com().trace_stopped = reason; });
+      dev = trace_port(std::move(dev), trace, "COM" + std::to_string(port_num + 1) + " at 2400 baud",
+                       &error, [](const std::string& reason) { com().trace_stopped = reason; });
     }
   }
   if (!dev) {
@@ -181,7 +181,8 @@ LinkStatus discard_until_quiet(int quiet_ms) {
   if (!c.dev || c.lost) return c.lost ? LinkStatus::lost : LinkStatus::ok;
   const uint64_t start = pc::monotonic_ms();
   // Bounded by time and, should the clock stand still (a test's), by rounds.
-  for (int round = 0; round < 256 && pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs); ++round) {
+  for (int round = 0; round < 256 && pc::monotonic_ms() - start < static_cast<uint64_t>(kLimitMs);
+       ++round) {
     pc::WaitResult w = c.dev->wait_readable(quiet_ms);
     if (w == pc::WaitResult::Break) return LinkStatus::brk;
     if (w == pc::WaitResult::Gone) c.lost = true;

@@ -99,7 +99,8 @@ TEST_F(SerialDriver, FullBufferDropsWhatHasNoRoom) {
     EXPECT_EQ(com_waiting(), kComBuffer);
     EXPECT_EQ(com().dropped, 1u);
     bool in_order = true;
-    for (int i = 0; i < kComBuffer; ++i) in_order &= static_cast<uint8_t>(getch_com()) == static_cast<uint8_t>(i);
+    for (int i = 0; i < kComBuffer; ++i)
+      in_order &= static_cast<uint8_t>(getch_com()) == static_cast<uint8_t>(i);
     EXPECT_TRUE(in_order);
     EXPECT_EQ(comhit(), 0);
     // Room again after reading.
@@ -280,8 +281,10 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   iup::Device& dev = connect(Transport::kLoopback, {}, true);
   std::memset(image().bytes() + 16 * 2, 0x5C, 16);
   EXPECT_EQ(run_screen("3{Enter}", [] { program_raw_data(1); }), 0);
-  EXPECT_EQ(device().take_log(), (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F", "R 0020", "F"}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data() + 32), 16), std::string(16, '\x5C'));
+  EXPECT_EQ(device().take_log(),
+            (std::vector<std::string>{"C", "V", "S", "V", "P 0020", "F", "R 0020", "F"}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dev.eprom().data() + 32), 16),
+            std::string(16, '\x5C'));
 
   const std::vector<std::string> l = lines_of(get("trace.txt"));
   ASSERT_EQ(l.size(), 18u) << "C V S V P F, and the read-back R F, each with its acknowledge";
@@ -291,8 +294,9 @@ TEST_F(LinkTrace, EveryByteBothWaysOnePacketALine) {
   // four bytes of the answer.
   EXPECT_EQ(l[1], "     0 > 20 03 43 BA FF       4 < 04");
   EXPECT_EQ(l[2], "     4 > 20 03 41 BC FF       8 < 00 43 BD FF");
-  EXPECT_EQ(l[9],
-            "   207 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     211 < 04");
+  EXPECT_EQ(
+      l[9],
+      "   207 > 20 16 50 20 00 00 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C 5C BA F9     211 < 04");
   // F only once the answer to P (its last byte at 227) has been watched for
   // 6 ms more: nothing of it on the line before.
   EXPECT_EQ(l[11], "   234 > 20 03 46 B7 FF     238 < 04");
@@ -378,7 +382,8 @@ TEST_F(LinkTrace, AWriteThatFailsLaterIsSaidOnce) {
       << "every mode written";
   EXPECT_TRUE(log.seen("Writing Mode 16"));
   const std::string said = log.first("The trace is incomplete: File too large.");
-  EXPECT_EQ(said.find("Writing Mode"), std::string::npos) << "said after the operation's window:\n" << said;
+  EXPECT_EQ(said.find("Writing Mode"), std::string::npos) << "said after the operation's window:\n"
+                                                          << said;
   EXPECT_TRUE(log.seen(path("trace.txt") + " (MODGEN_TRACE)"));
   EXPECT_EQ(take_trace_stopped(), "") << "said once";
   const std::string kept = get("trace.txt");
@@ -395,8 +400,7 @@ TEST_F(LinkTrace, ALostDeviceIsNoted) {
   EXPECT_TRUE(log.seen("Programmer connection lost."));
   const std::vector<std::string> l = lines_of(get("trace.txt"));
   ASSERT_GE(l.size(), 2u);
-  EXPECT_NE(l[l.size() - 2].find(" # gone: "), std::string::npos)
-      << l[l.size() - 2];
+  EXPECT_NE(l[l.size() - 2].find(" # gone: "), std::string::npos) << l[l.size() - 2];
   EXPECT_NE(l.back().find("# closed"), std::string::npos);
 }
 

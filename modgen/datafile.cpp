@@ -97,8 +97,7 @@ class HexLoader {
     if (too_long) return stop(kMsgChecksum);
     int count = byte_at(text, 0);
     if (count == 0) return Step::done;  // an end record, whatever its type
-    if (count < 0 || text.size() != 1 + 2 * (5 + static_cast<size_t>(count)))
-      return stop(kMsgChecksum);
+    if (count < 0 || text.size() != 1 + 2 * (5 + static_cast<size_t>(count))) return stop(kMsgChecksum);
     uint8_t bytes[4 + 255 + 1];
     unsigned sum = 0;
     for (int i = 0; i < count + 5; ++i) {
@@ -120,17 +119,14 @@ class HexLoader {
         ++result_.records;
         result_.extent = std::max(result_.extent, static_cast<int>(address) + count);
         return Step::more;
-      case 0x01:
-        return Step::done;
+      case 0x01: return Step::done;
       case 0x02:  // extended segment address
       case 0x04:  // extended linear address
         base_nonzero_ = std::any_of(data, data + count, [](uint8_t b) { return b != 0; });
         return Step::more;
       case 0x03:  // start addresses: nothing for an EPROM image
-      case 0x05:
-        return Step::more;
-      default:
-        return stop(kMsgType);
+      case 0x05: return Step::more;
+      default: return stop(kMsgType);
     }
   }
 
@@ -245,7 +241,10 @@ bool holds_binary(const uint8_t* d, size_t n) {
       ++i;
       continue;
     }
-    size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                 : c >= 0xE0 && c <= 0xEF ? 3
+                 : c >= 0xF0 && c <= 0xF4 ? 4
+                                          : 0;
     if (len == 0) return true;
     for (size_t k = 1; k < len; ++k) {
       if (i + k >= n) return false;

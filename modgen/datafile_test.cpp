@@ -128,7 +128,9 @@ TEST_F(DataFileTest, RawReadFailuresChangeNothing) {
     EXPECT_EQ(r.message.x, 5);
     EXPECT_EQ(r.message.y, 1);
     EXPECT_EQ(r.message.prompt, kPromptAnyKey);
-    EXPECT_EQ(0, std::memcmp(&img, &before, sizeof img));  // NOLINT(bugprone-suspicious-memory-comparison): a copy, padding and all
+    // A copy, padding and all.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    EXPECT_EQ(0, std::memcmp(&img, &before, sizeof img));
   }
 }
 
@@ -153,8 +155,9 @@ TEST_F(DataFileTest, IoErrorsWhileReadingKeepTheRecordsBeforeThem) {
   std::string raw(80, '\0');
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>(i);
   put("in.bin", raw);
-  put("in.hex", ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
-                ":10001000101112131415161718191A1B1C1D1E1F68\r\n:00000001FF\r\n");
+  put("in.hex",
+      ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
+      ":10001000101112131415161718191A1B1C1D1E1F68\r\n:00000001FF\r\n");
   struct Case {
     const char* name;
     size_t fault_at;
@@ -255,7 +258,8 @@ TEST_F(DataFileTest, ReadOnlyFolderIsAnOpeningError) {
   auto got = pc::ports_testing::as_unprivileged([&] {
     std::string said;
     for (bool hex : {false, true}) {
-      DataFileResult r = hex ? write_intel_hex(img, path("ro/data.hex")) : write_raw_data(img, path("ro/data.bin"));
+      DataFileResult r =
+          hex ? write_intel_hex(img, path("ro/data.hex")) : write_raw_data(img, path("ro/data.bin"));
       said += (r.ok ? "saved: " : "refused: ") + r.message.text + "\n";
     }
     return said;
@@ -367,7 +371,11 @@ TEST_F(DataFileTest, MalformedHexFiles) {
       {"spaces and tabs after the checksum", {rec1 + " \t  "}, nullptr, true, true},
       {"white space beyond any record's length", {rec1 + std::string(100000, ' ')}, nullptr, true, true},
       {"text after the checksum", {rec1 + " ;note"}, kMsgChecksum, false, false},
-      {"text far beyond the checksum", {rec1 + std::string(1000, ' ') + "x"}, kMsgChecksum, false, false},
+      {"text far beyond the checksum",
+       {rec1 + std::string(1000, ' ') + "x"},
+       kMsgChecksum,
+       false,
+       false},
       {"bad record after CR CR LF", {bad_sum}, kMsgChecksum, false, false, "\r\r\n"},
       {"no colon", {rec1.substr(1)}, kMsgBadHeader, false, false},
       {"blank line", {""}, kMsgBadHeader, false, false},
@@ -381,8 +389,11 @@ TEST_F(DataFileTest, MalformedHexFiles) {
       {"100 kB line without colon", {std::string(100000, 'X')}, kMsgBadHeader, false, false},
       {"address 0800", {hex_record(0, 0x800, {1, 2})}, kMsgRange, false, false},
       {"record across 07FF", {hex_record(0, 0x7F8, record(patterned, 1))}, kMsgRange, false, false},
-      {"last image bytes", {hex_record(0, 0x7F0, std::vector<uint8_t>(16, 0xEE)), rec1}, nullptr,
-       true, true},
+      {"last image bytes",
+       {hex_record(0, 0x7F0, std::vector<uint8_t>(16, 0xEE)), rec1},
+       nullptr,
+       true,
+       true},
       {"zero linear base", {hex_record(4, 0, {0, 0}), rec1}, nullptr, true, true},
       {"zero segment base", {hex_record(2, 0, {0, 0}), rec1}, nullptr, true, true},
       {"non-zero linear base", {hex_record(4, 0, {0, 1}), rec1}, kMsgRange, false, false, "\r\n", 3},
@@ -392,8 +403,11 @@ TEST_F(DataFileTest, MalformedHexFiles) {
        nullptr,
        true,
        true},
-      {"start address records", {hex_record(3, 0, {0, 0, 0, 0}), hex_record(5, 0, {0, 0, 0, 0}), rec1},
-       nullptr, true, true},
+      {"start address records",
+       {hex_record(3, 0, {0, 0, 0, 0}), hex_record(5, 0, {0, 0, 0, 0}), rec1},
+       nullptr,
+       true,
+       true},
       {"unknown type", {hex_record(6, 0x10, record(patterned, 1))}, kMsgType, false, false},
       {"end record in the middle", {rec1, eof}, nullptr, true, false},
       {"count zero ends whatever the type", {":0000000000"}, nullptr, false, false},
@@ -457,9 +471,9 @@ TEST(DataFileNames, FormatFollowsTheUpperCasedNameFromTheFirstDot) {
     const char* name;
     bool hex;
   } cases[] = {
-      {"module.hex", true}, {"MODULE.HEX", true}, {"a.Hex", true},       {"DATA.HEX.BAK", false},
-      {"DATA", false},      {"data.bin", false},  {"hex", false},        {".hex", true},
-      {"x.hexa", false},    {"dir.d/m.hex", true}, {"../m.hex", true},  {"../data", false},
+      {"module.hex", true},  {"MODULE.HEX", true},  {"a.Hex", true},    {"DATA.HEX.BAK", false},
+      {"DATA", false},       {"data.bin", false},   {"hex", false},     {".hex", true},
+      {"x.hexa", false},     {"dir.d/m.hex", true}, {"../m.hex", true}, {"../data", false},
       {"m.hex/data", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_intel_hex_name(c.name), c.hex) << c.name;
@@ -490,8 +504,8 @@ TEST(HexDigits, UpperCasePairsOnly) {
   struct Case {
     const char* s;
     int value;
-  } cases[] = {{"00", 0}, {"09", 9}, {"0A", 10}, {"FF", 255}, {"7F", 127}, {"a0", -1},
-               {"0f", -1}, {"G0", -1}, {"0:", -1}, {" 1", -1}, {"", -1},    {"F", -1}};
+  } cases[] = {{"00", 0},  {"09", 9},  {"0A", 10}, {"FF", 255}, {"7F", 127}, {"a0", -1},
+               {"0f", -1}, {"G0", -1}, {"0:", -1}, {" 1", -1},  {"", -1},    {"F", -1}};
   for (const Case& c : cases) EXPECT_EQ(hexstr2dec(c.s), c.value) << '"' << c.s << '"';
 }
 

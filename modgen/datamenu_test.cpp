@@ -74,14 +74,11 @@ TEST_F(DataMenu, MenuKeys) {
     const char* keys;
     int windows;  // open when the keys ran out; 1 means the menu has returned
   } cases[] = {
-      {"{Esc}", 1},
-      {"+-{PgUp}{PgDn}{F8}", 2},    // offered again
-      {"+{Esc}", 1},
-      {"{F1}", 3},                  // its help, over the menu
-      {"{F1}x", 2},
-      {"{Down}{Down}{Enter}", 1},   // a programmer item, then back
-      {"{Enter}{Esc}", 1},          // Escape at the name prompt
-      {"{Enter}{Enter}", 1},        // an empty name
+      {"{Esc}", 1},          {"+-{PgUp}{PgDn}{F8}", 2},   // offered again
+      {"+{Esc}", 1},         {"{F1}", 3},                 // its help, over the menu
+      {"{F1}x", 2},          {"{Down}{Down}{Enter}", 1},  // a programmer item, then back
+      {"{Enter}{Esc}", 1},                                // Escape at the name prompt
+      {"{Enter}{Enter}", 1},                              // an empty name
   };
   // The programmer items go to a programmer that never answers, in-process:
   // each ends after its time-out on the fake clock, whatever serial ports
@@ -203,8 +200,7 @@ TEST_F(DataMenu, RawSaveAndLoad) {
 TEST_F(DataMenu, ReadInTheMainMenuRedrawsTheModeCount) {
   put("seven.bin", pattern(100, 1));
   const std::string down5 = "{Down}{Down}{Down}{Down}{Down}";
-  EXPECT_EQ(run_modgen("xx" + down5 + "{Enter}" + load_keys(path("seven.bin"))),
-            pc::kScriptEndedStatus);
+  EXPECT_EQ(run_modgen("xx" + down5 + "{Enter}" + load_keys(path("seven.bin"))), pc::kScriptEndedStatus);
   EXPECT_EQ(windows_open(), 1);
   EXPECT_EQ(text_at(37, 9, 6), "    7 ");
   EXPECT_EQ(pc::screen().attr(41, 9), 0x0A);
@@ -223,7 +219,6 @@ TEST_F(DataMenu, AFrequencyTypedInTheEditorIsTheHexLineSaved) {
   // Mode 2 keeps the start-up record.
   EXPECT_EQ(text.substr(45, 45), ":10001000FFFFFFFFFFFFFFFF5F806069220D5D7A3A\r\n");
 }
-
 
 TEST_F(DataMenu, HexSaveAndLoadAllThirtyTwoModes) {
   image().max_chan = 31;
@@ -301,7 +296,8 @@ TEST_F(DataMenu, ContentsThatDisagreeWithTheNameAreAskedAbout) {
       {"HEX under a HEX name", "m.hex", hex_text, nullptr, Read::hex},
       {"binary under a raw name", "m.bin", binary, nullptr, Read::raw},
       {"text that is neither, under a HEX name", "m.hex", "hello\n", nullptr, Read::bad_header},
-      {"HEX with lower-case digits under a raw name", "m.bin", ":00000001ff\r\n", "{Enter}", Read::nothing},
+      {"HEX with lower-case digits under a raw name", "m.bin", ":00000001ff\r\n", "{Enter}",
+       Read::nothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,7 +312,8 @@ TEST_F(DataMenu, ContentsThatDisagreeWithTheNameAreAskedAbout) {
     }
     const std::string before = image_bytes();
     const bool box = c.read == Read::bad_header;
-    int status = run_screen(keys + (c.answer ? c.answer : "") + (box && !c.answer ? "x" : ""), read_data);
+    int status =
+        run_screen(keys + (c.answer ? c.answer : "") + (box && !c.answer ? "x" : ""), read_data);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(windows_open(), 1);
     switch (c.read) {
@@ -358,7 +355,8 @@ TEST(PlainFormat, WhatTheFirstBytesShow) {
       {"a record that starts with a colon", ":\x01\x02" + std::string(13, 'A'), FileFormat::raw},
       {"plain text", "DATA FILE\r\n\tnotes\f\x1A", std::nullopt},
       {"UTF-8 text", "caf\xC3\xA9 \xE2\x82\xAC", std::nullopt},
-      {"UTF-8 cut off at the end", std::string(kFormatProbeBytes - 1, 'a') + "\xE2\x82\xAC", std::nullopt},
+      {"UTF-8 cut off at the end", std::string(kFormatProbeBytes - 1, 'a') + "\xE2\x82\xAC",
+       std::nullopt},
       {"nothing", "", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -386,24 +384,102 @@ TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
     int records_loaded;  // records of the file that the read kept
     const char* detail;  // the line below the message
   } cases[] = {
-      {"missing folder", true, false, "nofolder/a.bin", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0,
+      {"missing folder",
+       true,
+       false,
+       "nofolder/a.bin",
+       "",
+       {},
+       0,
+       kMsgOpenWrite,
+       5,
+       1,
+       kPromptAnyKey,
+       0,
        "No such file or directory"},
-      {"device", true, true, "/dev/full", "", {}, 0, kMsgOpenWrite, 5, 1, kPromptAnyKey, 0,
+      {"device",
+       true,
+       true,
+       "/dev/full",
+       "",
+       {},
+       0,
+       kMsgOpenWrite,
+       5,
+       1,
+       kPromptAnyKey,
+       0,
        "not a regular file"},
       {"disk full", true, false, "old.bin", "old", pc::testing::FileOp::Write, ENOSPC, kMsgWrite, 5, 1,
        kPromptAnyKey, 0, "No space left on device"},
       {"close fails", true, true, "old.hex", "old", pc::testing::FileOp::Close, EIO, kMsgWrite, 5, 1,
        kPromptAnyKey, 0, "Input/output error"},
-      {"missing file", false, false, "none.bin", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0,
+      {"missing file",
+       false,
+       false,
+       "none.bin",
+       "",
+       {},
+       0,
+       kMsgOpenRead,
+       5,
+       1,
+       kPromptAnyKey,
+       0,
        "No such file or directory"},
-      {"missing hex", false, true, "none.hex", "", {}, 0, kMsgOpenRead, 5, 1, kPromptAnyKey, 0,
+      {"missing hex",
+       false,
+       true,
+       "none.hex",
+       "",
+       {},
+       0,
+       kMsgOpenRead,
+       5,
+       1,
+       kPromptAnyKey,
+       0,
        "No such file or directory"},
       {"empty raw", false, false, "empty.bin", "", {}, 0, kMsgEmpty, 5, 1, kPromptAnyKey, 0, ""},
-      {"no colon", false, true, "a.hex", good + "10000000\r\n", {}, 0, kMsgBadHeader, 2, 2, kStd, 1, "Line 2."},
-      {"bad sum", false, true, "b.hex", good + ":10001000" + std::string(32, '1') + "D1\r\n", {}, 0,
-       kMsgChecksum, 2, 2, kStd, 1, "Line 2."},
-      {"beyond 07FFh", false, true, "c.hex", ":10080000" + std::string(32, '0') + "E8\r\n", {}, 0,
-       kMsgRange, 2, 2, kStd, 0, "Line 1."},
+      {"no colon",
+       false,
+       true,
+       "a.hex",
+       good + "10000000\r\n",
+       {},
+       0,
+       kMsgBadHeader,
+       2,
+       2,
+       kStd,
+       1,
+       "Line 2."},
+      {"bad sum",
+       false,
+       true,
+       "b.hex",
+       good + ":10001000" + std::string(32, '1') + "D1\r\n",
+       {},
+       0,
+       kMsgChecksum,
+       2,
+       2,
+       kStd,
+       1,
+       "Line 2."},
+      {"beyond 07FFh",
+       false,
+       true,
+       "c.hex",
+       ":10080000" + std::string(32, '0') + "E8\r\n",
+       {},
+       0,
+       kMsgRange,
+       2,
+       2,
+       kStd,
+       0,
+       "Line 1."},
       {"type 06", false, true, "d.hex", ":0100000600F9\r\n", {}, 0, kMsgType, 2, 2, kStd, 0, "Line 1."},
   };
   for (const auto& c : cases) {
@@ -422,7 +498,8 @@ TEST_F(DataMenu, FailuresShowTheirMessageAndChangeNothing) {
       if (!press) {
         EXPECT_EQ(status, pc::kScriptEndedStatus);
         EXPECT_EQ(top_id(), 0);
-        EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y, static_cast<int>(std::strlen(c.message))), c.message);
+        EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y, static_cast<int>(std::strlen(c.message))),
+                  c.message);
         // The reason stands alone on the next row, the rest of it blank.
         EXPECT_EQ(text_at(kMsgX + c.x, kMsgY + c.y + 1, 58 - c.x),
                   c.detail + std::string(58 - c.x - std::strlen(c.detail), ' '));

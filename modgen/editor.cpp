@@ -38,8 +38,22 @@ const char kEditorHelp[] =
 
 namespace {
 
-enum Item { kCurrentMode, kReceiveFreq, kTransmitFreq, kCtcss, kPl, kTimeout, kSquelch, kScanMode,
-            kScanType, kTalkback, kPrio1, kPrio2, kScanList, kSynthStep };
+enum Item {
+  kCurrentMode,
+  kReceiveFreq,
+  kTransmitFreq,
+  kCtcss,
+  kPl,
+  kTimeout,
+  kSquelch,
+  kScanMode,
+  kScanType,
+  kTalkback,
+  kPrio1,
+  kPrio2,
+  kScanList,
+  kSynthStep
+};
 
 constexpr int kValueColumn = 22;
 
@@ -303,7 +317,8 @@ int editmodule() {
   showmode(img.curmode);
   int remembered = 0;
   for (;;) {
-    const int r = get_resp(2, 0, editor_items, kEditorItems, 1, remembered, 30, "PROGRAM MENU", kEditorHelp);
+    const int r =
+        get_resp(2, 0, editor_items, kEditorItems, 1, remembered, 30, "PROGRAM MENU", kEditorHelp);
     const int mode = img.curmode;
     switch (r) {
       case kCurrentMode: {
@@ -385,9 +400,7 @@ int editmodule() {
         if (img.curmode < img.max_chan) ++img.curmode;
         showmode(img.curmode);
         break;
-      case kRespEscape:
-        ui::close_window();
-        return -1;
+      case kRespEscape: ui::close_window(); return -1;
       default:  // F8: nothing here
         break;
     }

@@ -22,32 +22,32 @@ constexpr char kScanNotMember = '_';
 int editmodule();
 
 // Value fields, one per item row.
-void showmodenum(int mode);    // row 0: "mode/count"
-void showrxfreq(int mode);     // row 1
-void showtxfreq(int mode);     // row 2
-void showctcss(int mode);      // row 3: receive tone text
-void showpl(int mode);         // row 4: transmit tone text
-void showtot(int mode);        // row 5
-void showsqltype(int mode);    // row 6
-void showscan(int mode);       // row 7
-void showscantype(int mode);   // row 8
-void showtalkback(int mode);   // row 9
-void showprio1(int mode);      // row 10
-void showprio2(int mode);      // row 11
-void showscanlist(int mode);   // row 12
-void showsynstep(int mode);    // row 13
-void showmode(int mode);       // all fourteen
+void showmodenum(int mode);   // row 0: "mode/count"
+void showrxfreq(int mode);    // row 1
+void showtxfreq(int mode);    // row 2
+void showctcss(int mode);     // row 3: receive tone text
+void showpl(int mode);        // row 4: transmit tone text
+void showtot(int mode);       // row 5
+void showsqltype(int mode);   // row 6
+void showscan(int mode);      // row 7
+void showscantype(int mode);  // row 8
+void showtalkback(int mode);  // row 9
+void showprio1(int mode);     // row 10
+void showprio2(int mode);     // row 11
+void showscanlist(int mode);  // row 12
+void showsynstep(int mode);   // row 13
+void showmode(int mode);      // all fourteen
 
 // Edit screens. The lists return their get_choice result (kRespEscape after Escape).
-int do_getctcss(int mode);          // tone list for rx_pl
-int do_getpl(int mode);             // tone list for tx_pl
-int do_getautoselctcss(int mode);   // YES sets, Escape keeps, anything else clears bit 15 of rx_pl
-int do_getautoselpl(int mode);      // the same for tx_pl
-int do_gettot(int mode);            // time-out list
-int do_getscantype(int mode);       // scan type list
-void getprio1(int mode);            // 1-32, else a beep
+int do_getctcss(int mode);         // tone list for rx_pl
+int do_getpl(int mode);            // tone list for tx_pl
+int do_getautoselctcss(int mode);  // YES sets, Escape keeps, anything else clears bit 15 of rx_pl
+int do_getautoselpl(int mode);     // the same for tx_pl
+int do_gettot(int mode);           // time-out list
+int do_getscantype(int mode);      // scan type list
+void getprio1(int mode);           // 1-32, else a beep
 void getprio2(int mode);
-int do_getscanlist(int mode);       // 32 after Enter, kRespEscape after Escape; toggles stay either way
-void do_setsynstep();               // the notice that the step follows the frequency
+int do_getscanlist(int mode);  // 32 after Enter, kRespEscape after Escape; toggles stay either way
+void do_setsynstep();          // the notice that the step follows the frequency
 
 }  // namespace modgen

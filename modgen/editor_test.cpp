@@ -51,18 +51,26 @@ TEST_F(Editor, GoldenDefaultModeOne) {
     int row;
     const char* text;
   } fields[] = {
-      {0, "1/16 "},           {1, "144.0000"},        {2, "144.0000"},
-      {3, "Disabled, Auto-Select"},                   {4, "Disabled, Auto-Select"},
-      {5, "5.00 min     "},   {6, "Carrier and RCS"}, {7, "Fixed     "},
-      {8, "No Scan        "}, {9, "Enabled "},        {10, "1    "},
-      {11, "1    "},          {12, "________________________________"},
+      {0, "1/16 "},
+      {1, "144.0000"},
+      {2, "144.0000"},
+      {3, "Disabled, Auto-Select"},
+      {4, "Disabled, Auto-Select"},
+      {5, "5.00 min     "},
+      {6, "Carrier and RCS"},
+      {7, "Fixed     "},
+      {8, "No Scan        "},
+      {9, "Enabled "},
+      {10, "1    "},
+      {11, "1    "},
+      {12, "________________________________"},
       {13, "5.00"},
   };
   for (const auto& f : fields) {
     EXPECT_EQ(value(f.row, static_cast<int>(std::strlen(f.text))), f.text) << "row " << f.row;
     EXPECT_EQ(attr(kValueX, kRow0 + f.row), 0x71) << "row " << f.row;  // colour 2
   }
-  EXPECT_EQ(attr(kValueX + 4, kRow0), 0x70);  // the blank after "1/16" is in colour 0
+  EXPECT_EQ(attr(kValueX + 4, kRow0), 0x70);      // the blank after "1/16" is in colour 0
   EXPECT_EQ(attr(kValueX + 8, kRow0 + 1), 0x71);  // the frequency's blank is in colour 2
   EXPECT_EQ(attr(70, kRow0 + 12), 0x70) << "the scan list's blank runs to the border";
   EXPECT_EQ(pc::screen().ch(71, kRow0 + 12), 0xB3);
@@ -133,9 +141,9 @@ TEST_F(Editor, RepeaterOffsetAfterAReceiveFrequency) {
     const char* answer;  // keys in the offset window; nullptr: none opens
     uint32_t want_tx;
   } cases[] = {
-      {"146.04", "{Enter}", 1466400},       {"146.04", "{Down}{Enter}", 1440000},
-      {"146.64", "{Enter}", 1460400},       {"145.495", "{Enter}", 1448950},
-      {"147.0", "{Esc}", 1440000},          {"145.5", nullptr, 1440000},
+      {"146.04", "{Enter}", 1466400}, {"146.04", "{Down}{Enter}", 1440000},
+      {"146.64", "{Enter}", 1460400}, {"145.495", "{Enter}", 1448950},
+      {"147.0", "{Esc}", 1440000},    {"145.5", nullptr, 1440000},
       {"146.52", nullptr, 1440000},
   };
   for (const auto& c : cases) {
@@ -156,12 +164,12 @@ TEST_F(Editor, EscapeAndRefusalChangeNothing) {
     std::string keys;
     int bells;
   } cases[] = {
-      {item(1) + "146.04{Esc}", 0},      {item(2) + "146.04{Esc}", 0},
-      {item(1) + "146.04S{Esc}", 0},     {item(1) + "139.9999{Enter}", 1},
-      {item(2) + "139.9999{Enter}", 1},  {item(1) + "190.0001{Enter}", 1},
-      {item(1) + "99999999{Enter}", 1},  {item(0) + "{Esc}", 0},
-      {item(10) + "{Esc}", 0},           {item(11) + "{Esc}", 0},
-      {item(0) + "17{Enter}", 0},        {item(0) + "0{Enter}", 0},
+      {item(1) + "146.04{Esc}", 0},     {item(2) + "146.04{Esc}", 0},
+      {item(1) + "146.04S{Esc}", 0},    {item(1) + "139.9999{Enter}", 1},
+      {item(2) + "139.9999{Enter}", 1}, {item(1) + "190.0001{Enter}", 1},
+      {item(1) + "99999999{Enter}", 1}, {item(0) + "{Esc}", 0},
+      {item(10) + "{Esc}", 0},          {item(11) + "{Esc}", 0},
+      {item(0) + "17{Enter}", 0},       {item(0) + "0{Enter}", 0},
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -200,16 +208,17 @@ TEST_F(Editor, ToneChoices) {
   } cases[] = {
       {"{Enter}{Enter}", 0xFFFF, 0x8000 | pl67, " 67.0 (XZ), Auto-Select"},
       {"{Enter}{Down}{Enter}", 0xFFFF, pl67, " 67.0 (XZ), No Auto-Select"},
-      {"{Enter}{Esc}", 0xFFFF, pl67, nullptr},                        // Escape keeps bit 15 clear
+      {"{Enter}{Esc}", 0xFFFF, pl67, nullptr},  // Escape keeps bit 15 clear
       {"{End}{Up}{Up}{Enter}{Enter}", pl67, 0xFFDF, "Disabled, Auto-Select"},
       {"{End}{Up}{Up}{Enter}{Down}{Enter}", pl67, 0x7FDF, "Disabled, No Auto-Select"},
       {"{End}{Enter}{Enter}", pl67, 0x8000 | pl67, " 67.0 (XZ), Auto-Select"},  // DPL, still asked
       {"{Esc}", pl67, pl67, " 67.0 (XZ), No Auto-Select"},
-      {"{End}{Up}{Enter}350{Enter}{Enter}", pl67, static_cast<uint16_t>(0x8000 | calc_tone(30000, kTxTone)),
-       "300.0 (--), Auto-Select"},
+      {"{End}{Up}{Enter}350{Enter}{Enter}", pl67,
+       static_cast<uint16_t>(0x8000 | calc_tone(30000, kTxTone)), "300.0 (--), Auto-Select"},
       {"{End}{Up}{Enter}{Esc}{Enter}", pl67, 0x8000 | pl67, nullptr},  // custom Escape: still asked
       {"{End}{Up}{Enter}0{Enter}{Down}{Enter}", pl67, calc_tone(0, kTxTone), nullptr},
-      {"{End}{Up}{Right}{Enter}{Enter}", 0xFFFF, static_cast<uint16_t>(0x8000 | pl693), nullptr},  // 43 -> 1
+      {"{End}{Up}{Right}{Enter}{Enter}", 0xFFFF, static_cast<uint16_t>(0x8000 | pl693),
+       nullptr},  // 43 -> 1
       // "+", "-", PgUp, PgDn and F8 leave the list open and choose nothing.
       {"{Down}+-{PgUp}{PgDn}{F8}{Enter}{Enter}", 0xFFFF, static_cast<uint16_t>(0x8000 | pl693), nullptr},
       // Item 20 is a tone like any other.
@@ -289,7 +298,10 @@ TEST_F(Editor, ScanTypeList) {
     std::string keys;
     uint8_t prio2;
   } cases[] = {
-      {"{Down}{Down}{Enter}", 0x40}, {"{End}{Enter}", 0x00}, {"{Esc}", 0x80}, {"{Down}{F8}-{PgDn}{Enter}", 0xC0},
+      {"{Down}{Down}{Enter}", 0x40},
+      {"{End}{Enter}", 0x00},
+      {"{Esc}", 0x80},
+      {"{Down}{F8}-{PgDn}{Enter}", 0xC0},
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -325,7 +337,8 @@ TEST_F(Editor, PriorityEntries) {
     uint8_t prio1;
     int bells;
   } cases[] = {
-      {"0", 0x60, 1}, {"33", 0x60, 1}, {"99999999", 0x60, 1}, {"32", 0x7F, 0}, {"17", 0x70, 0}, {"1", 0x60, 0},
+      {"0", 0x60, 1},  {"33", 0x60, 1}, {"99999999", 0x60, 1},
+      {"32", 0x7F, 0}, {"17", 0x70, 0}, {"1", 0x60, 0},
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -370,11 +383,11 @@ TEST_F(Editor, ScanListKeys) {
     uint32_t scan;
     int cursor;  // 0: the editor is back
   } cases[] = {
-      {" ", 0x7FFFFFFF, 2},                                        // toggles and moves on
-      {repeat("{Right}", 31) + " ", 0xFFFFFFFE, 32},               // stays on 32
+      {" ", 0x7FFFFFFF, 2},                           // toggles and moves on
+      {repeat("{Right}", 31) + " ", 0xFFFFFFFE, 32},  // stays on 32
       {repeat("{Right}", 31) + "  ", 0xFFFFFFFF, 32},
-      {repeat("{Right}", 40) + " {Esc}", 0xFFFFFFFE, 0},            // Escape keeps the toggles
-      {"{Left}{Up} {Enter}", 0x7FFFFFFF, 0},                       // no move left of 1
+      {repeat("{Right}", 40) + " {Esc}", 0xFFFFFFFE, 0},             // Escape keeps the toggles
+      {"{Left}{Up} {Enter}", 0x7FFFFFFF, 0},                         // no move left of 1
       {"{Down}{F6}{Right}{Left} x{Tab}{F8}{Enter}", 0xDFFFFFFF, 0},  // mode 3; other keys ignored
   };
   for (const auto& c : cases) {
@@ -383,12 +396,14 @@ TEST_F(Editor, ScanListKeys) {
     EXPECT_EQ(rec(0).scan, c.scan) << c.keys;
     if (c.cursor) {
       EXPECT_EQ(top_window_id(), 24) << c.keys;
-      for (int k = 1; k <= 32; ++k) EXPECT_EQ(attr(mark_x(k), 10), k == c.cursor ? 0x1C : 0x1E) << c.keys << k;
+      for (int k = 1; k <= 32; ++k)
+        EXPECT_EQ(attr(mark_x(k), 10), k == c.cursor ? 0x1C : 0x1E) << c.keys << k;
     } else {
       EXPECT_EQ(top_window_id(), 6) << c.keys;
       for (int k = 1; k <= 32; ++k) {
         const char want = grabscanlist(0, k) == 0 ? kScanMember : kScanNotMember;
-        EXPECT_EQ(pc::screen().ch(kValueX + k - 1, kRow0 + 12), static_cast<uint8_t>(want)) << c.keys << k;
+        EXPECT_EQ(pc::screen().ch(kValueX + k - 1, kRow0 + 12), static_cast<uint8_t>(want))
+            << c.keys << k;
       }
     }
   }
@@ -416,9 +431,17 @@ TEST_F(Editor, PlusMinusPagesAndJump) {
     std::string keys;
     int curmode;
   } cases[] = {
-      {"+", 1},           {"{PgDn}{PgDn}", 2}, {"+-", 0},   {"-", 0}, {"{PgUp}", 0},
-      {repeat("+", 20), 15}, {item(0) + "16{Enter}", 15}, {item(0) + "16{Enter}{PgUp}", 14},
-      {item(0) + "5{Enter}", 4}, {item(0) + "17{Enter}", 0}, {"+" + item(0) + "{Esc}", 1},
+      {"+", 1},
+      {"{PgDn}{PgDn}", 2},
+      {"+-", 0},
+      {"-", 0},
+      {"{PgUp}", 0},
+      {repeat("+", 20), 15},
+      {item(0) + "16{Enter}", 15},
+      {item(0) + "16{Enter}{PgUp}", 14},
+      {item(0) + "5{Enter}", 4},
+      {item(0) + "17{Enter}", 0},
+      {"+" + item(0) + "{Esc}", 1},
       {"{F8}", 0},
   };
   for (const auto& c : cases) {

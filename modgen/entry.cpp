@@ -67,7 +67,9 @@ int32_t do_getlong(const char* s, int power) {
 
 int32_t getlongprio(const char* s, int pow) { return entry_in(ui::window::kModeEntry, s, pow); }
 int32_t getlongmodes(const char* s, int pow) { return entry_in(ui::window::kNumericEntry, s, pow); }
-uint32_t getlongfreq(const char* s, int pow) { return static_cast<uint32_t>(entry_in(ui::window::kFrequencyEntry, s, pow)); }
+uint32_t getlongfreq(const char* s, int pow) {
+  return static_cast<uint32_t>(entry_in(ui::window::kFrequencyEntry, s, pow));
+}
 
 int32_t modrxfreq(int mode) { return frequency_entry(mode, "RX Freq MHz:", domodrxfreq); }
 int32_t modtxfreq(int mode) { return frequency_entry(mode, "TX Freq MHz:", domodtxfreq); }

@@ -10,24 +10,24 @@
 namespace modgen {
 
 const offset_rec arrloffset[kOffsetRows + 1] = {
-    {295200, 295800, 1000},        // 29.5200-29.5800 MHz
-    {511200, 514800, 5000},        // 51.1200-51.4800 MHz
-    {520000, 520000, 5000},        // 52.0000 MHz only
-    {520600, 524800, 5000},        // 52.0600-52.4800 MHz
-    {530400, 530800, 5000},        // 53.0400-53.0800 MHz
-    {531200, 531800, 5000},        // 53.1200-53.1800 MHz
-    {532200, 537200, 5000},        // 53.2200-53.7200 MHz
-    {532200, 532800, 5000},        // inside the row above
-    {533200, 533800, 5000},        // inside the row above
-    {534200, 534800, 5000},        // inside the row above
-    {1451000, 1454950, -6000},     // 145.1000-145.4950 MHz
-    {1460000, 1463950, 6000},      // 146.0000-146.3950 MHz
-    {1466000, 1469950, -6000},     // 146.6000-146.9950 MHz
-    {1470000, 1473950, 6000},      // 147.0000-147.3950 MHz
-    {1476000, 1479950, -6000},     // 147.6000-147.9950 MHz
-    {2220200, 2233800, 16000},     // 222.0200-223.3800 MHz
-    {4450000, 4499750, 50000},     // 445.0000-449.9750 MHz
-    {9021125, 9029875, 250000},    // 902.1125-902.9875 MHz
+    {295200, 295800, 1000},      // 29.5200-29.5800 MHz
+    {511200, 514800, 5000},      // 51.1200-51.4800 MHz
+    {520000, 520000, 5000},      // 52.0000 MHz only
+    {520600, 524800, 5000},      // 52.0600-52.4800 MHz
+    {530400, 530800, 5000},      // 53.0400-53.0800 MHz
+    {531200, 531800, 5000},      // 53.1200-53.1800 MHz
+    {532200, 537200, 5000},      // 53.2200-53.7200 MHz
+    {532200, 532800, 5000},      // inside the row above
+    {533200, 533800, 5000},      // inside the row above
+    {534200, 534800, 5000},      // inside the row above
+    {1451000, 1454950, -6000},   // 145.1000-145.4950 MHz
+    {1460000, 1463950, 6000},    // 146.0000-146.3950 MHz
+    {1466000, 1469950, -6000},   // 146.6000-146.9950 MHz
+    {1470000, 1473950, 6000},    // 147.0000-147.3950 MHz
+    {1476000, 1479950, -6000},   // 147.6000-147.9950 MHz
+    {2220200, 2233800, 16000},   // 222.0200-223.3800 MHz
+    {4450000, 4499750, 50000},   // 445.0000-449.9750 MHz
+    {9021125, 9029875, 250000},  // 902.1125-902.9875 MHz
     {-1, -1, -1},
 };
 
@@ -39,7 +39,8 @@ EntryText read_entry(const char* text, int power) {
   // After the marker only blanks, for the text to be the number whole.
   bool tail_blank = true;
   if (r.simplex) {
-    for (size_t k = marker + 1; k < t.size(); ++k) tail_blank = tail_blank && std::isspace(static_cast<unsigned char>(t[k]));
+    for (size_t k = marker + 1; k < t.size(); ++k)
+      tail_blank = tail_blank && std::isspace(static_cast<unsigned char>(t[k]));
     t.resize(marker);
   }
 
@@ -101,7 +102,8 @@ int32_t entry_value(const char* text, int power, int* simplex) {
 
 int offset_row(uint32_t freq) {
   for (int i = 0; arrloffset[i].low != -1; ++i)
-    if (static_cast<uint32_t>(arrloffset[i].low) <= freq && freq <= static_cast<uint32_t>(arrloffset[i].high))
+    if (static_cast<uint32_t>(arrloffset[i].low) <= freq &&
+        freq <= static_cast<uint32_t>(arrloffset[i].high))
       return i;
   return -1;
 }

@@ -25,27 +25,27 @@ TEST(EntryValue, TypedTextToNumber) {
     int simplex;
   } cases[] = {
       {"146.52", 4, 1465200, 0},
-      {"146.64", 4, 1466399, 0},      // cut toward zero: the binary 146.64 lies just below it
+      {"146.64", 4, 1466399, 0},  // cut toward zero: the binary 146.64 lies just below it
       {"146.52S", 4, 1465200, 1},
-      {"146.52S9", 4, 1465200, 1},    // the text ends at the marker
-      {"S146.52", 4, 0, 1},           // nothing before the marker
-      {"146.52s", 4, 1465200, 0},     // lower case is no marker, only the end of the number
-      {"-146.52", 4, 1465200, 0},     // made positive
+      {"146.52S9", 4, 1465200, 1},  // the text ends at the marker
+      {"S146.52", 4, 0, 1},         // nothing before the marker
+      {"146.52s", 4, 1465200, 0},   // lower case is no marker, only the end of the number
+      {"-146.52", 4, 1465200, 0},   // made positive
       {"+146.04", 4, 1460400, 0},
-      {"  146", 4, 1460000, 0},       // leading blanks
-      {"146.5x7", 4, 1465000, 0},     // stops at the first character that cannot go on
+      {"  146", 4, 1460000, 0},    // leading blanks
+      {"146.5x7", 4, 1465000, 0},  // stops at the first character that cannot go on
       {"", 4, 0, 0},
       {"abc", 0, 0, 0},
       {".", 0, 0, 0},
       {"-", 0, 0, 0},
       {".5", 2, 50, 0},
-      {"32.9", 0, 32, 0},             // the integer part
+      {"32.9", 0, 32, 0},  // the integer part
       {"67", 2, 6700, 0},
       {"350", 2, 35000, 0},
       {"1e2", 0, 100, 0},
-      {"1e", 0, 1, 0},                // no exponent digits: the number ends before the e
+      {"1e", 0, 1, 0},  // no exponent digits: the number ends before the e
       {"1e-9999", 0, 0, 0},
-      {"0x10", 0, 0, 0},              // no hexadecimal
+      {"0x10", 0, 0, 0},  // no hexadecimal
       {"inf", 0, 0, 0},
       {"nan", 4, 0, 0},
       // Too large for 32 bits after the scaling: out of every caller's range.
@@ -127,8 +127,8 @@ TEST_F(Entry, FrequencyRangeAndRefusal) {
     const char* keys;
     int32_t want;  // -1 Escape, 0 refused
   } cases[] = {
-      {"139.9999{Enter}", 0}, {"190.0001{Enter}", 0}, {"99999999{Enter}", 0},
-      {"abc{Enter}", 0},      {"{Enter}", 0},         {"146.52{Esc}", -1},
+      {"139.9999{Enter}", 0},  {"190.0001{Enter}", 0},  {"99999999{Enter}", 0},
+      {"abc{Enter}", 0},       {"{Enter}", 0},          {"146.52{Esc}", -1},
       {"140{Enter}", 1400000}, {"190{Enter}", 1900000}, {"-146.64{Enter}", 1466399},
   };
   for (bool tx : {false, true}) {
@@ -157,8 +157,8 @@ TEST_F(Entry, NumberOfModes) {
     const char* keys;
     int want_modes;
   } cases[] = {
-      {"0{Enter}", 16}, {"33{Enter}", 16}, {"{Esc}", 16}, {"x{Enter}", 16}, {"99999999{Enter}", 16},
-      {"32{Enter}", 32}, {"1{Enter}", 1}, {"4.9{Enter}", 4},
+      {"0{Enter}", 16},        {"33{Enter}", 16}, {"{Esc}", 16},   {"x{Enter}", 16},
+      {"99999999{Enter}", 16}, {"32{Enter}", 32}, {"1{Enter}", 1}, {"4.9{Enter}", 4},
   };
   for (const auto& c : cases) {
     fresh_program();
@@ -187,10 +187,10 @@ TEST(OffsetTable, Rows) {
     uint32_t f;
     int row;
   } cases[] = {
-      {295200, 0}, {295800, 0}, {295801, -1}, {520000, 2}, {520100, -1}, {532200, 6}, {534500, 6},
-      {1450999, -1}, {1451000, 10}, {1454950, 10}, {1455000, -1}, {1460400, 11}, {1465200, -1},
-      {1466400, 12}, {1473950, 13}, {1474000, -1}, {1479950, 14}, {9029875, 17}, {9029876, -1},
-      {0xFFFFFFFFu, -1},  // the end row's -1 is no frequency
+      {295200, 0},   {295800, 0},       {295801, -1},  {520000, 2},   {520100, -1},  {532200, 6},
+      {534500, 6},   {1450999, -1},     {1451000, 10}, {1454950, 10}, {1455000, -1}, {1460400, 11},
+      {1465200, -1}, {1466400, 12},     {1473950, 13}, {1474000, -1}, {1479950, 14}, {9029875, 17},
+      {9029876, -1}, {0xFFFFFFFFu, -1},  // the end row's -1 is no frequency
   };
   for (const auto& c : cases) EXPECT_EQ(offset_row(c.f), c.row) << c.f;
 }
@@ -230,7 +230,8 @@ TEST_F(Offset, YesStoresAtTheCurrentStepOtherAnswersDoNot) {
   struct Case {
     const char* keys;
     bool stored;
-  } cases[] = {{"{Enter}", true}, {"{Down}{Enter}", false}, {"{Esc}", false}, {"+", false}, {"{F8}", false}};
+  } cases[] = {
+      {"{Enter}", true}, {"{Down}{Enter}", false}, {"{Esc}", false}, {"+", false}, {"{F8}", false}};
   for (const auto& c : cases) {
     fresh_program();
     domodrxfreq(0, 1460400);

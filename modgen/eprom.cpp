@@ -82,12 +82,15 @@ bool went_through(LinkStatus s) {
   switch (s) {
     case LinkStatus::ok: return true;
     case LinkStatus::timeout: tell_dumping(EpromMessage::command_timeout, "Command timeout."); break;
-    case LinkStatus::bad_length: tell_dumping(EpromMessage::bad_response, "Bad response from programmer."); break;
+    case LinkStatus::bad_length:
+      tell_dumping(EpromMessage::bad_response, "Bad response from programmer.");
+      break;
     case LinkStatus::lost:
       // Once per operation: later exchanges of it end at once, silently.
       if (!g_op.lost_shown) {
         g_op.lost_shown = true;
-        tell(EpromMessage::connection_lost, "Programmer connection lost.", MessageWait::key_prompt, lost_reason());
+        tell(EpromMessage::connection_lost, "Programmer connection lost.", MessageWait::key_prompt,
+             lost_reason());
       }
       break;
     case LinkStatus::brk: report().user_break(); break;  // the user asked to stop
@@ -192,8 +195,8 @@ std::vector<std::string> verify_lines(const VerifyResult& v) {
   std::vector<std::string> lines;
   if (v.differ > 0) {
     char first[96];
-    std::snprintf(first, sizeof first, "Mode %d, byte %d (address %04Xh): written %02Xh, read %02Xh.", v.mode,
-                  v.byte, static_cast<unsigned>(16 * (v.mode - 1) + v.byte), v.written, v.read);
+    std::snprintf(first, sizeof first, "Mode %d, byte %d (address %04Xh): written %02Xh, read %02Xh.",
+                  v.mode, v.byte, static_cast<unsigned>(16 * (v.mode - 1) + v.byte), v.written, v.read);
     lines.push_back("Verify failed: " + std::to_string(v.differ) + " of " + modes(v.modes + v.unread) +
                     (v.differ == 1 ? " differs." : " differ."));
     lines.emplace_back(first);
@@ -206,7 +209,8 @@ std::vector<std::string> verify_lines(const VerifyResult& v) {
 }
 
 std::vector<std::string> timeout_cause(const EpromNotice& n) {
-  if (n.answered) return {"Bad answer on " + n.device + ".", "More or fewer bytes came than the answer should have."};
+  if (n.answered)
+    return {"Bad answer on " + n.device + ".", "More or fewer bytes came than the answer should have."};
   return {"No answer on " + n.device + ".", "Programmer off? Wrong port? Another program reading it?"};
 }
 
@@ -223,7 +227,8 @@ void reset_eprom(const EpromJob& job, EpromReport& r) {
   g_op.report = &r;
 }
 
-void init_eprom(int flag, char rwstat, const EpromJob& job, EpromReport& r, std::unique_ptr<pc::SerialPort> port) {
+void init_eprom(int flag, char rwstat, const EpromJob& job, EpromReport& r,
+                std::unique_ptr<pc::SerialPort> port) {
   reset_eprom(job, r);
   if (g_op.job.modes < 1) g_op.job.modes = 1;
   if (g_op.job.modes > kEpromModes) g_op.job.modes = kEpromModes;
@@ -235,8 +240,8 @@ void init_eprom(int flag, char rwstat, const EpromJob& job, EpromReport& r, std:
   const bool own = port != nullptr;
   if (!(own ? attach_port(std::move(port), &why) : initport(job.comport, &why))) {
     const std::string where = own ? "The" : "COM" + std::to_string(job.comport + 1) + ": the";
-    tell(EpromMessage::port_closed, (where + " programmer's port cannot be opened.").c_str(), MessageWait::key_prompt,
-         why);
+    tell(EpromMessage::port_closed, (where + " programmer's port cannot be opened.").c_str(),
+         MessageWait::key_prompt, why);
     return;
   }
   // Closed however the operation ends, Ctrl-Break included.
@@ -327,7 +332,8 @@ void verify_eprom(int from, int to) {
   const int count = to - from;
   for (int m = from; m < to && !stopped(); ++m) {
     if (cancelled()) break;
-    if (count > 1) report().progress({m - from + 1, count, kRecordBytes * (m - from), kRecordBytes * count});
+    if (count > 1)
+      report().progress({m - from + 1, count, kRecordBytes * (m - from), kRecordBytes * count});
     uint8_t back[kRecordBytes];
     if (!read_record(static_cast<uint8_t>(m), 'V', back)) {
       ++v.unread;
@@ -346,7 +352,8 @@ void verify_eprom(int from, int to) {
       ++v.differ;
       break;
     }
-    if (count > 1) report().progress({m - from + 1, count, kRecordBytes * (m - from + 1), kRecordBytes * count});
+    if (count > 1)
+      report().progress({m - from + 1, count, kRecordBytes * (m - from + 1), kRecordBytes * count});
   }
   if (stopped()) return;
   finish();

@@ -28,15 +28,15 @@
 
 namespace modgen {
 
-constexpr int kEpromModes = 32;   // records 0 to 31
+constexpr int kEpromModes = 32;  // records 0 to 31
 constexpr int kRecordBytes = 16;
 
 // What an operation works on.
 struct EpromJob {
-  uint8_t* records = nullptr;  // kEpromModes records: written from, read into
-  int modes = 16;              // modes in use (max_chan + 1): WRITE ALL writes these
+  uint8_t* records = nullptr;         // kEpromModes records: written from, read into
+  int modes = 16;                     // modes in use (max_chan + 1): WRITE ALL writes these
   std::string chiptype = "2716    ";  // the EPROM type the programmer must have selected
-  int comport = 0;             // 0-3: COM1-COM4
+  int comport = 0;                    // 0-3: COM1-COM4
 };
 
 // What the programmer operation under way has come to (one instance; each
@@ -46,13 +46,13 @@ struct EpromState {
   EpromReport* report = nullptr;     // never null while an operation runs
   LinkStatus link = LinkStatus::ok;  // the last exchange's outcome
   bool lost_shown = false;           // "Programmer connection lost." has been shown
-  bool every_mode_ok = true;  // every mode of a whole transfer went through
-  bool modes_kept = false;    // the whole transfer went through (and, writing, was verified)
-  int records_read = 0;       // records that came in whole from the programmer
-  bool cancelled = false;     // the watcher asked to stop (cancel_requested)
-  bool type_missing = false;  // the programmer went round its types without the job's
+  bool every_mode_ok = true;         // every mode of a whole transfer went through
+  bool modes_kept = false;           // the whole transfer went through (and, writing, was verified)
+  int records_read = 0;              // records that came in whole from the programmer
+  bool cancelled = false;            // the watcher asked to stop (cancel_requested)
+  bool type_missing = false;         // the programmer went round its types without the job's
   bool verify_ran = false;
-  VerifyResult verify;        // the last read-back of what was written
+  VerifyResult verify;  // the last read-back of what was written
 };
 EpromState& eprom_state();
 // Forgets the last operation; no report.

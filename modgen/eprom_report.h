@@ -37,18 +37,18 @@ enum class MessageWait { hold, key, key_prompt };
 
 struct EpromNotice {
   EpromMessage what = EpromMessage::command_timeout;
-  std::string text;        // "Command timeout.", "Write Failed.", "PROM is blank.", ...
-  std::string detail;      // more to say, or ""
-  std::string device;      // the port's device, for the time-out
-  bool answered = false;   // time-out: bytes did come, more or fewer than the answer had
+  std::string text;       // "Command timeout.", "Write Failed.", "PROM is blank.", ...
+  std::string detail;     // more to say, or ""
+  std::string device;     // the port's device, for the time-out
+  bool answered = false;  // time-out: bytes did come, more or fewer than the answer had
   MessageWait wait = MessageWait::key;
-  int hold_ms = 0;         // MessageWait::hold: how long it stays
+  int hold_ms = 0;  // MessageWait::hold: how long it stays
 };
 
 // How far a transfer of several modes is: mode n of N, and the record bytes
 // moved so far.
 struct EpromProgress {
-  int mode = 0;   // 1-based
+  int mode = 0;  // 1-based
   int modes = 0;
   int bytes = 0;
   int total_bytes = 0;

@@ -45,7 +45,9 @@ Log transfers(char letter, int count) {
 }
 // A write of count modes after the type selection: the modes, "F", the
 // blank check, then the modes read back and "F".
-Log write_all(int count) { return plus(plus(plus(transfers('P', count), {"F", "B"}), transfers('R', count)), {"F"}); }
+Log write_all(int count) {
+  return plus(plus(plus(transfers('P', count), {"F", "B"}), transfers('R', count)), {"F"});
+}
 
 // An EPROM holding a pattern in its first 32 records.
 void fill(iup::Device& dev) {
@@ -203,7 +205,9 @@ TEST_P(EpromOps, HangUpMidOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, EpromOps, ::testing::Values(Transport::kLoopback, Transport::kPty),
-                         [](const auto& p) { return std::string(test_support::transport_name(p.param)); });
+                         [](const auto& p) {
+                           return std::string(test_support::transport_name(p.param));
+                         });
 
 // --- Faults, in-process on the fake clock ---------------------------------------
 
@@ -258,7 +262,8 @@ TEST_F(EpromFaults, MessagesThatEndTheOperation) {
     const std::string screen = log.first("Command timeout.");
     if (!screen.empty()) {
       EXPECT_NE(screen.find("Bad answer on simulated programmer."), std::string::npos) << c.name;
-      EXPECT_NE(screen.find("More or fewer bytes came than the answer should have."), std::string::npos) << c.name;
+      EXPECT_NE(screen.find("More or fewer bytes came than the answer should have."), std::string::npos)
+          << c.name;
     }
     EXPECT_EQ(windows_open(), 1) << c.name;
     EXPECT_EQ(com().dev, nullptr) << c.name;
@@ -335,7 +340,8 @@ TEST_F(EpromFaults, ShortAnswers) {
   struct Case {
     size_t cut;
     const char* why;
-  } cases[] = {{10, "6 of the 16 bytes came back."}, {1, "15 of the 16 bytes came back."},
+  } cases[] = {{10, "6 of the 16 bytes came back."},
+               {1, "15 of the 16 bytes came back."},
                {16, "0 of the 16 bytes came back."}};
   for (const Case& c : cases) {
     fresh_program();

@@ -37,9 +37,7 @@ double step_khz(int step) { return static_cast<double>(x_step[step & 7]); }
 int shift_of(uint8_t rxtx_flag) { return rxtx_flag ? 4 : 0; }
 uint32_t offset_of(uint8_t rxtx_flag) { return rxtx_flag ? 0 : kRxOffset; }
 
-uint8_t row_mask(int row, int shift) {
-  return static_cast<uint8_t>(1u << (freqs[row].fc_bit + shift));
-}
+uint8_t row_mask(int row, int shift) { return static_cast<uint8_t>(1u << (freqs[row].fc_bit + shift)); }
 
 }  // namespace
 

@@ -81,9 +81,7 @@ TEST_F(Freq, StepChoice) {
   };
   const Case cases[] = {
       {0, 1465125, kStep6k25, 1465125},  // only 6.25 kHz meets it
-      {1, 1465125, kStep6k25, 1465125},
-      {0, 1465200, kStep5k, 1465200},
-      {1, 1465200, kStep5k, 1465200},
+      {1, 1465125, kStep6k25, 1465125}, {0, 1465200, kStep5k, 1465200}, {1, 1465200, kStep5k, 1465200},
       {1, 1465001, kStep5k, 1465000},    // all three 100 Hz off: the first tried
       {1, 1465194, kStep5k, 1465200},    // 5 and 6.25 kHz tie at 600 Hz
       {1, 1465046, kStep5k, 1465050},    // 5 and 4.17 kHz tie at 400 Hz
@@ -107,7 +105,8 @@ TEST_F(Freq, RangeLimitsBeepAndLeaveTheRecord) {
     uint32_t q;
     bool accepted;
   };
-  const Case cases[] = {{1399999, false}, {1400000, true}, {1900000, true}, {1900001, false}, {0, false}};
+  const Case cases[] = {
+      {1399999, false}, {1400000, true}, {1900000, true}, {1900001, false}, {0, false}};
   for (const Case& c : cases) {
     for (uint8_t tx : {uint8_t{0}, uint8_t{1}}) {
       fresh_program();

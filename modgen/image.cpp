@@ -4,9 +4,14 @@
 namespace modgen {
 
 const char radiotype[8][24] = {
-    " HF Ham ( 28- 29 MHz)", "VHF Ham ( 50- 54 MHz)", "VHF Ham (140-190 MHz)",
-    "VHF Ham (222-225 MHz)", "UHF Ham (420-450 MHz)", "UHF Ham (902-928 MHz)",
-    "",                      "",
+    " HF Ham ( 28- 29 MHz)",
+    "VHF Ham ( 50- 54 MHz)",
+    "VHF Ham (140-190 MHz)",
+    "VHF Ham (222-225 MHz)",
+    "UHF Ham (420-450 MHz)",
+    "UHF Ham (902-928 MHz)",
+    "",
+    "",
 };
 
 const char syntortype[6][10] = {"SYNTOR/X", "SYNTOR", "", "", "", ""};

@@ -46,7 +46,9 @@ class RecordingReport : public EpromReport {
     add(std::string("ask ") + prompt);
     return answer;
   }
-  void backup(const uint8_t*, size_t n, const char* what) override { add("backup " + std::to_string(n) + " " + what); }
+  void backup(const uint8_t*, size_t n, const char* what) override {
+    add("backup " + std::to_string(n) + " " + what);
+  }
   void verified(const VerifyResult& v) override {
     verify = v;
     for (const std::string& l : verify_lines(v)) add("verified " + l);
@@ -128,7 +130,9 @@ class Link : public ::testing::Test {
   std::string eprom(size_t from, size_t n) const {
     return {reinterpret_cast<const char*>(dev->eprom().data() + from), n};
   }
-  std::string mine(size_t from, size_t n) const { return {reinterpret_cast<const char*>(records + from), n}; }
+  std::string mine(size_t from, size_t n) const {
+    return {reinterpret_cast<const char*>(records + from), n};
+  }
 
   uint8_t records[kEpromModes * kRecordBytes] = {};
   std::unique_ptr<iup::Device> dev;
@@ -139,7 +143,8 @@ class Link : public ::testing::Test {
 TEST_F(Link, AWholeWriteAsReported) {
   plug({});
   const RecordingReport r = run(0, 'W');
-  EXPECT_EQ(dev->take_log(), plus(kSelect, plus(plus(plus(transfers('P', 16), {"F", "B"}), transfers('R', 16)), {"F"})));
+  EXPECT_EQ(dev->take_log(),
+            plus(kSelect, plus(plus(plus(transfers('P', 16), {"F", "B"}), transfers('R', 16)), {"F"})));
   ASSERT_GE(r.events.size(), 10u);
   EXPECT_EQ(r.events[0], "begin W");
   EXPECT_EQ(r.events[1], "backup 512 write");
@@ -175,7 +180,8 @@ TEST_F(Link, CancelBetweenModesReadBackAloneAndAMissingType) {
     EXPECT_FALSE(r.seen("verified"));
     const RecordingReport v = run(0, 'V');
     EXPECT_EQ(dev->take_log(), plus({"C", "V"}, plus(transfers('R', 16), {"F"})));
-    EXPECT_TRUE(v.seen("verified Verify failed: 13 of 16 modes differ.")) << "modes 4-16 were never written";
+    EXPECT_TRUE(v.seen("verified Verify failed: 13 of 16 modes differ."))
+        << "modes 4-16 were never written";
     EXPECT_FALSE(eprom_state().type_missing);
   }
   iup::Config cfg;
@@ -262,7 +268,8 @@ TEST_F(Link, EveryFaultLeavesTheProgrammerInStep) {
 // gone, as a USB adapter pulled out is.
 class PulledCable : public pc::SerialPort {
  public:
-  PulledCable(std::unique_ptr<pc::SerialPort> port, int writes) : port_(std::move(port)), left_(writes) {}
+  PulledCable(std::unique_ptr<pc::SerialPort> port, int writes)
+      : port_(std::move(port)), left_(writes) {}
   bool open(int baud) override { return port_->open(baud); }
   void close() override { port_->close(); }
   bool is_open() const override { return port_->is_open(); }
@@ -334,9 +341,11 @@ TEST_F(Link, MessagesOfTheFaults) {
     const char* text;
     bool answered;
   } cases[] = {
-      {[](iup::Faults& f) { f.silent = true; }, EpromMessage::command_timeout, "Command timeout.", false},
+      {[](iup::Faults& f) { f.silent = true; }, EpromMessage::command_timeout, "Command timeout.",
+       false},
       {[](iup::Faults& f) { f.extra = 3; }, EpromMessage::command_timeout, "Command timeout.", true},
-      {[](iup::Faults& f) { f.length = 0; }, EpromMessage::bad_response, "Bad response from programmer.", false},
+      {[](iup::Faults& f) { f.length = 0; }, EpromMessage::bad_response, "Bad response from programmer.",
+       false},
   };
   for (const Case& c : cases) {
     iup::Config cfg;

@@ -44,7 +44,8 @@ class TracedPort : public pc::SerialPort {
 
   bool open(int baud) override {
     const bool ok = port_->open(baud);
-    note(ok ? "opened again at " + std::to_string(baud) + " baud" : "cannot open again: " + port_->error());
+    note(ok ? "opened again at " + std::to_string(baud) + " baud"
+            : "cannot open again: " + port_->error());
     return ok;
   }
   void close() override {
@@ -90,7 +91,8 @@ class TracedPort : public pc::SerialPort {
     if (run != run_) {
       if (run == Run::kSent) end_line();
       char stamp[32];
-      std::snprintf(stamp, sizeof stamp, "%s%6" PRIu64 " %c", run_ == Run::kNone ? "" : "  ", now(), dir);
+      std::snprintf(stamp, sizeof stamp, "%s%6" PRIu64 " %c", run_ == Run::kNone ? "" : "  ", now(),
+                    dir);
       put(stamp);
       run_ = run;
     }

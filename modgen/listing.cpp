@@ -61,7 +61,8 @@ std::vector<std::string> quick_listing_lines(const Image& img) {
   std::vector<std::string> lines;
   const int modes = modes_in_use(img);
   for (int m = 1; m <= modes; ++m)
-    lines.push_back(format("Mode %2d: RX Freq: %s\r\n", m, freq_text(decoderxfreq(img.channel[m - 1])).c_str()));
+    lines.push_back(
+        format("Mode %2d: RX Freq: %s\r\n", m, freq_text(decoderxfreq(img.channel[m - 1])).c_str()));
   lines.push_back("\f");
   return lines;
 }

@@ -1,6 +1,5 @@
 #include "modgen/menu.h"
 
-
 #include <cstdio>
 #include <cstring>
 
@@ -53,19 +52,29 @@ int select_item(int xoffset, int yoffset, const char (*item)[40], int totalitems
     int ch = 0, sc = 0;
     ui::read_key(&ch, &sc);
     if (ch != 0) {
-      if (ch == 13) result = cur;
-      else if (ch == 27) result = kRespEscape;
-      else if (ch == '+' && !choices_only) result = kRespNext;
-      else if (ch == '-' && !choices_only) result = kRespPrev;
+      if (ch == 13)
+        result = cur;
+      else if (ch == 27)
+        result = kRespEscape;
+      else if (ch == '+' && !choices_only)
+        result = kRespNext;
+      else if (ch == '-' && !choices_only)
+        result = kRespPrev;
       continue;  // any other character is ignored
     }
     int next = cur;
     switch (sc) {
       case pc::scan::F1: help(subject, helptext); break;
       case pc::scan::F4: showmem(); break;
-      case pc::scan::F8: if (!choices_only) result = kRespF8; break;
-      case pc::scan::PgUp: if (!choices_only) result = kRespPrev; break;
-      case pc::scan::PgDn: if (!choices_only) result = kRespNext; break;
+      case pc::scan::F8:
+        if (!choices_only) result = kRespF8;
+        break;
+      case pc::scan::PgUp:
+        if (!choices_only) result = kRespPrev;
+        break;
+      case pc::scan::PgDn:
+        if (!choices_only) result = kRespNext;
+        break;
       case pc::scan::Up: next = cur == 0 ? last : cur - 1; break;
       case pc::scan::Down: next = cur == last ? 0 : cur + 1; break;
       case pc::scan::Home: next = 0; break;
@@ -92,16 +101,16 @@ int select_item(int xoffset, int yoffset, const char (*item)[40], int totalitems
 
 }  // namespace
 
-int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
-             int bookmark, int deltaxval, const char* subject, const char* helptext) {
-  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject,
-                     helptext, false);
+int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor, int bookmark,
+             int deltaxval, const char* subject, const char* helptext) {
+  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject, helptext,
+                     false);
 }
 
 int get_choice(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
                int bookmark, int deltaxval, const char* subject, const char* helptext) {
-  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject,
-                     helptext, true);
+  return select_item(xoffset, yoffset, item, totalitems, factor, bookmark, deltaxval, subject, helptext,
+                     true);
 }
 
 // --- Help, prompt, free memory ---------------------------------------------
@@ -157,9 +166,7 @@ char io_prompt(const char* str) {
   return ui::waitforkb();
 }
 
-long free_memory_bytes() {
-  return pc::heap_free_bytes();
-}
+long free_memory_bytes() { return pc::heap_free_bytes(); }
 
 void showmem() {
   ui::open_window(ui::window::kFreeMemory);

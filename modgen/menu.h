@@ -17,8 +17,8 @@ constexpr int kRespF8 = 20;      // F8: the main menu's quick listing
 // item highlighted first. Result: the chosen index, or one of the kResp*
 // codes above. F1 shows help(subject, helptext) and F4 showmem() without
 // leaving the list. Leaves text colour 0 selected.
-int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor,
-             int bookmark, int deltaxval, const char* subject, const char* helptext);
+int get_resp(int xoffset, int yoffset, const char (*item)[40], int totalitems, int factor, int bookmark,
+             int deltaxval, const char* subject, const char* helptext);
 // As get_resp, for a list whose every result must be one of its items (the
 // tone, time-out and scan-type lists): "+", "-", PgUp, PgDn and F8 are ignored
 // and the list stays open, so a result equal to kRespF8 always means that item.

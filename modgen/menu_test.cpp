@@ -39,12 +39,16 @@ class Selection : public test_support::ModgenTest {
 };
 
 TEST_F(Selection, NavigationAndResults) {
-  struct Case { int n, bookmark; const char* keys; int expected; };
+  struct Case {
+    int n, bookmark;
+    const char* keys;
+    int expected;
+  };
   const Case cases[] = {
       // Columns 0-13, 14-27, 28-41, 42-44.
-      {45, 0, "{End}{Up}{Right}{Enter}", 1},      // Right from 43 wraps to the first column
-      {45, 2, "{Left}{Enter}", 44},               // Left from 2 to the last column, row 2
-      {45, 5, "{Left}{Enter}", 44},               // the last column has no row 5
+      {45, 0, "{End}{Up}{Right}{Enter}", 1},        // Right from 43 wraps to the first column
+      {45, 2, "{Left}{Enter}", 44},                 // Left from 2 to the last column, row 2
+      {45, 5, "{Left}{Enter}", 44},                 // the last column has no row 5
       {45, 5, "{Right}{Right}{Right}{Enter}", 44},  // 19, 33, then 44 for the short column
       {45, 5, "{F6}{Enter}", 19},
       {45, 13, "{Right}{Right}{Right}{Right}{Enter}", 2},  // 27, 41, 44, then row 2
@@ -54,7 +58,7 @@ TEST_F(Selection, NavigationAndResults) {
       {45, 7, "{Home}{Enter}", 0},
       {45, 20, "{Left}{Left}{Enter}", 44},
       {14, 0, "{End}{Enter}", 13},
-      {14, 3, "{Right}{Left}{F6}{Enter}", 3},     // one column: sideways does nothing
+      {14, 3, "{Right}{Left}{F6}{Enter}", 3},  // one column: sideways does nothing
       {9, 4, "{Esc}", kRespEscape},
       {9, 4, "+", kRespNext},
       {9, 4, "{PgDn}", kRespNext},
@@ -64,8 +68,8 @@ TEST_F(Selection, NavigationAndResults) {
       {9, 4, "xq {Tab}{BS}{Ins}{F2}{Enter}", 4},  // other keys are ignored
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(choose(c.n, c.bookmark, c.keys), c.expected) << c.n << " items from " << c.bookmark
-                                                            << ": " << c.keys;
+    EXPECT_EQ(choose(c.n, c.bookmark, c.keys), c.expected)
+        << c.n << " items from " << c.bookmark << ": " << c.keys;
     EXPECT_EQ(con->keys_left(), 0u) << c.keys;
   }
 }
@@ -127,7 +131,9 @@ TEST_F(Selection, F1AndF4OpenTheirBoxesAndTheListGoesOn) {
 }
 
 TEST_F(Selection, HelpSizesItsWindowToTheText) {
-  struct Case { int lines, y, dy; };
+  struct Case {
+    int lines, y, dy;
+  };
   const Case cases[] = {{0, 9, 4}, {4, 7, 8}, {9, 5, 13}, {19, 0, 23}, {20, 0, 24}};
   for (const auto& c : cases) {
     std::string text(static_cast<size_t>(c.lines), '\n');

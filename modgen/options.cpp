@@ -82,18 +82,14 @@ void show_comport() {
 
 void show_chiptype() { put_value(2, options().chiptype); }
 
-void show_printerport() {
-  put_value(3, "LPT" + std::to_string(options().printerport + 1) + ":");
-}
+void show_printerport() { put_value(3, "LPT" + std::to_string(options().printerport + 1) + ":"); }
 
 void toggle_chiptype() {
   char& c = options().chiptype[1];
   c = c == '7' ? '8' : '7';
 }
 
-void set_comport() {
-  choose_port(ui::window::kComPort, com_items, 4, &options().comport, 0, "PORT");
-}
+void set_comport() { choose_port(ui::window::kComPort, com_items, 4, &options().comport, 0, "PORT"); }
 
 int choose_printer_port(const char* subject, int bookmark) {
   return choose_port(ui::window::kPrinterPort, lpt_items, 3, &options().printerport, bookmark, subject);

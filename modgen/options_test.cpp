@@ -33,7 +33,9 @@ class OptionsScreen : public FilesTest {
     pc::set_com_mapping(3, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   }
   static std::string value(int row) { return text_at(kValueX, 8 + row, kValueWidth); }
-  static std::string padded(const std::string& s) { return s + std::string(kValueWidth - s.size(), ' '); }
+  static std::string padded(const std::string& s) {
+    return s + std::string(kValueWidth - s.size(), ' ');
+  }
   int run_options(const std::string& keys) {
     return run_screen(keys, [] { EXPECT_EQ(get_options(), -1); });
   }

@@ -242,7 +242,8 @@ TEST_F(Printing, ProblemLinesFollowTheStatusBits) {
         EXPECT_EQ(text_at(6, 8, 7), "CODE=" + std::to_string(c.status));
         EXPECT_EQ(text_at(6, 9, 66), std::string(66, '-'));
         for (size_t i = 0; i < c.lines.size(); ++i)
-          EXPECT_EQ(text_at(6, 10 + static_cast<int>(i), static_cast<int>(c.lines[i].size())), c.lines[i]);
+          EXPECT_EQ(text_at(6, 10 + static_cast<int>(i), static_cast<int>(c.lines[i].size())),
+                    c.lines[i]);
         // Below them, the port and what it stands for here.
         EXPECT_EQ(text_at(6, static_cast<int>(10 + c.lines.size()), 28), "PRINTER:             LPT1 = ");
         EXPECT_EQ(text_at(6 + 35 - 22, 16, 44), "Press any key to continue or <ESC> to abort.");
@@ -285,8 +286,10 @@ TEST_F(Printing, MissingPortLeadsToThePortChoice) {
     const char* keys;
     int top;
   } cases[] = {
-      {true, "{Esc}", 19}, {true, "{Esc}{Esc}{Down}{Enter}", 1},
-      {false, "{Esc}", 0}, {false, "{Esc}x", 1},
+      {true, "{Esc}", 19},
+      {true, "{Esc}{Esc}{Down}{Enter}", 1},
+      {false, "{Esc}", 0},
+      {false, "{Esc}x", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -13,8 +13,8 @@ namespace modgen {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test_support::LinkTest;
 using test_support::LineTest;
+using test_support::LinkTest;
 using test_support::Transport;
 
 Bytes bytes(const byte* p, int n) { return Bytes(p, p + n); }
@@ -147,7 +147,8 @@ TEST_F(LineTest, LengthsOutsideTheBufferTakeNothing) {
   plug();
   with_port([&] {
     resp_buf buf = {};
-    for (int len : {0, -5, kMaxResponse + 1, 1000}) EXPECT_EQ(get_resp_pkt(len, buf), LinkStatus::bad_length) << len;
+    for (int len : {0, -5, kMaxResponse + 1, 1000})
+      EXPECT_EQ(get_resp_pkt(len, buf), LinkStatus::bad_length) << len;
     EXPECT_TRUE(received().empty()) << "no acknowledge for a response that cannot be";
   });
 }
@@ -213,7 +214,8 @@ TEST_F(LinkTest, StatusTexts) {
       {0x85, "ERROR,UNPROGRAMMED ERROR.", "  Prom is not blank.", 1},
       {0x0D, "ERROR,COMPLETED.", "", 0},
       {0x81, "ERROR,PROGRAMMING ERROR.", "  Programmer can not write requested data.", 1},
-      {0x84, "ERROR,DEVICE INSTALLED IMPROPERLY.", "  Prom is either installedimproperly or not installed.", 1},
+      {0x84, "ERROR,DEVICE INSTALLED IMPROPERLY.",
+       "  Prom is either installedimproperly or not installed.", 1},
       {0xCC, "ERROR,ILLEGAL PARAMETER VALUE.", "", 1},
   };
   for (const Case& c : cases) {
@@ -225,7 +227,8 @@ TEST_F(LinkTest, StatusTexts) {
       ui::w_puts("(iUP-201A 32k) OK, DEVICE INSTALLED IMPROPERLY. xxxxx");  // an earlier status
       result = printstatusbyte(c.stat);
       const StatusLine l = status_line(c.stat);
-      EXPECT_EQ(l.model + l.completion, c.line.substr(0, l.model.size()) + completion_text(c.stat & 0x0F));
+      EXPECT_EQ(l.model + l.completion,
+                c.line.substr(0, l.model.size()) + completion_text(c.stat & 0x0F));
       EXPECT_EQ(l.ok, c.result == 0);
     });
     EXPECT_EQ(result, c.result) << int(c.stat);

@@ -27,10 +27,14 @@ void refuse() {
 }
 
 int32_t domodrxfreq(int mode, uint32_t rxfreq) {
-  return sounding(mode, [&](x_channel_rec& r) { return domodrxfreq(r, rxfreq); }) ? static_cast<int32_t>(rxfreq) : 0;
+  return sounding(mode, [&](x_channel_rec& r) { return domodrxfreq(r, rxfreq); })
+             ? static_cast<int32_t>(rxfreq)
+             : 0;
 }
 int32_t domodtxfreq(int mode, uint32_t txfreq) {
-  return sounding(mode, [&](x_channel_rec& r) { return domodtxfreq(r, txfreq); }) ? static_cast<int32_t>(txfreq) : 0;
+  return sounding(mode, [&](x_channel_rec& r) { return domodtxfreq(r, txfreq); })
+             ? static_cast<int32_t>(txfreq)
+             : 0;
 }
 int set_prio1(int mode, int n) {
   return sounding(mode, [&](x_channel_rec& r) { return set_prio1(r, n); });

@@ -232,7 +232,8 @@ void StatusWindow::backup(const uint8_t* records, size_t n, const char* what) {
     // Not saved: the reason whole, then the folder, cut in its middle to fit.
     const std::string refused = "Backup not saved: " + b.error;
     const size_t left = kWidth > refused.size() + 3 ? kWidth - refused.size() - 3 : 0;
-    const std::string line = b.folder.empty() ? refused : refused + " (" + shorten_middle(b.folder, left) + ")";
+    const std::string line =
+        b.folder.empty() ? refused : refused + " (" + shorten_middle(b.folder, left) + ")";
     clear_row(0);
     ui::w_xy(1, 0);
     ui::w_puts(shorten_middle(line, kWidth).c_str());

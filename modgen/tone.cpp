@@ -68,7 +68,8 @@ void tone_text(const x_channel_rec& r, uint8_t kind, char* spl) {
   const uint16_t w = tone_word(r, kind);
   const bool autosel = (w & kToneAutoSel) != 0;
   if (w & kToneDisabled) {
-    std::snprintf(spl, kToneTextSize, "%s", autosel ? "Disabled, Auto-Select" : "Disabled, No Auto-Select");
+    std::snprintf(spl, kToneTextSize, "%s",
+                  autosel ? "Disabled, Auto-Select" : "Disabled, No Auto-Select");
     return;
   }
   const uint32_t t = word_tone(w, kind);

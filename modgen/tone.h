@@ -69,13 +69,13 @@ void do_showpl(const x_channel_rec& rec, char* spl);     // tx_pl
 void do_showctcss(const x_channel_rec& rec, char* spl);  // rx_pl
 
 // Option bits.
-unsigned grabtot(const x_channel_rec& rec);        // time-out code 0-31; 0 is fixed 1 min, k is k x 15 s
-uint8_t grabsqltype(const x_channel_rec& rec);     // non-zero "Carrier and RCS", zero "RCS only"
-uint8_t grabscan(const x_channel_rec& rec);        // non-zero "Fixed", zero "Selectable"
-uint8_t grabtalkback(const x_channel_rec& rec);    // non-zero "Disabled", zero "Enabled"
-uint8_t grabscantype(const x_channel_rec& rec);    // row of gscantype
-uint8_t grabprio1(const x_channel_rec& rec);       // priority-1 mode - 1
-uint8_t grabprio2(const x_channel_rec& rec);       // priority-2 mode - 1
+unsigned grabtot(const x_channel_rec& rec);      // time-out code 0-31; 0 is fixed 1 min, k is k x 15 s
+uint8_t grabsqltype(const x_channel_rec& rec);   // non-zero "Carrier and RCS", zero "RCS only"
+uint8_t grabscan(const x_channel_rec& rec);      // non-zero "Fixed", zero "Selectable"
+uint8_t grabtalkback(const x_channel_rec& rec);  // non-zero "Disabled", zero "Enabled"
+uint8_t grabscantype(const x_channel_rec& rec);  // row of gscantype
+uint8_t grabprio1(const x_channel_rec& rec);     // priority-1 mode - 1
+uint8_t grabprio2(const x_channel_rec& rec);     // priority-2 mode - 1
 // Zero when mode n (1-32) is in the record's scan list; the bit value
 // otherwise (0 also for an n outside 1-32).
 uint32_t grabscanlist(const x_channel_rec& rec, int n);
@@ -97,7 +97,7 @@ void do_togtalkback(x_channel_rec& rec);
 
 // Tone writes. kind selects the word: kTxTone tx_pl, kRxTone rx_pl.
 [[nodiscard]] Refusal set_tone_list(x_channel_rec& rec, uint8_t kind, int row);  // row 0-41 of ctcss
-void set_tone_disabled(x_channel_rec& rec, uint8_t kind);                         // FFDFh
+void set_tone_disabled(x_channel_rec& rec, uint8_t kind);                        // FFDFh
 // A custom tone t in 0.01 Hz as the entry returns it. It is limited to
 // 300.00 Hz and to the largest tone whose count fits the word (267.84 Hz on
 // receive). Returns the tone encoded, or -1 for a negative t (the entry's

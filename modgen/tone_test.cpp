@@ -168,7 +168,7 @@ TEST_F(Tone, TimeOutCodes) {
     int code;
     uint8_t want;
   };
-  const Case cases[] = {{0x00, 0, 0xF8}, {0x5F, 0, 0xFF}, {0x5F, 31, 0x07},
+  const Case cases[] = {{0x00, 0, 0xF8},  {0x5F, 0, 0xFF},  {0x5F, 31, 0x07},
                         {0xFC, 31, 0x04}, {0x07, 20, 0x5F}, {0x01, 1, 0xF1}};
   for (const Case& c : cases) {
     rec().timer = c.timer;
@@ -294,7 +294,8 @@ TEST_F(Tone, RecordFormsReportRefusalsWithoutASound) {
       {"scan list 33", [](x_channel_rec& r) { return do_togscanlist(r, 33); }, Refusal::kMode},
       {"time-out 32", [](x_channel_rec& r) { return set_tot(r, 32); }, Refusal::kCode},
       {"scan type 4", [](x_channel_rec& r) { return set_scantype(r, 4); }, Refusal::kCode},
-      {"tone row 42", [](x_channel_rec& r) { return set_tone_list(r, kTxTone, kListTones); }, Refusal::kCode},
+      {"tone row 42", [](x_channel_rec& r) { return set_tone_list(r, kTxTone, kListTones); },
+       Refusal::kCode},
       {"priority-1 32", [](x_channel_rec& r) { return set_prio1(r, 32); }, Refusal::kNone},
   };
   const x_channel_rec image_before = rec(0);

@@ -10,7 +10,8 @@ bool is_mark(uint8_t at, bool blink_enabled, bool display_blinks) {
 
 }  // namespace
 
-void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool display_blinks, bool* merges) {
+void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool display_blinks,
+                        bool* merges) {
   int x = 0;
   while (x < n) {
     merges[x] = false;
@@ -21,16 +22,19 @@ void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool di
     // The run of marks with this background, and the cells beside it.
     const int bg = attrs[x] & 0x70;
     int end = x;
-    while (end < n && is_mark(attrs[end], blink_enabled, display_blinks) && (attrs[end] & 0x70) == bg) ++end;
+    while (end < n && is_mark(attrs[end], blink_enabled, display_blinks) && (attrs[end] & 0x70) == bg)
+      ++end;
     auto alike = [&](int at) {
-      return at >= 0 && at < n && !is_mark(attrs[at], blink_enabled, display_blinks) && (attrs[at] & 0x70) == bg;
+      return at >= 0 && at < n && !is_mark(attrs[at], blink_enabled, display_blinks) &&
+             (attrs[at] & 0x70) == bg;
     };
     const bool merge = alike(x - 1) || alike(end);
     for (; x < end; ++x) merges[x] = merge;
   }
 }
 
-CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool display_blinks, bool mark_merges) {
+CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool display_blinks,
+                     bool mark_merges) {
   CellStyle s;
   int fg = at & 0x0F, bg = (at >> 4) & 7;
   const bool blink = at & 0x80;
@@ -42,8 +46,10 @@ CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool dis
   if (depth == ColourDepth::Mono) {
     // As the MDA showed attributes: 70h reverse, x1h underline, bit 3 bright;
     // black on black is invisible.
-    if (bg == 7 || (bg != 0 && (fg & 7) == 0)) s.reverse = true;
-    else if ((fg & 7) == 1) s.underline = true;
+    if (bg == 7 || (bg != 0 && (fg & 7) == 0))
+      s.reverse = true;
+    else if ((fg & 7) == 1)
+      s.underline = true;
     if (fg & 8) s.bold = true;
     if (blinks) s.blink = true;
     if ((fg & 7) == 0 && bg == 0 && !(fg & 8)) s.blank = true;
@@ -55,8 +61,10 @@ CellStyle cell_style(uint8_t at, ColourDepth depth, bool blink_enabled, bool dis
     }
     return s;
   }
-  if (blinks) s.blink = true;
-  else if (mark) bg |= 8;  // as the VGA did with blinking off
+  if (blinks)
+    s.blink = true;
+  else if (mark)
+    bg |= 8;  // as the VGA did with blinking off
   if (depth == ColourDepth::Sixteen) {
     // Text in its own bright background's colour would not be read: black.
     if (mark && fg == bg) fg = 0;

@@ -8,8 +8,8 @@
 namespace pc {
 
 enum class ColourDepth {
-  Mono = 0,      // attributes only, as the monochrome adapter showed them
-  Eight = 8,     // 8 colours: the bright foreground bit becomes bold
+  Mono = 0,   // attributes only, as the monochrome adapter showed them
+  Eight = 8,  // 8 colours: the bright foreground bit becomes bold
   Sixteen = 16,
 };
 
@@ -36,7 +36,8 @@ CellStyle cell_style(uint8_t attr, ColourDepth depth, bool blink_enabled, bool d
 // bit would then look like it, while a light window among other colours
 // still stands apart. For each of the n cells of a row: whether it is a mark
 // in such a run.
-void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool display_blinks, bool* merges);
+void mark_merges_in_row(const uint8_t* attrs, int n, bool blink_enabled, bool display_blinks,
+                        bool* merges);
 
 // PC colour numbers have blue in bit 0 and red in bit 2; ANSI the other way.
 constexpr int ansi_colour(int pc) { return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2); }

@@ -70,8 +70,8 @@ TEST(CellStyle, AttributeBytesOnEachDepth) {
   EXPECT_EQ(cell_style(0x99, D::Eight, false, true, false).fg, 7);
   // A display that cannot blink never blinks.
   EXPECT_FALSE(cell_style(0x87, D::Sixteen, true, false).blink);
-  EXPECT_EQ(ansi_colour(1), 4);  // blue
-  EXPECT_EQ(ansi_colour(4), 1);  // red
+  EXPECT_EQ(ansi_colour(1), 4);    // blue
+  EXPECT_EQ(ansi_colour(4), 1);    // red
   EXPECT_EQ(ansi_colour(14), 11);  // yellow stays yellow
 }
 
@@ -84,18 +84,19 @@ TEST(CellStyle, MarksThatMergeWithTheCellsBeside) {
     bool blink_enabled;
     std::vector<bool> want;
   } cases[] = {
-      {{0x1E, 0x9E, 0x1E}, false, {false, true, false}},             // the cursor in its field
-      {{0x9E, 0x1E}, false, {true, false}},                          // at the row's start
+      {{0x1E, 0x9E, 0x1E}, false, {false, true, false}},  // the cursor in its field
+      {{0x9E, 0x1E}, false, {true, false}},               // at the row's start
       {{0x17, 0xDE, 0xDE, 0xDF, 0x17}, false, {false, false, false, false, false}},  // a light window
-      {{0xDE, 0xDE, 0x5E}, false, {true, true, false}},              // beside its dark colour
+      {{0xDE, 0xDE, 0x5E}, false, {true, true, false}},  // beside its dark colour
       {{0x07, 0x87, 0x8F, 0xD7, 0x07}, false, {false, true, true, false, false}},  // two runs
-      {{0x1E, 0x9E, 0x1E}, true, {false, false, false}},             // blinking: no mark
+      {{0x1E, 0x9E, 0x1E}, true, {false, false, false}},                           // blinking: no mark
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> attrs = c.row;
     bool got[8] = {};
     mark_merges_in_row(attrs.data(), static_cast<int>(attrs.size()), c.blink_enabled, true, got);
-    for (size_t i = 0; i < attrs.size(); ++i) EXPECT_EQ(got[i], c.want[i]) << "cell " << i << " of case " << (&c - cases);
+    for (size_t i = 0; i < attrs.size(); ++i)
+      EXPECT_EQ(got[i], c.want[i]) << "cell " << i << " of case " << (&c - cases);
   }
 }
 

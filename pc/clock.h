@@ -11,9 +11,9 @@ namespace pc {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual int64_t calendar_seconds() = 0;      // seconds since the epoch
-  virtual int time_of_day_seconds() = 0;       // local time, 0-86399
-  virtual std::string calendar_text() = 0;     // like ctime(): "Tue Dec 22 12:45:41 2026\n"
+  virtual int64_t calendar_seconds() = 0;   // seconds since the epoch
+  virtual int time_of_day_seconds() = 0;    // local time, 0-86399
+  virtual std::string calendar_text() = 0;  // like ctime(): "Tue Dec 22 12:45:41 2026\n"
   virtual uint64_t monotonic_ms() = 0;
   virtual void sleep_ms(int ms) = 0;
 };

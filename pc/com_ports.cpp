@@ -59,14 +59,17 @@ void reset_com_ports() {
   factory() = nullptr;
 }
 
-void set_com_factory(std::function<std::unique_ptr<SerialPort>(int port)> f) { factory() = std::move(f); }
+void set_com_factory(std::function<std::unique_ptr<SerialPort>(int port)> f) {
+  factory() = std::move(f);
+}
 
 std::unique_ptr<SerialPort> open_com(int port, int baud, std::string* error) {
   auto report = [&](const std::string& text) -> std::unique_ptr<SerialPort> {
     if (error) *error = text;
     return nullptr;
   };
-  if (port < 0 || port >= kComPorts) return report("COM" + std::to_string(port + 1) + " does not exist.");
+  if (port < 0 || port >= kComPorts)
+    return report("COM" + std::to_string(port + 1) + " does not exist.");
   std::unique_ptr<SerialPort> p;
   if (factory()) {
     p = factory()(port);

@@ -47,11 +47,11 @@ bool has_console();
 // --- Keyboard, as the BIOS keyboard service offered it ---------------------
 // Every wait first shows the screen; a Ctrl-Break that arrives during a wait
 // runs the installed break handler before the wait returns.
-Key wait_key();                    // wait for a key and take it
-std::optional<Key> poll_key();     // take a key if one is pending; never waits
-std::optional<Key> peek_key();     // the pending key, left pending; never waits
-Key wait_key_pending();            // wait for a key and leave it pending
-bool alt_held();                   // a terminal cannot tell: always false
+Key wait_key();                 // wait for a key and take it
+std::optional<Key> poll_key();  // take a key if one is pending; never waits
+std::optional<Key> peek_key();  // the pending key, left pending; never waits
+Key wait_key_pending();         // wait for a key and leave it pending
+bool alt_held();                // a terminal cannot tell: always false
 
 // Shows the screen now (before a long operation without key waits).
 void present();

@@ -21,15 +21,29 @@ TEST(Wildcard, DosStyleMatching) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.2BI", "PROM.2BI", true},     {"*.2BI", "prom.2bi", true},   {"*.2BI", "PROM.2BI.BAK", false},
-      {"*.2BI", "PROM2BI", false},     {"PROM.*", "PROM.TXT", true},  {"PROM.*", "prom", true},
-      {"PROM.*", "PROMX.TXT", false},  {"?.2BI", "A.2BI", true},      {"?.2BI", "AB.2BI", false},
-      {"?.2BI", ".2BI", false},        {"*", "anything.at.all", true}, {"*.*", "NOEXT", true},
-      {"*.*", "A.B", true},            {"P?OM.2BI", "PROM.2BI", true}, {"P*M.2BI", "PM.2BI", true},
-      {"", "", true},                  {"", "X", false},               {"A*", "", false},
-      {"\xC4*", "\xC4x", true},        {"\xC4*", "\xE4x", false},  // bytes above ASCII are not folded
+      {"*.2BI", "PROM.2BI", true},
+      {"*.2BI", "prom.2bi", true},
+      {"*.2BI", "PROM.2BI.BAK", false},
+      {"*.2BI", "PROM2BI", false},
+      {"PROM.*", "PROM.TXT", true},
+      {"PROM.*", "prom", true},
+      {"PROM.*", "PROMX.TXT", false},
+      {"?.2BI", "A.2BI", true},
+      {"?.2BI", "AB.2BI", false},
+      {"?.2BI", ".2BI", false},
+      {"*", "anything.at.all", true},
+      {"*.*", "NOEXT", true},
+      {"*.*", "A.B", true},
+      {"P?OM.2BI", "PROM.2BI", true},
+      {"P*M.2BI", "PM.2BI", true},
+      {"", "", true},
+      {"", "X", false},
+      {"A*", "", false},
+      {"\xC4*", "\xC4x", true},
+      {"\xC4*", "\xE4x", false},  // bytes above ASCII are not folded
   };
-  for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.mask, c.name), c.match) << c.mask << " / " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_match(c.mask, c.name), c.match) << c.mask << " / " << c.name;
   // Many stars against a long near-miss: must stay quick, not explode.
   EXPECT_FALSE(wildcard_match("*a*a*a*a*a*a*a*a*b", std::string(5000, 'a')));
 }
@@ -45,7 +59,9 @@ TEST(FindFiles, RegularFilesThatMatch) {
   symlink("PROM.2BI", (dir / "link.2BI").c_str());
   symlink("nowhere", (dir / "dangling.2BI").c_str());
 
-  auto as_set = [](const std::vector<std::string>& v) { return std::set<std::string>(v.begin(), v.end()); };
+  auto as_set = [](const std::vector<std::string>& v) {
+    return std::set<std::string>(v.begin(), v.end());
+  };
   using S = std::set<std::string>;
   struct Case {
     std::string pattern;

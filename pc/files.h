@@ -122,9 +122,9 @@ enum class PathKind {
   Missing,  // nothing by that name (or it cannot be looked at)
   Regular,
   Folder,
-  Stream,   // a pipe, a socket or a character device (a terminal too), or
-            // a descriptor the program has (/dev/stdout), whatever it leads to
-  Other,    // a block device (a disk): never read or written here
+  Stream,  // a pipe, a socket or a character device (a terminal too), or
+           // a descriptor the program has (/dev/stdout), whatever it leads to
+  Other,   // a block device (a disk): never read or written here
 };
 PathKind path_kind(const std::string& path);
 

@@ -228,9 +228,9 @@ TEST_F(Files, ASavedFileIsTheSaversAndOnlyTheirsToChange) {
 TEST_F(Files, LinksAreFollowedAsThePathWalkWould) {
   std::filesystem::create_directories(dir / "a/b");
   spit(dir / "a/real.hex", "old");
-  symlink("../real.hex", (dir / "a/b/up.hex").c_str());        // through ".."
-  symlink("b/up.hex", (dir / "a/chain.hex").c_str());          // a link to a link
-  symlink((dir / "a").c_str(), (dir / "folder").c_str());      // a folder on the way
+  symlink("../real.hex", (dir / "a/b/up.hex").c_str());    // through ".."
+  symlink("b/up.hex", (dir / "a/chain.hex").c_str());      // a link to a link
+  symlink((dir / "a").c_str(), (dir / "folder").c_str());  // a folder on the way
   symlink("loop2", (dir / "loop1").c_str());
   symlink("loop1", (dir / "loop2").c_str());
   symlink("absent/x.hex", (dir / "dangling.hex").c_str());
@@ -300,7 +300,8 @@ TEST_F(Files, AFolderThatRefusesATemporaryFileGetsTheFileRewrittenInPlace) {
     return out;
   });
   ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(*got, "in place|saved|" + f + ": cannot write: No space left on device (file now incomplete)");
+  EXPECT_EQ(*got,
+            "in place|saved|" + f + ": cannot write: No space left on device (file now incomplete)");
   struct stat after;
   ASSERT_EQ(stat(f.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -435,7 +436,8 @@ TEST_F(Files, StreamingWriterCommitsOrLeavesNothing) {
     SaveFile w(f);
     std::string big(70000, 'x');
     EXPECT_FALSE(w.write(big)) << "the failure shows at the flush";
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"MODES.HEX"})) << "the temporary file goes at once";
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"MODES.HEX"}))
+        << "the temporary file goes at once";
     EXPECT_FALSE(w.write("more")) << "and every write after it fails";
     EXPECT_FALSE(w.commit());
     EXPECT_EQ(w.error_code(), ENOSPC);
@@ -490,7 +492,8 @@ TEST_F(Files, ReadFile) {
     return std::to_string(static_cast<int>(res.status)) + " " + std::to_string(res.err_no);
   });
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, std::to_string(static_cast<int>(ReadStatus::NoAccess)) + " " + std::to_string(EACCES));
+  EXPECT_EQ(*status,
+            std::to_string(static_cast<int>(ReadStatus::NoAccess)) + " " + std::to_string(EACCES));
 }
 
 // An I/O error keeps what was read before it, and says it came while reading;

@@ -17,6 +17,7 @@ std::string state_folder();
 // and a link among them must be the user's own, or another user could move
 // what lies below to where they choose. A refusal gives EACCES and says why
 // in *reason. Windows: no such rule.
-int make_folders(const std::string& dir, std::string* reason = nullptr, const std::string& own_from = {});
+int make_folders(const std::string& dir, std::string* reason = nullptr,
+                 const std::string& own_from = {});
 
 }  // namespace pc

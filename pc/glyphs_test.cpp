@@ -16,16 +16,13 @@ struct Known {
   char line;  // the line-drawing stand-in, 0 for none
 };
 constexpr Known kKnown[] = {
-    {0x01, U'\u263A', 0},   {0x04, U'\u2666', '`'}, {0x07, U'\u2022', '~'},
-    {0x10, U'\u25BA', '+'}, {0x18, U'\u2191', '-'}, {0x19, U'\u2193', '.'},
-    {0x1B, U'\u2190', ','}, {0x7F, U'\u2302', 0},   {0x80, U'\u00C7', 0},
-    {0x9C, U'\u00A3', '}'}, {0xB0, U'\u2591', 'a'}, {0xB3, U'\u2502', 'x'},
-    {0xBA, U'\u2551', 'x'}, {0xBF, U'\u2510', 'k'}, {0xC5, U'\u253C', 'n'},
-    {0xC9, U'\u2554', 'l'}, {0xCD, U'\u2550', 'q'}, {0xD9, U'\u2518', 'j'},
-    {0xDB, U'\u2588', '0'}, {0xDF, U'\u2580', '0'}, {0xE0, U'\u03B1', 0},
-    {0xE3, U'\u03C0', '{'}, {0xF1, U'\u00B1', 'g'}, {0xF2, U'\u2265', 'z'},
-    {0xF3, U'\u2264', 'y'}, {0xF8, U'\u00B0', 'f'}, {0xFE, U'\u25A0', 0},
-    {0xFF, U'\u00A0', 0},
+    {0x01, U'\u263A', 0},   {0x04, U'\u2666', '`'}, {0x07, U'\u2022', '~'}, {0x10, U'\u25BA', '+'},
+    {0x18, U'\u2191', '-'}, {0x19, U'\u2193', '.'}, {0x1B, U'\u2190', ','}, {0x7F, U'\u2302', 0},
+    {0x80, U'\u00C7', 0},   {0x9C, U'\u00A3', '}'}, {0xB0, U'\u2591', 'a'}, {0xB3, U'\u2502', 'x'},
+    {0xBA, U'\u2551', 'x'}, {0xBF, U'\u2510', 'k'}, {0xC5, U'\u253C', 'n'}, {0xC9, U'\u2554', 'l'},
+    {0xCD, U'\u2550', 'q'}, {0xD9, U'\u2518', 'j'}, {0xDB, U'\u2588', '0'}, {0xDF, U'\u2580', '0'},
+    {0xE0, U'\u03B1', 0},   {0xE3, U'\u03C0', '{'}, {0xF1, U'\u00B1', 'g'}, {0xF2, U'\u2265', 'z'},
+    {0xF3, U'\u2264', 'y'}, {0xF8, U'\u00B0', 'f'}, {0xFE, U'\u25A0', 0},   {0xFF, U'\u00A0', 0},
 };
 
 TEST(Glyphs, KnownCodesShowTheirGlyphOrTheirLineDrawingStandIn) {
@@ -55,15 +52,15 @@ TEST(Glyphs, KnownCodesShowTheirGlyphOrTheirLineDrawingStandIn) {
 
 TEST(SizeNotice, WrapsIntoTheRoomThereIsKeepingSizesWhole) {
   EXPECT_EQ(size_notice(79, 25),
-            (std::vector<std::string>{"Please make the terminal at least 80 x 25 characters.",
-                                      "This terminal is 79 x 25.",
-                                      "For 25 rows: resize -s 25 80, or in tmux turn the status line off",
-                                      "(tmux set status off)."}));
-  EXPECT_EQ(size_notice(20, 10),
-            (std::vector<std::string>{"Please make the", "terminal at least", "80 x 25 characters.",
-                                      "This terminal is", "20 x 10.", "For 25 rows:",
-                                      "resize -s 25 80, or", "in tmux turn the", "status line off",
-                                      "(tmux set status off"}));
+            (std::vector<std::string>{
+                "Please make the terminal at least 80 x 25 characters.", "This terminal is 79 x 25.",
+                "For 25 rows: resize -s 25 80, or in tmux turn the status line off",
+                "(tmux set status off)."}));
+  EXPECT_EQ(
+      size_notice(20, 10),
+      (std::vector<std::string>{"Please make the", "terminal at least", "80 x 25 characters.",
+                                "This terminal is", "20 x 10.", "For 25 rows:", "resize -s 25 80, or",
+                                "in tmux turn the", "status line off", "(tmux set status off"}));
   EXPECT_EQ(size_notice(20, 2), (std::vector<std::string>{"Please make the", "terminal at least"}));
   // Narrower than a word: the word is cut.
   EXPECT_EQ(word_wrap("characters.", 4), (std::vector<std::string>{"char", "acte", "rs."}));

@@ -42,9 +42,10 @@ int KeyInput::undecided_ms(uint64_t now_ms) const {
   if (bytes_.empty()) return -1;
   // ESC [ / ESC O (also after a second ESC, rxvt's Alt): a sequence has begun.
   const size_t at = bytes_.size() > 1 && bytes_[0] == '\x1b' && bytes_[1] == '\x1b' ? 1 : 0;
-  const bool in_sequence = bytes_.size() > at + 1 && bytes_[at] == '\x1b' &&
-                           (bytes_[at + 1] == '[' || bytes_[at + 1] == 'O');
-  const uint64_t wait = static_cast<uint64_t>(in_sequence ? std::max(esc_delay_, kSequenceWaitMs) : esc_delay_);
+  const bool in_sequence =
+      bytes_.size() > at + 1 && bytes_[at] == '\x1b' && (bytes_[at + 1] == '[' || bytes_[at + 1] == 'O');
+  const uint64_t wait =
+      static_cast<uint64_t>(in_sequence ? std::max(esc_delay_, kSequenceWaitMs) : esc_delay_);
   const uint64_t since = now_ms - last_byte_ms_;
   if (since >= wait) return 0;
   return static_cast<int>(wait - since);

@@ -10,12 +10,21 @@ namespace {
 // How long bytes that are not a key yet wait before they are decided: the
 // Escape delay for ESC alone, longer once ESC [ or ESC O began a sequence.
 TEST(KeyInput, WaitsForTheRestOfASequence) {
-  struct Case { const char* bytes; int delay; int wait; };
+  struct Case {
+    const char* bytes;
+    int delay;
+    int wait;
+  };
   const Case cases[] = {
-      {"\x1b", 100, 100},     {"\x1b[", 100, kSequenceWaitMs}, {"\x1bO", 100, kSequenceWaitMs},
-      {"\x1b[1;", 100, kSequenceWaitMs}, {"\x1b\x1b[", 100, kSequenceWaitMs},
-      {"\x1b", 10, 10},       {"\x1b[", 10, kSequenceWaitMs},  {"\x1b[", 2000, 2000},
-      {"\xc3", 100, 100},     // half a UTF-8 character
+      {"\x1b", 100, 100},
+      {"\x1b[", 100, kSequenceWaitMs},
+      {"\x1bO", 100, kSequenceWaitMs},
+      {"\x1b[1;", 100, kSequenceWaitMs},
+      {"\x1b\x1b[", 100, kSequenceWaitMs},
+      {"\x1b", 10, 10},
+      {"\x1b[", 10, kSequenceWaitMs},
+      {"\x1b[", 2000, 2000},
+      {"\xc3", 100, 100},  // half a UTF-8 character
   };
   for (const auto& c : cases) {
     KeyInput in(c.delay);

@@ -18,7 +18,7 @@ struct Port {
   std::string desc;
   bool in_job = false;
   std::unique_ptr<PrinterJob> job;  // the open destination
-  bool command_gone = false;  // the job's command has exited: the job stays failed
+  bool command_gone = false;        // the job's command has exited: the job stays failed
   uint8_t status = kPrnReady;
   std::string error;
   bool command_failed = false;  // the job's command exited with an error
@@ -91,8 +91,10 @@ uint8_t fail_exited(Port& p) {
 bool open_destination(Port& p) {
   std::string why;
   if (p.kind == Kind::Command) {
-    if (p.target.empty()) why = "no command given after \"|\"";
-    else p.job = start_printer_command(p.target, &why);
+    if (p.target.empty())
+      why = "no command given after \"|\"";
+    else
+      p.job = start_printer_command(p.target, &why);
   } else {
     p.job = open_printer_path(p.target, &why);
   }
@@ -103,9 +105,7 @@ bool open_destination(Port& p) {
 uint8_t write_byte(Port& p, uint8_t ch) {
   std::string why;
   switch (p.job->put(ch, g_timeout_ms, &why)) {
-    case PrinterJob::Put::Ok:
-      p.status = kPrnReady;
-      return p.status;
+    case PrinterJob::Put::Ok: p.status = kPrnReady; return p.status;
     case PrinterJob::Put::Timeout:
       return fail(p, kPrnTimeout, "the printer took no byte within the time-out");
     case PrinterJob::Put::Closed:
@@ -117,8 +117,7 @@ uint8_t write_byte(Port& p, uint8_t ch) {
         return fail_exited(p);
       }
       return fail(p, kPrnIoError, why);
-    case PrinterJob::Put::Failed:
-      break;
+    case PrinterJob::Put::Failed: break;
   }
   return fail(p, kPrnIoError, why);
 }

@@ -21,8 +21,8 @@ constexpr int kComPorts = 4;
 enum class WaitResult {
   Readable,  // bytes are waiting (or the device has something to report: read next)
   Timeout,
-  Break,     // Ctrl-Break arrived; the program's handler runs from its next wait
-  Gone,      // hung up, unplugged, or closed
+  Break,  // Ctrl-Break arrived; the program's handler runs from its next wait
+  Gone,   // hung up, unplugged, or closed
 };
 
 class SerialPort {

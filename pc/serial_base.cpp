@@ -8,7 +8,8 @@ bool SerialDevice::begin_open(int baud) {
   close();
   gone_ = false;
   error_.clear();
-  if (!baud_supported(baud)) return fail(path_ + ": " + std::to_string(baud) + " baud is not a rate the port offers.");
+  if (!baud_supported(baud))
+    return fail(path_ + ": " + std::to_string(baud) + " baud is not a rate the port offers.");
   return true;
 }
 

@@ -28,8 +28,12 @@ std::vector<std::string> size_notice(int cols, int rows) {
   char now[64];
   std::snprintf(now, sizeof now, "This terminal is %d\x01x\x01%d.", cols, rows);
   const std::string texts[] = {
-      "Please make the terminal at least 80\x01x\x01" "25 characters.", now,
-      "For 25 rows: resize\x01-s\x01" "25\x01" "80, or in tmux turn the status line off "
+      "Please make the terminal at least 80\x01x\x01"
+      "25 characters.",
+      now,
+      "For 25 rows: resize\x01-s\x01"
+      "25\x01"
+      "80, or in tmux turn the status line off "
       "(tmux\x01set\x01status\x01off)."};
   std::vector<std::string> out;
   for (const std::string& text : texts) {

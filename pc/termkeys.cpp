@@ -51,7 +51,8 @@ std::optional<Key> modified_char(long code, unsigned mods) {
     case 9: return bios_key(BaseKey::Tab, mods);
     case 13: return bios_key(BaseKey::Enter, mods);
     case 27: return bios_key(BaseKey::Escape, mods);
-    case 8: case 127: return bios_key(BaseKey::Backspace, mods);
+    case 8:
+    case 127: return bios_key(BaseKey::Backspace, mods);
     default: break;
   }
   if (code < 0) return std::nullopt;
@@ -109,23 +110,35 @@ Params parse_params(std::string_view p) {
 // The ~ codes of VT220, xterm, rxvt, PuTTY and the Linux console.
 Seq tilde_code(long code, unsigned mods, size_t used) {
   switch (code) {
-    case 1: case 7: return seq_base(BaseKey::Home, mods, used);
+    case 1:
+    case 7: return seq_base(BaseKey::Home, mods, used);
     case 2: return seq_base(BaseKey::Ins, mods, used);
     case 3: return seq_base(BaseKey::Del, mods, used);
-    case 4: case 8: return seq_base(BaseKey::End, mods, used);
+    case 4:
+    case 8: return seq_base(BaseKey::End, mods, used);
     case 5: return seq_base(BaseKey::PgUp, mods, used);
     case 6: return seq_base(BaseKey::PgDn, mods, used);
-    case 11: case 12: case 13: case 14: case 15:
-      return seq_base(fkey(static_cast<int>(code - 10)), mods, used);
-    case 17: case 18: case 19: case 20: case 21:
-      return seq_base(fkey(static_cast<int>(code - 11)), mods, used);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return seq_base(fkey(static_cast<int>(code - 10)), mods, used);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return seq_base(fkey(static_cast<int>(code - 11)), mods, used);
     case 23: return seq_base(BaseKey::F11, mods, used);
     case 24: return seq_base(BaseKey::F12, mods, used);
     // rxvt and the Linux console send Shift-F3..F10 as F13..F20.
-    case 25: case 26: return seq_base(fkey(static_cast<int>(code - 22)), mods | kShift, used);
-    case 28: case 29: return seq_base(fkey(static_cast<int>(code - 23)), mods | kShift, used);
-    case 31: case 32: case 33: case 34:
-      return seq_base(fkey(static_cast<int>(code - 24)), mods | kShift, used);
+    case 25:
+    case 26: return seq_base(fkey(static_cast<int>(code - 22)), mods | kShift, used);
+    case 28:
+    case 29: return seq_base(fkey(static_cast<int>(code - 23)), mods | kShift, used);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return seq_base(fkey(static_cast<int>(code - 24)), mods | kShift, used);
     default: return seq_drop(used);
   }
 }
@@ -250,10 +263,17 @@ KeyParse typed(std::string_view in, bool final) {
   if (b < 0x80) return key_of(char_key(b), 1);
   size_t len;
   char32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; }
-  else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; }
-  else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; }
-  else return dropped(1);
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+  } else
+    return dropped(1);
   for (size_t j = 1; j < len; ++j) {
     if (j >= in.size()) return final ? dropped(j) : need_more();
     const auto cb = static_cast<uint8_t>(in[j]);
@@ -273,9 +293,11 @@ KeyParse typed(std::string_view in, bool final) {
 // ESC + a typed key: Alt+that key where the BIOS has an Alt code for it.
 Key with_alt(Key plain, uint8_t first_byte) {
   switch (first_byte) {
-    case 0x0D: case 0x0A: return bios_key(BaseKey::Enter, kAlt);
+    case 0x0D:
+    case 0x0A: return bios_key(BaseKey::Enter, kAlt);
     case 0x09: return bios_key(BaseKey::Tab, kAlt);
-    case 0x08: case 0x7F: return bios_key(BaseKey::Backspace, kAlt);
+    case 0x08:
+    case 0x7F: return bios_key(BaseKey::Backspace, kAlt);
     default: break;
   }
   if (first_byte >= 0x01 && first_byte <= 0x1A) {  // Ctrl+Alt+letter

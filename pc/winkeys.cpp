@@ -6,13 +6,14 @@ namespace pc {
 namespace {
 
 bool is_modifier(uint16_t v) {
-  return v == vk::Shift || v == vk::Control || v == vk::Menu || v == vk::Capital ||
-         v == vk::NumLock || v == vk::Scroll || v == vk::LWin || v == vk::RWin ||
-         v == vk::Apps || (v >= vk::LShift && v <= vk::RMenu);
+  return v == vk::Shift || v == vk::Control || v == vk::Menu || v == vk::Capital || v == vk::NumLock ||
+         v == vk::Scroll || v == vk::LWin || v == vk::RWin || v == vk::Apps ||
+         (v >= vk::LShift && v <= vk::RMenu);
 }
 
 std::optional<BaseKey> base_key(uint16_t v) {
-  if (v >= vk::F1 && v <= vk::F1 + 11) return static_cast<BaseKey>(static_cast<int>(BaseKey::F1) + (v - vk::F1));
+  if (v >= vk::F1 && v <= vk::F1 + 11)
+    return static_cast<BaseKey>(static_cast<int>(BaseKey::F1) + (v - vk::F1));
   switch (v) {
     case vk::Up: return BaseKey::Up;
     case vk::Down: return BaseKey::Down;
@@ -38,11 +39,17 @@ bool keypad_digit(const WinKeyEvent& e) {
   if (e.vk >= vk::Numpad0 && e.vk <= vk::Numpad9) return true;
   if (e.state & keystate::Enhanced) return false;
   switch (e.vk) {
-    case vk::Insert: case vk::End: case vk::Down: case vk::Next: case vk::Left:
-    case vk::Clear: case vk::Right: case vk::Home: case vk::Up: case vk::Prior:
-      return true;
-    default:
-      return false;
+    case vk::Insert:
+    case vk::End:
+    case vk::Down:
+    case vk::Next:
+    case vk::Left:
+    case vk::Clear:
+    case vk::Right:
+    case vk::Home:
+    case vk::Up:
+    case vk::Prior: return true;
+    default: return false;
   }
 }
 

@@ -17,13 +17,12 @@ namespace pc {
 // The virtual-key codes and control-key bits the table reads (winuser.h and
 // wincon.h give the same values).
 namespace vk {
-constexpr uint16_t Cancel = 0x03, Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0x0D,
-                   Shift = 0x10, Control = 0x11, Menu = 0x12, Pause = 0x13, Capital = 0x14,
-                   Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23,
-                   Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
-                   Insert = 0x2D, Delete = 0x2E, LWin = 0x5B, RWin = 0x5C, Apps = 0x5D,
-                   Numpad0 = 0x60, Numpad9 = 0x69, F1 = 0x70, F12 = 0x7B, F24 = 0x87,
-                   NumLock = 0x90, Scroll = 0x91, LShift = 0xA0, RMenu = 0xA5,
+constexpr uint16_t Cancel = 0x03, Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0x0D, Shift = 0x10,
+                   Control = 0x11, Menu = 0x12, Pause = 0x13, Capital = 0x14, Escape = 0x1B,
+                   Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25,
+                   Up = 0x26, Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E, LWin = 0x5B,
+                   RWin = 0x5C, Apps = 0x5D, Numpad0 = 0x60, Numpad9 = 0x69, F1 = 0x70, F12 = 0x7B,
+                   F24 = 0x87, NumLock = 0x90, Scroll = 0x91, LShift = 0xA0, RMenu = 0xA5,
                    OemPlus = 0xBB, OemMinus = 0xBD, Oem4 = 0xDB, Oem6 = 0xDD;
 }  // namespace vk
 

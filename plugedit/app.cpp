@@ -48,7 +48,11 @@ const Operation kOperations[] = {
     {"F9", {zero_memory_confirmation, reset_channel_table}},
     {"F10", {quit_program}},
     // Keys the function-key bar knows that have nothing to do.
-    {"SF1", {}}, {"SF3", {}}, {"SF4", {}}, {"Q", {}}, {"q", {}},
+    {"SF1", {}},
+    {"SF3", {}},
+    {"SF4", {}},
+    {"Q", {}},
+    {"q", {}},
 };
 
 void run_operation(const std::string& key) {

@@ -22,7 +22,9 @@ using testkit::expect_golden_screen;
 
 class PlugeditTest : public testing::ProgramTest {
  protected:
-  static bool dotted_background() { return pc::screen().ch(1, 2) == 250 && pc::screen().ch(5, 24) == 250; }
+  static bool dotted_background() {
+    return pc::screen().ch(1, 2) == 250 && pc::screen().ch(5, 24) == 250;
+  }
 
   // A table that differs from the reset one, so that a reset shows.
   static void fill_table() {
@@ -57,10 +59,9 @@ TEST_F(PlugeditTest, MainScreenAfterTheTitle) {
   const struct {
     int row, col;
     uint8_t a;
-  } bar[] = {{1, 1, 0x70},  {1, 19, 0x70}, {1, 20, 0x18}, {1, 41, 0x18}, {1, 42, 0x70},
-             {1, 61, 0x70}, {1, 62, 0x18}, {1, 80, 0x18}, {2, 1, 0x18},  {2, 19, 0x18},
-             {2, 20, 0x70}, {2, 42, 0x18}, {2, 60, 0x18}, {2, 61, 0x17}, {2, 62, 0x70},
-             {2, 80, 0x70}, {3, 2, 0x17}};
+  } bar[] = {{1, 1, 0x70},  {1, 19, 0x70}, {1, 20, 0x18}, {1, 41, 0x18}, {1, 42, 0x70}, {1, 61, 0x70},
+             {1, 62, 0x18}, {1, 80, 0x18}, {2, 1, 0x18},  {2, 19, 0x18}, {2, 20, 0x70}, {2, 42, 0x18},
+             {2, 60, 0x18}, {2, 61, 0x17}, {2, 62, 0x70}, {2, 80, 0x70}, {3, 2, 0x17}};
   for (const auto& b : bar)
     EXPECT_EQ(pc::screen().attr(b.col - 1, b.row - 1), b.a) << b.row << "," << b.col;
   EXPECT_EQ(pc::screen().cursor_shape, pc::CursorShape::Hidden);
@@ -83,7 +84,7 @@ TEST_F(PlugeditTest, BackgroundDotsFollowTheSecondsOfTheClock) {
   auto at30 = missing();
   EXPECT_EQ(at30, (std::vector<std::pair<int, int>>{{15, 2}, {5, 6}, {3, 10}, {1, 30}}));
   draw_background();
-  EXPECT_EQ(missing(), at30);  // the same second: the same gaps
+  EXPECT_EQ(missing(), at30);           // the same second: the same gaps
   pc::fake_clock().advance_ms(12'000);  // 42 seconds
   draw_background();
   EXPECT_EQ(missing(), (std::vector<std::pair<int, int>>{{21, 2}, {7, 6}, {3, 14}, {1, 42}}));
@@ -99,8 +100,8 @@ TEST_F(PlugeditTest, HelpWindows) {
   fresh_program();
   EXPECT_EQ(run_keys("{F6}"), pc::kScriptEndedStatus);
   expect_golden_screen("plugedit/defaults");
-  EXPECT_EQ(pc::screen().attr(5, 6), 0x1E);   // statement in yellow (row 2, column 3)
-  EXPECT_EQ(pc::screen().attr(9, 7), 0x1B);   // explanation in light cyan (row 3, column 7)
+  EXPECT_EQ(pc::screen().attr(5, 6), 0x1E);    // statement in yellow (row 2, column 3)
+  EXPECT_EQ(pc::screen().attr(9, 7), 0x1B);    // explanation in light cyan (row 3, column 7)
   EXPECT_EQ(pc::screen().attr(30, 20), 0x1E);  // the centred closing lines in yellow
 }
 
@@ -157,10 +158,10 @@ TEST_F(PlugeditTest, ZeroMemory) {
   const Case cases[] = {
       {"y", true, "F9"},
       {"Y", true, "F9"},
-      {"N", false, ""},       // "N" chains, is dropped, and the bar is redrawn
+      {"N", false, ""},  // "N" chains, is dropped, and the bar is redrawn
       {"{Esc}", false, ""},
       {"{F1}{Esc}", false, "F1"},  // F1 runs next: the channel editor, left by Escape
-      {"{F9}", false, "F9"},  // F9 at the question abandons it and is used up
+      {"{F9}", false, "F9"},       // F9 at the question abandons it and is used up
   };
   for (const Case& c : cases) {
     fresh_program();

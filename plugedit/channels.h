@@ -79,9 +79,7 @@ struct ChannelTable {
 
   // 1-based, n in 1..32 (out of range throws std::out_of_range).
   Channel& operator[](int n) { return channels.at(static_cast<std::size_t>(n - 1)); }
-  const Channel& operator[](int n) const {
-    return channels.at(static_cast<std::size_t>(n - 1));
-  }
+  const Channel& operator[](int n) const { return channels.at(static_cast<std::size_t>(n - 1)); }
   friend bool operator==(const ChannelTable&, const ChannelTable&) = default;
 };
 
@@ -143,9 +141,9 @@ void table_reset(ChannelTable& table, Image& image);
 inline constexpr int kToneRows = 43;
 
 struct ToneRow {
-  std::string_view name;     // 8 characters, " 67.0 XZ"; " csq    " for row 1
-  std::string_view receive;  // "FD AF"
-  std::string_view transmit; // "46 BB"
+  std::string_view name;      // 8 characters, " 67.0 XZ"; " csq    " for row 1
+  std::string_view receive;   // "FD AF"
+  std::string_view transmit;  // "46 BB"
 };
 
 // Rows below 1 give the name " ...   " and "00 00" pairs; rows above 43 are
@@ -183,9 +181,9 @@ std::string to_bits(std::int64_t v, int width);
 struct FrequencySplit {
   int P = 1023;
   int A = 63;
-  std::string code;  // "00", "01", "10" or "11"
+  std::string code;    // "00", "01", "10" or "11"
   bool found = false;  // false: P and A did not fit; they are all ones
-  std::string bits;  // P (10) + A (6) + code (2): 18 characters
+  std::string bits;    // P (10) + A (6) + code (2): 18 characters
 
   int residue() const;  // r of the divide number
 };

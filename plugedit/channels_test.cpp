@@ -18,8 +18,14 @@ TEST(Fixed4Text, ShortestDecimalWithLeadingBlank) {
     std::int64_t units;
     const char* text;
   } cases[] = {
-      {1465200, " 146.52"}, {1460000, " 146"},  {1465125, " 146.5125"}, {0, " 0"},
-      {5000, " .5"},        {-538000, "-53.8"}, {1, " .0001"},          {10000, " 1"},
+      {1465200, " 146.52"},
+      {1460000, " 146"},
+      {1465125, " 146.5125"},
+      {0, " 0"},
+      {5000, " .5"},
+      {-538000, "-53.8"},
+      {1, " .0001"},
+      {10000, " 1"},
       {std::numeric_limits<std::int64_t>::min(), "-922337203685477.5808"},
   };
   for (const auto& c : cases) EXPECT_EQ(str_text(Fixed4{c.units}), c.text) << c.units;
@@ -30,12 +36,24 @@ TEST(Fixed4Read, ReadsLikeTheFrequencyField) {
     const char* text;
     std::int64_t units;
   } cases[] = {
-      {"146.520", 1465200},  {" 146.52 ", 1465200}, {"1 4 6 . 5 2", 1465200},
-      {"", 0},               {"       ", 0},         {"147.52x9", 1475200},
-      {"1.2.3", 12000},      {"-5", -50000},        {"+7", 70000},
-      {"1", 10000},          {".5", 5000},          {"-", 0},
-      {"1.00005", 10000},    {"1.00015", 10002},    {"1.000051", 10001},
-      {"1.00004999", 10000}, {"146.5125", 1465125}, {"922337203685477.5807", INT64_MAX},
+      {"146.520", 1465200},
+      {" 146.52 ", 1465200},
+      {"1 4 6 . 5 2", 1465200},
+      {"", 0},
+      {"       ", 0},
+      {"147.52x9", 1475200},
+      {"1.2.3", 12000},
+      {"-5", -50000},
+      {"+7", 70000},
+      {"1", 10000},
+      {".5", 5000},
+      {"-", 0},
+      {"1.00005", 10000},
+      {"1.00015", 10002},
+      {"1.000051", 10001},
+      {"1.00004999", 10000},
+      {"146.5125", 1465125},
+      {"922337203685477.5807", INT64_MAX},
   };
   for (const auto& c : cases) {
     const auto v = read_fixed4(c.text);
@@ -78,8 +96,8 @@ TEST(TimeOutText, FifteenSecondSteps) {
   const struct {
     int tot;
     const char* text;
-  } cases[] = {{0, "  -  "}, {1, "  :15"}, {2, "  :30"}, {3, "  :45"}, {4, " 1:00"}, {5, " 1:15"},
-               {31, " 7:45"}, {32, ""},     {-1, ""},      {INT_MAX, ""}, {INT_MIN, ""}};
+  } cases[] = {{0, "  -  "},  {1, "  :15"}, {2, "  :30"}, {3, "  :45"},  {4, " 1:00"}, {5, " 1:15"},
+               {31, " 7:45"}, {32, ""},     {-1, ""},     {INT_MAX, ""}, {INT_MIN, ""}};
   for (const auto& c : cases) EXPECT_EQ(tot_text(c.tot), c.text) << c.tot;
   Channel ch;
   ch.TOT = 20;
@@ -98,7 +116,7 @@ TEST(BitsAndHex, DigitsBothWays) {
   EXPECT_EQ(hex_digit_to_bits('C'), "1100");
   EXPECT_EQ(bits_to_hex("01011111"), "5F");
   EXPECT_EQ(bits_to_hex("1110"), "E");
-  EXPECT_EQ(bits_to_hex("111"), "");     // partial group dropped
+  EXPECT_EQ(bits_to_hex("111"), "");  // partial group dropped
   EXPECT_EQ(bits_to_hex("000111"), "1");
   for (char c : {'a', 'G', ' ', '\0', '-'}) {
     int value = 7;
@@ -195,11 +213,11 @@ TEST(FrequencySplit, WorkedValues) {
     int P, A;
     const char* code;
   } cases[] = {
-      {"146.52", 153, 2, "10"},   // transmit half of the example record
-      {"200.42", 207, 5, "01"},   // 146.52 + 53.9 receive
-      {"146.49", 91, 63, "10"},   // M = 155 x 63: A is 63, never 0
-      {"146.5125", 153, 2, "01"}, // 6.25 kHz raster: D = 5, written as 146.51
-      {"146.534", 152, 3, "00"},  // D = 9.3333: written as 146.52
+      {"146.52", 153, 2, "10"},    // transmit half of the example record
+      {"200.42", 207, 5, "01"},    // 146.52 + 53.9 receive
+      {"146.49", 91, 63, "10"},    // M = 155 x 63: A is 63, never 0
+      {"146.5125", 153, 2, "01"},  // 6.25 kHz raster: D = 5, written as 146.51
+      {"146.534", 152, 3, "00"},   // D = 9.3333: written as 146.52
   };
   for (const auto& c : cases) {
     const FrequencySplit s = split_frequency(mhz(c.f));

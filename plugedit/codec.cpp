@@ -9,9 +9,7 @@ namespace plugedit {
 namespace {
 
 // A tone pair "XX YY" as the two cells it fills.
-Cell pair_cell(std::string_view pair, std::size_t first) {
-  return Cell{pair[first], pair[first + 1]};
-}
+Cell pair_cell(std::string_view pair, std::size_t first) { return Cell{pair[first], pair[first + 1]}; }
 
 // Record bytes that an empty channel has filled with FFh.
 constexpr int kEmptyBytes[] = {4, 5, 6, 7, 9, 10};
@@ -181,8 +179,8 @@ struct Decoder {
         // d * 2^18. The single-precision offset is a shade above 53.9, so a
         // result halfway between two steps comes out below the half and
         // rounds down: 146.51875 gives 146.5187.
-        const std::int64_t num = steps * Fixed4::kScale * kOffsetScale -
-                                 kOffsetNumerator * Fixed4::kScale * divisor;
+        const std::int64_t num =
+            steps * Fixed4::kScale * kOffsetScale - kOffsetNumerator * Fixed4::kScale * divisor;
         f.units = div_round_half_away(num, divisor * kOffsetScale);
       } else {
         // With the 6.25 kHz reference a step is 62.5 units: a result exactly

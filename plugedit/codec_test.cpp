@@ -89,7 +89,8 @@ TEST(Encode, RangeBitsFollowTheBandLimit) {
     const char* f;
     const char* tx_range;
     const char* rx_range;
-  } cases[] = {{"146.52", "11", "00"}, {"162", "11", "00"}, {"162.005", "01", "10"}, {"170", "01", "10"}};
+  } cases[] = {
+      {"146.52", "11", "00"}, {"162", "11", "00"}, {"162.005", "01", "10"}, {"170", "01", "10"}};
   for (const auto& c : cases) {
     const std::string rec = encode_one(simplex(c.f));
     EXPECT_EQ(hex_digit_to_bits(rec[33]).substr(0, 2), c.tx_range) << c.f;
@@ -171,8 +172,8 @@ TEST(Encode, TimerAndTones) {
     int tot, rcv_pl, xmt_pl;
     const char* bytes4_8;
   } cases[] = {
-      {0, 1, 1, "FF DF FF DF FF"},   {31, 1, 1, "FF DF FF DF 07"}, {20, 2, 3, "1C BB FD AF 5F"},
-      {20, 43, 43, "07 AE 22 83 5F"}, {20, 0, 0, "00 00 00 00 5F"}, {20, 44, 44, "FF DF FF DF 5F"},
+      {0, 1, 1, "FF DF FF DF FF"},         {31, 1, 1, "FF DF FF DF 07"}, {20, 2, 3, "1C BB FD AF 5F"},
+      {20, 43, 43, "07 AE 22 83 5F"},      {20, 0, 0, "00 00 00 00 5F"}, {20, 44, 44, "FF DF FF DF 5F"},
       {20, -3, INT_MAX, "FF DF 00 00 5F"},
   };
   for (const auto& c : cases) {
@@ -374,8 +375,8 @@ TEST(Decode, SixPointTwoFiveKilohertzReference) {
 
   // The same nibbles under each reference pair: 5 kHz reads the steps as
   // 5 kHz steps, and the mixed patterns switch one direction each.
-  const std::int64_t tx5 = 23442 * 50;                   // 117.21 MHz
-  const std::int64_t rx5 = 32066 * 50 - 539000;          // 106.43 MHz
+  const std::int64_t tx5 = 23442 * 50;           // 117.21 MHz
+  const std::int64_t rx5 = 32066 * 50 - 539000;  // 106.43 MHz
   const struct {
     const char* timer;
     std::int64_t tx, rx;
@@ -456,10 +457,8 @@ TEST(Decode, ScanTypeTalkbackSquelchAndPriorities) {
   } cases[] = {
       {"80 84", 2, 0, 0, 0, 0},  // no scan: priority fields are not read
       {"C0 84", 2, 0, 0, 0, 0},  // non-priority scan, but the list is empty
-      {"40 84", 1, 5, 0, 0, 0},
-      {"06 84", 0, 5, 7, 0, 0},
-      {"A0 C0", 2, 0, 0, 1, 1},
-      {"1F 9F", 0, 32, 32, 0, 0},
+      {"40 84", 1, 5, 0, 0, 0}, {"06 84", 0, 5, 7, 0, 0},
+      {"A0 C0", 2, 0, 0, 1, 1}, {"1F 9F", 0, 32, 32, 0, 0},
   };
   for (const auto& c : cases) {
     std::string rec = "FF FF FF FF FF DF FF DF 5F 80 80 E1 23 63 4C 25";

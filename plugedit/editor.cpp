@@ -20,13 +20,12 @@ namespace {
 
 using namespace toolkit::colour;
 
-constexpr uint8_t kRowAttr = toolkit::attr(yellow, black);   // rows of the page
-constexpr uint8_t kEditAttr = toolkit::attr(white, black);   // the channel being edited
+constexpr uint8_t kRowAttr = toolkit::attr(yellow, black);  // rows of the page
+constexpr uint8_t kEditAttr = toolkit::attr(white, black);  // the channel being edited
 constexpr uint8_t kMarkAttr = toolkit::attr(white, black) | toolkit::kBlink;
 constexpr uint8_t kHeaderAttr = toolkit::attr(light_cyan, black);
 
-const char* const kHeader =
-    "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback";
+const char* const kHeader = "Chnl RcvFreq XmtFreq  RcvPl    XmtPl   TOT   Scan  P1  P2  Ref Sqch Tback";
 
 // Field columns of the two frequency columns (one right of their cells).
 constexpr int kRcvField = gridcol::kRcvFreq + 1;
@@ -62,11 +61,14 @@ bool is_backspace(pc::Key k) { return k.ch == 8; }
 bool is_leaving_fkey(pc::Key k) {
   if (!extended(k)) return false;
   switch (k.scan) {
-    case pc::scan::F2: case pc::scan::F3: case pc::scan::F4: case pc::scan::F5:
-    case pc::scan::F6: case pc::scan::F9: case pc::scan::F10:
-      return true;
-    default:
-      return false;
+    case pc::scan::F2:
+    case pc::scan::F3:
+    case pc::scan::F4:
+    case pc::scan::F5:
+    case pc::scan::F6:
+    case pc::scan::F9:
+    case pc::scan::F10: return true;
+    default: return false;
   }
 }
 
@@ -128,9 +130,9 @@ Nav nav_of(Column c) {
 
 // What a key that the column itself did not use does.
 enum class Outcome {
-  Stay,  // keep editing this column on this channel
+  Stay,   // keep editing this column on this channel
   Leave,  // the next column or the escape flag is set
-  Down,  // move to the next channel and start the column again
+  Down,   // move to the next channel and start the column again
   Up,
 };
 
@@ -290,25 +292,15 @@ int& stepped_value(Column c, Channel& ch) {
 
 void show_stepped(Column c, int row, int v) {
   switch (c) {
-    case Column::RcvPL:
-      put_text(row, gridcol::kRcvPL, rcv_tone_cell(v), kEditAttr);
-      break;
-    case Column::XmtPL:
-      put_text(row, gridcol::kXmtPL, xmt_tone_cell(v), kEditAttr);
-      break;
-    case Column::TOT:
-      {
+    case Column::RcvPL: put_text(row, gridcol::kRcvPL, rcv_tone_cell(v), kEditAttr); break;
+    case Column::XmtPL: put_text(row, gridcol::kXmtPL, xmt_tone_cell(v), kEditAttr); break;
+    case Column::TOT: {
       std::string text = tot_text(v);
       text.resize(5, ' ');  // a code outside the table still covers the cell
       put_text(row, gridcol::kTOT, text, kEditAttr);
-    }
-      break;
-    case Column::P1:
-      put_text(row, priority_col(gridcol::kP1, v), priority_cell(v), kEditAttr);
-      break;
-    default:
-      put_text(row, priority_col(gridcol::kP2, v), priority_cell(v), kEditAttr);
-      break;
+    } break;
+    case Column::P1: put_text(row, priority_col(gridcol::kP1, v), priority_cell(v), kEditAttr); break;
+    default: put_text(row, priority_col(gridcol::kP2, v), priority_cell(v), kEditAttr); break;
   }
 }
 
@@ -369,8 +361,8 @@ void close_scan_window() {
 void draw_scan_list(const std::string& list, int q) {
   if (editor_state().scan_window == 0) return;
   for (int i = 1; i <= kChannels; ++i) {
-    const bool scanned = static_cast<std::size_t>(i - 1) < list.size() &&
-                         list[static_cast<std::size_t>(i - 1)] == '0';
+    const bool scanned =
+        static_cast<std::size_t>(i - 1) < list.size() && list[static_cast<std::size_t>(i - 1)] == '0';
     uint8_t a = toolkit::attr(scanned ? white : grey, black);
     if (i == q) a |= toolkit::kBlink;
     int row = 1, col = 0;
@@ -448,8 +440,7 @@ std::string help_line(Column c) {
     case Column::P1:
     case Column::P2:
       return "Escape        " + ud + "        Tab BackTab Home        " + lr + "          ";
-    default:
-      return "Escape        " + ud + "        Tab BackTab Home               " + lr;
+    default: return "Escape        " + ud + "        Tab BackTab Home               " + lr;
   }
 }
 

@@ -27,7 +27,6 @@ constexpr Fixed4 mhz(std::int64_t units) { return Fixed4{units}; }
 
 class EditorTest : public testing::ProgramTest {
  protected:
-
   // Runs the editor as the dispatcher does (key name "F1") on a script; the
   // run ends with the editor or when the script runs out inside it.
   int edit(const std::string& keys) {
@@ -43,8 +42,7 @@ class EditorTest : public testing::ProgramTest {
   // inside the grid window, whose first inner cell is screen row 4, col 4).
   static std::string grid(int row, int col, int len) {
     std::string out;
-    for (int c = col; c < col + len; ++c)
-      out += static_cast<char>(pc::screen().ch(c + 2, row + 2));
+    for (int c = col; c < col + len; ++c) out += static_cast<char>(pc::screen().ch(c + 2, row + 2));
     return out;
   }
   static uint8_t grid_attr(int row, int col) { return pc::screen().attr(col + 2, row + 2); }
@@ -86,48 +84,44 @@ TEST_F(EditorTest, FrequencyFieldKeys) {
     int channel;
     int bells = 0;  // refusal sounds
   } cases[] = {
-      {"147 then Tab over 146.52", Column::RcvFreq, mhz(1465200), "147\t", mhz(1475200),
-       Column::XmtFreq, 1},
+      {"147 then Tab over 146.52", Column::RcvFreq, mhz(1465200), "147\t", mhz(1475200), Column::XmtFreq,
+       1},
       {"1 then Tab over empty", Column::RcvFreq, mhz(0), "1\t", mhz(10000), Column::XmtFreq, 1},
-      {"a fourth decimal is cut", Column::RcvFreq, mhz(1465125), "\t", mhz(1465120),
-       Column::XmtFreq, 1},
+      {"a fourth decimal is cut", Column::RcvFreq, mhz(1465125), "\t", mhz(1465120), Column::XmtFreq, 1},
       {"Backspace at 5 goes to 3", Column::RcvFreq, mhz(1465200), "{Right}{Right}{Right}{BS}9\t",
        mhz(1495200), Column::XmtFreq, 1},
       {"Left in RcvFreq is Backspace", Column::RcvFreq, mhz(1465200), "{Right}{Left}{Left}3\t",
        mhz(3465200), Column::XmtFreq, 1},
       {"Right past the end finishes", Column::RcvFreq, mhz(1465200),
        "{Right}{Right}{Right}{Right}{Right}{Right}", mhz(1465200), Column::XmtFreq, 1},
-      {"three decimals typed", Column::RcvFreq, mhz(0), "146525", mhz(1465250), Column::XmtFreq,
-       1},
+      {"three decimals typed", Column::RcvFreq, mhz(0), "146525", mhz(1465250), Column::XmtFreq, 1},
       {"Shift-Tab and Home ignored in RcvFreq", Column::RcvFreq, mhz(1465200), "{S-Tab}{Home}3\t",
        mhz(3465200), Column::XmtFreq, 1},
-      {"Escape stores and leaves", Column::RcvFreq, mhz(0), "44{Esc}", mhz(440000),
-       Column::RcvFreq, 1},
-      {"Down stores first, then moves", Column::RcvFreq, mhz(1465200), "147{Down}{Esc}",
-       mhz(1475200), Column::RcvFreq, 2},
+      {"Escape stores and leaves", Column::RcvFreq, mhz(0), "44{Esc}", mhz(440000), Column::RcvFreq, 1},
+      {"Down stores first, then moves", Column::RcvFreq, mhz(1465200), "147{Down}{Esc}", mhz(1475200),
+       Column::RcvFreq, 2},
       {"transmit: six digits go on to RcvPL", Column::XmtFreq, mhz(0), "147000", mhz(1470000),
        Column::RcvPL, 1},
       {"transmit: Left at 2 goes to RcvFreq", Column::XmtFreq, mhz(1465200), "{Right}{Left}",
        mhz(1465200), Column::RcvFreq, 1},
       {"transmit: Left at 3 stays", Column::XmtFreq, mhz(1465200), "{Right}{Right}{Left}9\t",
        mhz(1965200), Column::RcvPL, 1},
-      {"transmit: Shift-Tab", Column::XmtFreq, mhz(1465200), "2{S-Tab}", mhz(2465200),
-       Column::RcvFreq, 1},
-      {"transmit: Home", Column::XmtFreq, mhz(1465200), "3{Home}", mhz(3465200),
-       Column::RcvFreq, 1},
+      {"transmit: Shift-Tab", Column::XmtFreq, mhz(1465200), "2{S-Tab}", mhz(2465200), Column::RcvFreq,
+       1},
+      {"transmit: Home", Column::XmtFreq, mhz(1465200), "3{Home}", mhz(3465200), Column::RcvFreq, 1},
       // A value that a save would not keep (the radio's 16-bit word wraps, or
       // no synthesizer pair gives it) is refused as the field is left: the
       // bell, and the frequency stays as it was.
-      {"933 over 146.52 wraps", Column::RcvFreq, mhz(1465200), "933\t", mhz(1465200),
-       Column::XmtFreq, 1, 1},
+      {"933 over 146.52 wraps", Column::RcvFreq, mhz(1465200), "933\t", mhz(1465200), Column::XmtFreq, 1,
+       1},
       {"933 over empty", Column::RcvFreq, mhz(0), "933\t", mhz(0), Column::XmtFreq, 1, 1},
-      {"receive 437.6 still fits", Column::RcvFreq, mhz(0), "4376\t", mhz(4376000),
-       Column::XmtFreq, 1, 0},
+      {"receive 437.6 still fits", Column::RcvFreq, mhz(0), "4376\t", mhz(4376000), Column::XmtFreq, 1,
+       0},
       {"receive 437.7 wraps", Column::RcvFreq, mhz(0), "4377\t", mhz(0), Column::XmtFreq, 1, 1},
-      {"transmit 491.5 still fits", Column::XmtFreq, mhz(0), "4915\t", mhz(4915000),
-       Column::RcvPL, 1, 0},
-      {"transmit 491.6 wraps", Column::XmtFreq, mhz(1465200), "4916\t", mhz(1465200),
-       Column::RcvPL, 1, 1},
+      {"transmit 491.5 still fits", Column::XmtFreq, mhz(0), "4915\t", mhz(4915000), Column::RcvPL, 1,
+       0},
+      {"transmit 491.6 wraps", Column::XmtFreq, mhz(1465200), "4916\t", mhz(1465200), Column::RcvPL, 1,
+       1},
       {"transmit 1 MHz has no pair", Column::XmtFreq, mhz(0), "1\t", mhz(0), Column::RcvPL, 1, 1},
       {"refused on Down too", Column::RcvFreq, mhz(1465200), "9{Down}{Esc}", mhz(1465200),
        Column::RcvFreq, 2, 1},
@@ -209,11 +203,11 @@ TEST_F(EditorTest, SteppedColumnsWrap) {
     const char* keys;
     int after;
   } cases[] = {
-      {Column::RcvPL, 43, "{Right}", 1},  {Column::RcvPL, 1, "{Left}", 43},
-      {Column::XmtPL, 43, "{Right}", 1},  {Column::XmtPL, 2, "{Left}{Left}", 43},
-      {Column::TOT, 0, "{Left}", 31},     {Column::TOT, 31, "{Right}", 0},
+      {Column::RcvPL, 43, "{Right}", 1},     {Column::RcvPL, 1, "{Left}", 43},
+      {Column::XmtPL, 43, "{Right}", 1},     {Column::XmtPL, 2, "{Left}{Left}", 43},
+      {Column::TOT, 0, "{Left}", 31},        {Column::TOT, 31, "{Right}", 0},
       {Column::TOT, 3, "{Right}{Right}", 5}, {Column::P1, 0, "{Left}", 32},
-      {Column::P1, 32, "{Right}", 0},     {Column::P2, 0, "{Left}", 32},
+      {Column::P1, 32, "{Right}", 0},        {Column::P2, 0, "{Left}", 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(column_name(c.column)) + " " + c.keys);
@@ -410,12 +404,20 @@ TEST_F(EditorTest, LeavingKeysAndTheKeyNameLeftBehind) {
     const char* keys;
     const char* key_name;
   } cases[] = {
-      {"{Esc}", "F1"},           {"{F4}", "F4"},           {"{F2}", "F2"},
-      {"{F3}", "F3"},            {"{F5}", "F5"},           {"{F6}", "F6"},
-      {"{F9}", "F9"},            {"{F10}", "F10"},
+      {"{Esc}", "F1"},
+      {"{F4}", "F4"},
+      {"{F2}", "F2"},
+      {"{F3}", "F3"},
+      {"{F5}", "F5"},
+      {"{F6}", "F6"},
+      {"{F9}", "F9"},
+      {"{F10}", "F10"},
       // Keys without effect; the two-character ones name themselves.
-      {"{F8}{Esc}", "F8"},       {"{S-F7}{Esc}", "SF7"},   {"{F7}{Enter}x{Esc}", "F7"},
-      {"{C-F2}{Esc}", "CF2"},    {"{F8}{Ins}{Esc}", "F8"},
+      {"{F8}{Esc}", "F8"},
+      {"{S-F7}{Esc}", "SF7"},
+      {"{F7}{Enter}x{Esc}", "F7"},
+      {"{C-F2}{Esc}", "CF2"},
+      {"{F8}{Ins}{Esc}", "F8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -19,7 +19,7 @@ namespace plugedit {
 
 struct Failure {
   int code;
-  int err_no = 0;  // the errno behind it, when a system call failed
+  int err_no = 0;           // the errno behind it, when a system call failed
   std::string reason = {};  // the failing call's own words, when it had better ones
 };
 

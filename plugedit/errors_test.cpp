@@ -21,8 +21,8 @@ TEST(ErrorTrap, EveryCodeGivesItsMessageAndTheOperationGoesOn) {
     const char* message;
   };
   const Case cases[] = {
-      {5, "Illegal Function Call"}, {52, "Bad File Name"},  {64, "Bad File Name"},
-      {53, "File Not Found"},       {62, "Past End of FIle"}, {68, "Drive not Ready"},
+      {5, "Illegal Function Call"}, {52, "Bad File Name"},        {64, "Bad File Name"},
+      {53, "File Not Found"},       {62, "Past End of FIle"},     {68, "Drive not Ready"},
       {71, "Drive not Ready"},      {6, "Unexpected Dumb Error"}, {25, "Unexpected Dumb Error"},
       {0, "Unexpected Dumb Error"},
   };
@@ -70,8 +70,8 @@ TEST(ErrorTrap, ReadingFilesForLoading) {
       {dir + "/there.2BI", ""},
       {dir + "/missing.2BI", "File Not Found"},
       {dir + "/nofolder/x.2BI", "File Not Found"},
-      {dir, "Bad File Name"},              // a folder is no file
-      {dir + "/fifo", "Bad File Name"},    // nor a FIFO or a device, never opened
+      {dir, "Bad File Name"},            // a folder is no file
+      {dir + "/fifo", "Bad File Name"},  // nor a FIFO or a device, never opened
       {"/dev/null", "Bad File Name"},
       {dir + "/there.2BI/x", "Bad File Name"},
       {"", "Bad File Name"},

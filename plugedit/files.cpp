@@ -30,13 +30,9 @@ constexpr int kBaseField = 9;  // the padded base name; 8 characters can be type
 constexpr std::size_t kFileBytes = kImageCells + 1;
 
 // The load error alert, and the same box for a save that failed.
-void show_error_alert(const std::string& message) {
-  toolkit::alert(10, 15, 12, 62, message, {"OK"});
-}
+void show_error_alert(const std::string& message) { toolkit::alert(10, 15, 12, 62, message, {"OK"}); }
 
-bool name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 // Names reach the file system only as a base name and the extension: the
 // dialog lets nothing else be typed, and this refuses what it cannot stop

@@ -73,8 +73,8 @@ class FilesTest : public testing::ProgramTest, protected testkit::ScratchDir {
   }
 
   static void write_bytes(const std::string& name, const Bytes& b) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                static_cast<std::streamsize>(b.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   static Bytes read_bytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);

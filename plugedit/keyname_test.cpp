@@ -15,9 +15,8 @@ TEST(KeyNameDecoder, NamesEveryKeyOfTheTable) {
     const char* name;
   };
   const Case cases[] = {
-      {59, "F1"},   {63, "F5"},   {67, "F9"},   {68, "F10"},  {84, "SF1"},
-      {90, "SF7"},  {92, "SF9"},  {93, "SF10"}, {94, "CF1"},  {102, "CF9"},
-      {72, "UP"},   {75, "Left"}, {77, "Right"}, {80, "Down"},
+      {59, "F1"},   {63, "F5"},  {67, "F9"},   {68, "F10"}, {84, "SF1"},  {90, "SF7"},   {92, "SF9"},
+      {93, "SF10"}, {94, "CF1"}, {102, "CF9"}, {72, "UP"},  {75, "Left"}, {77, "Right"}, {80, "Down"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_key_name(ext(c.scan), "old"), c.name) << c.scan;
 }

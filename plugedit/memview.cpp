@@ -62,8 +62,7 @@ void show_memory() {
     // A function key runs next; those that leave a screen also say so.
     set_key_name(k);
     const std::string& name = s.key_name;
-    if (name == "F1" || name == "F2" || name == "F3" || name == "F4" || name == "F9" ||
-        name == "F10")
+    if (name == "F1" || name == "F2" || name == "F3" || name == "F4" || name == "F9" || name == "F10")
       s.escape_flag = -1;
     return;
   }

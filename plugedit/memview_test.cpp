@@ -37,8 +37,7 @@ class MemViewTest : public testing::ProgramTest {
   // column counted from its first inner cell, screen row 4, column 6).
   static std::string at(int row, int col, int len) {
     std::string out;
-    for (int c = col; c < col + len; ++c)
-      out += static_cast<char>(pc::screen().ch(c + 4, row + 2));
+    for (int c = col; c < col + len; ++c) out += static_cast<char>(pc::screen().ch(c + 4, row + 2));
     return out;
   }
   static uint8_t attr_at(int row, int col) { return pc::screen().attr(col + 4, row + 2); }
@@ -138,7 +137,11 @@ TEST_F(MemViewTest, F2EncodesBeforeShowing) {
             pc::kScriptEndedStatus);
   // Channel 17 is the first row of page 2.
   EXPECT_EQ(at(3, 3, 3), "10_");
-  EXPECT_EQ(at(3, 7, 62), "FF  FF  FF  FF \xB3" "FF  DF  FF  DF \xB3" "5F  80  80  E1 \xB3" "23  63  4C  25");
+  EXPECT_EQ(at(3, 7, 62),
+            "FF  FF  FF  FF \xB3"
+            "FF  DF  FF  DF \xB3"
+            "5F  80  80  E1 \xB3"
+            "23  63  4C  25");
   EXPECT_EQ(at(4, 7, 2), "FF");
 }
 

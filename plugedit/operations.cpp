@@ -26,9 +26,7 @@ void open_progress_window(const std::string& text) {
   toolkit::print_centred(text);
 }
 
-void clear_screen_black_on_blue() {
-  pc::screen().clear(toolkit::attr(black, blue));
-}
+void clear_screen_black_on_blue() { pc::screen().clear(toolkit::attr(black, blue)); }
 
 }  // namespace
 

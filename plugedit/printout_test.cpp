@@ -114,9 +114,8 @@ TEST_F(PrintoutTest, EmptyLineHeaderAndThirtyTwoChannels) {
     SCOPED_TRACE(n);
     const std::string& l = lines[static_cast<std::size_t>(n) + 1];
     RowCells c = row_cells(n);
-    const std::string* cells[] = {&c.rcv_freq, &c.xmt_freq, &c.rcv_pl, &c.xmt_pl,
-                                  &c.tot,      &c.scan,     &c.p1,     &c.p2,
-                                  &c.ref,      &c.sqch,     &c.tback};
+    const std::string* cells[] = {&c.rcv_freq, &c.xmt_freq, &c.rcv_pl, &c.xmt_pl, &c.tot,  &c.scan,
+                                  &c.p1,       &c.p2,       &c.ref,    &c.sqch,   &c.tback};
     for (int i = 0; i < 11; ++i) {
       std::size_t room = static_cast<std::size_t>(cols[i + 1] - cols[i]);
       std::string cell = *cells[i];

@@ -107,9 +107,8 @@ std::string printer_line(const RowCells& c) {
   const struct {
     const std::string* cell;
     std::size_t total;
-  } steps[] = {{&c.rcv_freq, 16}, {&c.xmt_freq, 27}, {&c.rcv_pl, 40}, {&c.xmt_pl, 50},
-               {&c.tot, 58},      {&c.scan, 65},     {&c.p1, 70},     {&c.p2, 75},
-               {&c.ref, 80},      {&c.sqch, 85}};
+  } steps[] = {{&c.rcv_freq, 16}, {&c.xmt_freq, 27}, {&c.rcv_pl, 40}, {&c.xmt_pl, 50}, {&c.tot, 58},
+               {&c.scan, 65},     {&c.p1, 70},       {&c.p2, 75},     {&c.ref, 80},    {&c.sqch, 85}};
   for (const auto& s : steps) {
     // A cell wider than its printer column ("  6.25" in the five columns of
     // Ref) gives up leading blanks first, so the value itself is never cut.

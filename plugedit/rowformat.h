@@ -10,8 +10,8 @@ namespace plugedit {
 
 // Grid columns, counted inside the grid window (column 1 is screen column 4).
 namespace gridcol {
-constexpr int kNumber = 1, kRcvFreq = 5, kXmtFreq = 13, kRcvPL = 23, kXmtPL = 32, kTOT = 40,
-              kScan = 46, kP1 = 52, kP2 = 56, kRef = 59, kSqch = 65, kTback = 70;
+constexpr int kNumber = 1, kRcvFreq = 5, kXmtFreq = 13, kRcvPL = 23, kXmtPL = 32, kTOT = 40, kScan = 46,
+              kP1 = 52, kP2 = 56, kRef = 59, kSqch = 65, kTback = 70;
 constexpr int kWidth = 73;  // inner columns of the grid window
 }  // namespace gridcol
 
@@ -28,9 +28,9 @@ struct RowCells {
   std::string scan;      // 4: "list" or "  - "
   std::string p1;        // " -" for 0, " 5", " 12"
   std::string p2;
-  std::string ref;       // "  5", "  6.25"
-  std::string sqch;      // " + " or "PL"
-  std::string tback;     // "y" or "n"
+  std::string ref;    // "  5", "  6.25"
+  std::string sqch;   // " + " or "PL"
+  std::string tback;  // "y" or "n"
   bool empty = false;
   // Grid columns of P1 and P2: one further left for two-digit numbers.
   int p1_col = gridcol::kP1;

@@ -21,7 +21,8 @@ struct At {
   std::string text;
 };
 void expect_line(const std::string& line, std::initializer_list<At> cells) {
-  for (const At& c : cells) EXPECT_EQ(line.substr(c.col, c.text.size()), c.text) << "from column " << c.col;
+  for (const At& c : cells)
+    EXPECT_EQ(line.substr(c.col, c.text.size()), c.text) << "from column " << c.col;
 }
 
 TEST(RowFormat, FrequencyCellPutsThePointFifth) {
@@ -29,9 +30,8 @@ TEST(RowFormat, FrequencyCellPutsThePointFifth) {
     std::int64_t units;
     const char* cell;
   } cases[] = {
-      {0, "   0.   "},        {1465200, " 146.52 "}, {1465250, " 146.525"},
-      {1460000, " 146.0  "},  {1465125, " 146.512"}, {10000, "   1.0  "},
-      {5000, "    .5  "},    {10000000, "1000.0  "},
+      {0, "   0.   "},       {1465200, " 146.52 "}, {1465250, " 146.525"}, {1460000, " 146.0  "},
+      {1465125, " 146.512"}, {10000, "   1.0  "},   {5000, "    .5  "},    {10000000, "1000.0  "},
   };
   for (const auto& c : cases) {
     const std::string cell = frequency_cell(mhz(c.units));
@@ -55,11 +55,11 @@ TEST(RowFormat, CellsOfAUsedChannel) {
   ch.Tback = 1;
   const RowCells c = row_cells(ch, 7);
   EXPECT_FALSE(c.empty);
+  // "csq" is blank as a transmit tone (xmt_pl).
   const std::pair<std::string, const char*> cells[] = {
-      {c.number, "  7"}, {c.rcv_pl, " 67.0 XZ"},
-      {c.xmt_pl, "        "},  // "csq" is blank as a transmit tone
-      {c.tot, " 7:45"},  {c.scan, "list"}, {c.p1, " 12"}, {c.p2, " -"},
-      {c.ref, "  6.25"}, {c.sqch, "PL"},   {c.tback, "n"},
+      {c.number, "  7"}, {c.rcv_pl, " 67.0 XZ"}, {c.xmt_pl, "        "}, {c.tot, " 7:45"},
+      {c.scan, "list"},  {c.p1, " 12"},          {c.p2, " -"},           {c.ref, "  6.25"},
+      {c.sqch, "PL"},    {c.tback, "n"},
   };
   for (const auto& [got, want] : cells) EXPECT_EQ(got, want);
   EXPECT_EQ(c.p1_col, 51);
@@ -87,10 +87,18 @@ TEST(RowFormat, GridLinePlacesCellsAtTheirColumns) {
   ch.ScanMode = 0;
   const std::string line = grid_line(row_cells(ch, 1));
   ASSERT_EQ(line.size(), 73u);
-  expect_line(line, {{0, "  1"}, {4, " 146.52 "}, {12, " 146.52 "}, {22, " csq    "}, {31, "        "},
-                     {39, "  -  "}, {45, "list"}, {51, " 5"},
+  expect_line(line, {{0, "  1"},
+                     {4, " 146.52 "},
+                     {12, " 146.52 "},
+                     {22, " csq    "},
+                     {31, "        "},
+                     {39, "  -  "},
+                     {45, "list"},
+                     {51, " 5"},
                      {54, " 10"},  // one column left for two digits
-                     {58, "  5"}, {64, " + "}, {69, "y"}});
+                     {58, "  5"},
+                     {64, " + "},
+                     {69, "y"}});
   EXPECT_EQ(line.find_first_not_of(' ', 70), std::string::npos);
 }
 
@@ -125,8 +133,16 @@ TEST(RowFormat, PrinterLineColumns) {
   // 1-based printer columns 5, 9, 17, 28, 41, 51, 59, 66, 71, 76, 81, 86.
   expect_line(l, {{4, "  3"},
                   {8, " 146.525"},  // three decimals printed in full
-                  {16, " 147.0  "}, {27, "100.0 1Z"}, {40, "100.0 1Z"}, {50, " 1:00"}, {58, "list"},
-                  {65, " 5"}, {70, " -"}, {75, "  5"}, {80, " + "}, {85, "y"}});
+                  {16, " 147.0  "},
+                  {27, "100.0 1Z"},
+                  {40, "100.0 1Z"},
+                  {50, " 1:00"},
+                  {58, "list"},
+                  {65, " 5"},
+                  {70, " -"},
+                  {75, "  5"},
+                  {80, " + "},
+                  {85, "y"}});
 }
 
 TEST(RowFormat, WideRefCellKeepsItsValueOnPaper) {

@@ -23,9 +23,9 @@ struct State {
   // message does not already say it; empty otherwise.
   std::string error_reason;
   int last_error = 0;
-  int current_channel = 1;            // 1-32
+  int current_channel = 1;             // 1-32
   std::string file_name = "PROM.2BI";  // current binary data file
-  int help_box = -1;                  // -1: the editor shows its key-help box
+  int help_box = -1;                   // -1: the editor shows its key-help box
   int printer_width = 100;
   // Selects the synthesizer range bits; counts of 0.0001 MHz (162.0000 MHz).
   int64_t band_limit = 1'620'000;

@@ -15,8 +15,7 @@ const char kFatalNotice[] =
 
 std::string error_text(int num) {
   switch (num) {
-    case 0:
-      return "UNKNOWN ERROR!\n";
+    case 0: return "UNKNOWN ERROR!\n";
     case 1:
       return "MAKE_WINDOW(): MINOR. TOO MANY WINDOWS.\n"
              "Recommendation: Increase MAX_FRAME or close a window before\n"
@@ -88,6 +87,8 @@ void c_break() {
   pc::exit_program(1);
 }
 
-void install_break_handler() { pc::set_break_handler([] { c_break(); }); }
+void install_break_handler() {
+  pc::set_break_handler([] { c_break(); });
+}
 
 }  // namespace ui

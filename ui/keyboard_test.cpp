@@ -12,15 +12,31 @@ namespace ui {
 namespace {
 
 TEST(Keyboard, CommandCharactersFromBothWaits) {
-  struct Case { const char* key; char expected; };
+  struct Case {
+    const char* key;
+    char expected;
+  };
   const Case cases[] = {
-      {"{C-a}", kNoCommand}, {"{C-b}", kNoCommand}, {"{C-c}", kNoCommand},
-      {"{A-q}", 'Q'},        {"{A-p}", 'P'},        {"{A-a}", 'A'},
-      {"{A-l}", 'L'},        {"{A-z}", 'Z'},        {"{A-m}", 'M'},
-      {"{A-1}", '1'},        {"{A-9}", '9'},        {"{A-0}", '0'},
-      {"{A-F1}", kNoCommand}, {"{Up}", kNoCommand}, {"{F10}", kNoCommand},
-      {"e", 'e'},            {"E", 'E'},            {"{Esc}", 27},
-      {"{Enter}", 13},       {"{C-d}", 4},
+      {"{C-a}", kNoCommand},
+      {"{C-b}", kNoCommand},
+      {"{C-c}", kNoCommand},
+      {"{A-q}", 'Q'},
+      {"{A-p}", 'P'},
+      {"{A-a}", 'A'},
+      {"{A-l}", 'L'},
+      {"{A-z}", 'Z'},
+      {"{A-m}", 'M'},
+      {"{A-1}", '1'},
+      {"{A-9}", '9'},
+      {"{A-0}", '0'},
+      {"{A-F1}", kNoCommand},
+      {"{Up}", kNoCommand},
+      {"{F10}", kNoCommand},
+      {"e", 'e'},
+      {"E", 'E'},
+      {"{Esc}", 27},
+      {"{Enter}", 13},
+      {"{C-d}", 4},
   };
   for (const auto& c : cases) {
     if (std::string(c.key) == "{C-c}") continue;  // Ctrl-C is the break, not a key
@@ -68,7 +84,10 @@ TEST(Mouse, ResetFindsNoMouseAndTheLayerStaysInactive) {
 }
 
 TEST(Sound, EachSoundIsItsTonesAndOneBell) {
-  struct Case { void (*sound)(); int tones; };
+  struct Case {
+    void (*sound)();
+    int tones;
+  };
   const Case cases[] = {{beep, 1}, {shortbeep, 1}, {downsqueek, 1}, {upsqueek, 62}};
   for (const auto& c : cases) {
     auto& con = pc::install_headless();

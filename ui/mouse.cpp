@@ -21,8 +21,7 @@ void cmousel(int* m1, int* m2, int* m3, int* m4) {
       *m3 = 0;
       *m4 = 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -58,8 +58,7 @@ void build_tables(State& s) {
   for (int id = 0; id < kWindowIds; ++id) {
     const WindowDef& d = kDefs[id];
     int* r = &s.window_data[id * kFields];
-    const int v[kFields] = {d.text0, d.text1, d.text2, d.border, d.header_colour,
-                            d.x,     d.y,     d.dx,    d.dy};
+    const int v[kFields] = {d.text0, d.text1, d.text2, d.border, d.header_colour, d.x, d.y, d.dx, d.dy};
     std::memcpy(r, v, sizeof v);
     std::memset(s.headers[id], 0, sizeof s.headers[id]);
     std::strncpy(s.headers[id], d.header, sizeof s.headers[id] - 1);
@@ -321,7 +320,8 @@ void draw_shadow() {
   if (!f) return;
   auto darken = [](int x, int y) {
     if (pc::Screen::inside(x, y))
-      state().vid_mem[pc::Screen::offset(x, y) + 1] = static_cast<uint8_t>((cell_attr(x, y) | 0x08) & 0x88);
+      state().vid_mem[pc::Screen::offset(x, y) + 1] =
+          static_cast<uint8_t>((cell_attr(x, y) | 0x08) & 0x88);
   };
   for (int y = f->starty + 1; y <= f->endy + 1; ++y) darken(f->endx + 1, y);
   for (int x = f->startx + 2; x <= f->endx; ++x) darken(x, f->endy + 1);

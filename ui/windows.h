@@ -24,47 +24,55 @@ constexpr int kWindowIds = 33;  // rows of the window definition table
 // their places so that the others' ids never move.
 namespace window {
 enum Id : int {
-  kError = 0,                    // "ERROR": messages of every screen
-  kModgen = 1,                   // "MODGEN": the whole screen behind the menus
-  kPrintStatus = 2,              // "PRINT STATUS"
-  kCredits = 3,                  // "CREDITS": the title window
-  kRawData = 4,                  // "RAW DATA"
-  kScanControl = 5,              // "SCAN CONTROL"
-  kProgrammingInformation = 6,   // "PROGRAMMING INFORMATION": the mode editor
-  kSubaudibleTone = 7,           // "SUBAUDIBLE TONE": the tone lists
-  kOutputFilespec = 8,           // "OUTPUT FILESPEC"
-  kDest = 9,                     // "DEST"
-  kProgrammerInformation = 10,   // "PROGRAMMER INFORMATION": the version box of INFO
-  kProgramOptions = 11,          // "PROGRAM OPTIONS"
-  kNumericEntry = 12,            // "NUMERIC ENTRY": the number of modes
-  kTimeoutTimer = 13,            // "TRANSMITTER TIMEOUT TIMER"
-  kFrequencyEntry = 14,          // "FREQUENCY ENTRY"
-  kDisclaimer = 15,              // "DISCLAIMER"
-  kHelp = 16,                    // "HELP": F1 in every list
-  kPrinterSelection = 17,        // "PRINTER SELECTION"
-  kReadThis = 18,                // "READ THIS": the quit question over unsaved modes
-  kPrinterPort = 19,             // "PORT": LPT1-LPT3
-  kPrinterError = 20,            // "PRINTER ERROR"
-  kComPort = 21,                 // "PORT": COM1-COM4
-  kFreeMemory = 22,              // "FREE MEMORY": F4 in every list
-  kSynthesizerStep = 23,         // "SYNTHESIZER STEP"
-  kScanList = 24,                // "SCANLIST"
-  kCharacterEntry = 25,          // "CHARACTER ENTRY": file names
-  kAutoSelect = 26,              // "AUTOSELECT"
-  kModeEntry = 27,               // "MODE ENTRY": the priority modes
-  kSelectOutput = 28,            // "SELECT OUTPUT": the data output menu
-  kSelectInput = 29,             // "SELECT INPUT": the data input menu
-  kAutoOffset = 30,              // "AUTO OFFSET"
-  kProgrammerStatus = 31,        // "PROGRAMMER STATUS"
-  kFileFormat = 32,              // "FILE FORMAT"
+  kError = 0,                   // "ERROR": messages of every screen
+  kModgen = 1,                  // "MODGEN": the whole screen behind the menus
+  kPrintStatus = 2,             // "PRINT STATUS"
+  kCredits = 3,                 // "CREDITS": the title window
+  kRawData = 4,                 // "RAW DATA"
+  kScanControl = 5,             // "SCAN CONTROL"
+  kProgrammingInformation = 6,  // "PROGRAMMING INFORMATION": the mode editor
+  kSubaudibleTone = 7,          // "SUBAUDIBLE TONE": the tone lists
+  kOutputFilespec = 8,          // "OUTPUT FILESPEC"
+  kDest = 9,                    // "DEST"
+  kProgrammerInformation = 10,  // "PROGRAMMER INFORMATION": the version box of INFO
+  kProgramOptions = 11,         // "PROGRAM OPTIONS"
+  kNumericEntry = 12,           // "NUMERIC ENTRY": the number of modes
+  kTimeoutTimer = 13,           // "TRANSMITTER TIMEOUT TIMER"
+  kFrequencyEntry = 14,         // "FREQUENCY ENTRY"
+  kDisclaimer = 15,             // "DISCLAIMER"
+  kHelp = 16,                   // "HELP": F1 in every list
+  kPrinterSelection = 17,       // "PRINTER SELECTION"
+  kReadThis = 18,               // "READ THIS": the quit question over unsaved modes
+  kPrinterPort = 19,            // "PORT": LPT1-LPT3
+  kPrinterError = 20,           // "PRINTER ERROR"
+  kComPort = 21,                // "PORT": COM1-COM4
+  kFreeMemory = 22,             // "FREE MEMORY": F4 in every list
+  kSynthesizerStep = 23,        // "SYNTHESIZER STEP"
+  kScanList = 24,               // "SCANLIST"
+  kCharacterEntry = 25,         // "CHARACTER ENTRY": file names
+  kAutoSelect = 26,             // "AUTOSELECT"
+  kModeEntry = 27,              // "MODE ENTRY": the priority modes
+  kSelectOutput = 28,           // "SELECT OUTPUT": the data output menu
+  kSelectInput = 29,            // "SELECT INPUT": the data input menu
+  kAutoOffset = 30,             // "AUTO OFFSET"
+  kProgrammerStatus = 31,       // "PROGRAMMER STATUS"
+  kFileFormat = 32,             // "FILE FORMAT"
 };
 }  // namespace window
 static_assert(window::kFileFormat + 1 == kWindowIds, "one name for each row of the table");
 
 // Indices into one row of the window definition table.
 enum WindowField {
-  kText0 = 0, kText1 = 1, kText2 = 2, kBorder = 3, kHeaderColour = 4,
-  kX = 5, kY = 6, kDx = 7, kDy = 8, kFields = 9
+  kText0 = 0,
+  kText1 = 1,
+  kText2 = 2,
+  kBorder = 3,
+  kHeaderColour = 4,
+  kX = 5,
+  kY = 6,
+  kDx = 7,
+  kDy = 8,
+  kFields = 9
 };
 
 // One open window. Coordinates are absolute screen positions of the border;
@@ -89,7 +97,7 @@ struct State {
   int tcolor = 0;              // current text attribute (low byte used)
   window_frame frame[MAX_FRAME];
   int wstack[MAX_FRAME] = {};
-  uint8_t* goob[MAX_FRAME] = {};  // save buffer of each slot (same pointer as frame[i].p)
+  uint8_t* goob[MAX_FRAME] = {};              // save buffer of each slot (same pointer as frame[i].p)
   int window_data[kWindowIds * kFields + 1];  // definition table, -1 terminated
   char headers[kWindowIds][70];
 };

@@ -135,7 +135,9 @@ TEST_F(Windows, HeaderPlacement) {
   close_window();
   define(9, 30, 10, 10, 4, "ABC");  // (10 - 3) / 2 = 3
   open_window(9);
-  EXPECT_EQ(text_at(32, 10, 5), "\xC4" "ABC\xC4");
+  EXPECT_EQ(text_at(32, 10, 5),
+            "\xC4"
+            "ABC\xC4");
   close_window();
 }
 
@@ -146,13 +148,13 @@ TEST_F(Windows, OutputClipsAndNeverWraps) {
   auto& s = pc::screen();
   EXPECT_EQ(w_puts("0123456789ABC"), 1);
   EXPECT_EQ(text_at(31, 11, 10), std::string("012345678") + "\xB3");
-  EXPECT_EQ(s.ch(31, 12), ' ');          // nothing wrapped onto the next line
-  EXPECT_EQ(s.cursor_x, 39);              // the cursor stays in the last column
+  EXPECT_EQ(s.ch(31, 12), ' ');  // nothing wrapped onto the next line
+  EXPECT_EQ(s.cursor_x, 39);     // the cursor stays in the last column
   EXPECT_EQ(s.cursor_y, 11);
   w_puts("\nab\ncd\nef\ngh");
   EXPECT_EQ(text_at(31, 12, 2), "ab");
   EXPECT_EQ(text_at(31, 13, 2), "cd");
-  EXPECT_EQ(s.ch(31, 14), 0xC4);          // below the last line: dropped
+  EXPECT_EQ(s.ch(31, 14), 0xC4);  // below the last line: dropped
   // Moves outside the interior are refused and change nothing.
   EXPECT_EQ(w_xy(8, 2), 1);
   EXPECT_EQ(w_xy(9, 0), 0);
@@ -165,7 +167,11 @@ TEST_F(Windows, OutputClipsAndNeverWraps) {
 TEST_F(Windows, ColourBytesSelectTheWindowsTextColours) {
   videoinit();
   open_window(3);  // colours 1F, 1C, 1E
-  w_puts("a\xF9" "b\xFA" "c\xF8" "d");
+  w_puts(
+      "a\xF9"
+      "b\xFA"
+      "c\xF8"
+      "d");
   auto& s = pc::screen();
   EXPECT_EQ(text_at(13, 8, 4), "abcd");
   EXPECT_EQ(s.attr(13, 8), 0x1F);
@@ -362,7 +368,10 @@ TEST_F(Windows, VideoModesAndColourSets) {
             "Recommendation: Use the DOS command MODE CO80 or MODE MONO\n"
             "                to set the proper video mode.\n");
 
-  struct Case { int mode, mono, lcd; bool mono_colours, mono_buffer; };
+  struct Case {
+    int mode, mono, lcd;
+    bool mono_colours, mono_buffer;
+  };
   const Case cases[] = {
       {pc::kModeColour, 0, 0, false, false}, {pc::kModeColour, 1, 0, true, true},
       {pc::kModeColour, 0, 1, true, false},  {pc::kModeMono, 0, 0, true, true},

@@ -36,27 +36,72 @@ const char* done(std::string text) {
 
 std::string modgen_row(const codeplug::ModgenRow& r) {
   Obj o;
-  o.num("n", r.n).str("why", r.why).boolean("blank", r.blank).str("name", r.name).str("comment", r.comment)
-      .str("duplex", r.duplex).str("offset", r.offset);
+  o.num("n", r.n)
+      .str("why", r.why)
+      .boolean("blank", r.blank)
+      .str("name", r.name)
+      .str("comment", r.comment)
+      .str("duplex", r.duplex)
+      .str("offset", r.offset);
   if (r.blank && r.why.empty()) return o.str("rx", r.rx).str("scan", r.scan).text();
   if (!r.why.empty())
-    return o.str("rx", r.rx).str("tx", r.tx).str("rxTone", r.rx_tone).str("txTone", r.tx_tone)
-        .str("totText", r.tot_text).str("scan", r.scan).text();
-  return o.str("rx", r.rx).str("tx", r.tx).str("rxTone", r.rx_tone).str("rxAuto", r.rx_auto)
-      .boolean("rxAutosel", r.rx_autosel).str("txTone", r.tx_tone).str("txAuto", r.tx_auto)
-      .boolean("txAutosel", r.tx_autosel).num("tot", r.tot).str("totText", r.tot_text).str("squelch", r.squelch)
-      .num("scanType", r.scan_type).str("scanTypeText", r.scan_type_text).str("scanMode", r.scan_mode)
-      .str("talkback", r.talkback).num("p1", r.p1).num("p2", r.p2).str("scan", r.scan).str("step", r.step)
-      .str("bytes", r.bytes).text();
+    return o.str("rx", r.rx)
+        .str("tx", r.tx)
+        .str("rxTone", r.rx_tone)
+        .str("txTone", r.tx_tone)
+        .str("totText", r.tot_text)
+        .str("scan", r.scan)
+        .text();
+  return o.str("rx", r.rx)
+      .str("tx", r.tx)
+      .str("rxTone", r.rx_tone)
+      .str("rxAuto", r.rx_auto)
+      .boolean("rxAutosel", r.rx_autosel)
+      .str("txTone", r.tx_tone)
+      .str("txAuto", r.tx_auto)
+      .boolean("txAutosel", r.tx_autosel)
+      .num("tot", r.tot)
+      .str("totText", r.tot_text)
+      .str("squelch", r.squelch)
+      .num("scanType", r.scan_type)
+      .str("scanTypeText", r.scan_type_text)
+      .str("scanMode", r.scan_mode)
+      .str("talkback", r.talkback)
+      .num("p1", r.p1)
+      .num("p2", r.p2)
+      .str("scan", r.scan)
+      .str("step", r.step)
+      .str("bytes", r.bytes)
+      .text();
 }
 
 std::string plugedit_row(const codeplug::PlugeditRow& r) {
-  return Obj().num("n", r.n).boolean("empty", r.empty).str("rcv", r.rcv).str("xmt", r.xmt)
-      .str("rcvEdit", r.rcv_edit).str("xmtEdit", r.xmt_edit).num("rcvRow", r.rcv_row).num("xmtRow", r.xmt_row)
-      .str("rcvPL", r.rcv_pl).str("xmtPL", r.xmt_pl).num("tot", r.tot).str("totText", r.tot_text)
-      .str("scan", r.scan).str("scanText", r.scan_text).num("p1", r.p1).num("p2", r.p2).str("ref", r.ref)
-      .str("sqch", r.sqch).str("tback", r.tback).str("bytes", r.bytes).str("name", r.name).str("comment", r.comment)
-      .str("duplex", r.duplex).str("offset", r.offset).text();
+  return Obj()
+      .num("n", r.n)
+      .boolean("empty", r.empty)
+      .str("rcv", r.rcv)
+      .str("xmt", r.xmt)
+      .str("rcvEdit", r.rcv_edit)
+      .str("xmtEdit", r.xmt_edit)
+      .num("rcvRow", r.rcv_row)
+      .num("xmtRow", r.xmt_row)
+      .str("rcvPL", r.rcv_pl)
+      .str("xmtPL", r.xmt_pl)
+      .num("tot", r.tot)
+      .str("totText", r.tot_text)
+      .str("scan", r.scan)
+      .str("scanText", r.scan_text)
+      .num("p1", r.p1)
+      .num("p2", r.p2)
+      .str("ref", r.ref)
+      .str("sqch", r.sqch)
+      .str("tback", r.tback)
+      .str("bytes", r.bytes)
+      .str("name", r.name)
+      .str("comment", r.comment)
+      .str("duplex", r.duplex)
+      .str("offset", r.offset)
+      .text();
 }
 
 // Whether the page shows CHIRP's columns (Duplex and Offset cost a little).
@@ -85,8 +130,13 @@ std::string result_json(const codeplug::Result& o) {
 }
 
 std::string edit_json(const codeplug::EditResult& r) {
-  return Obj().boolean("ok", r.ok()).str("reason", r.reason).str("notice", r.notice).str("offer", r.offer)
-      .raw("state", state_json()).text();
+  return Obj()
+      .boolean("ok", r.ok())
+      .str("reason", r.reason)
+      .str("notice", r.notice)
+      .str("offer", r.offer)
+      .raw("state", state_json())
+      .text();
 }
 
 // A file's name as the messages name it: its last part, without folders.
@@ -102,11 +152,13 @@ std::vector<uint8_t> bytes_of(const uint8_t* data, int len) {
   return data && len > 0 ? std::vector<uint8_t>(data, data + len) : std::vector<uint8_t>{};
 }
 
-std::optional<Layout> layout_of(const char* layout) { return codeplug::layout_by_name(layout ? layout : ""); }
+std::optional<Layout> layout_of(const char* layout) {
+  return codeplug::layout_by_name(layout ? layout : "");
+}
 
-const char kFieldKeys[codeplug::kFieldCount][10] = {"used", "rx", "tx", "rxTone", "txTone", "rxAuto", "txAuto",
-                                                    "tot", "scan", "scanType", "p1", "p2", "squelch",
-                                                    "scanMode", "talkback"};
+const char kFieldKeys[codeplug::kFieldCount][10] = {
+    "used", "rx",       "tx", "rxTone", "txTone",  "rxAuto",   "txAuto",  "tot",
+    "scan", "scanType", "p1", "p2",     "squelch", "scanMode", "talkback"};
 
 std::string trimmed(const char* s) {
   std::string t = s;
@@ -118,9 +170,19 @@ std::string trimmed(const char* s) {
 std::string opened_json(const codeplug::Result& r) {
   std::vector<std::string> choice;
   for (const codeplug::CsvRow& c : doc.choice())
-    choice.push_back(Obj().num("row", c.row).str("location", c.location).str("name", c.name)
-                         .str("frequency", c.frequency).str("why", c.why).boolean("tsqlR", c.tsql_r).text());
-  return Obj().raw("outcome", result_json(r)).raw("choice", array_of(choice)).raw("state", state_json()).text();
+    choice.push_back(Obj()
+                         .num("row", c.row)
+                         .str("location", c.location)
+                         .str("name", c.name)
+                         .str("frequency", c.frequency)
+                         .str("why", c.why)
+                         .boolean("tsqlR", c.tsql_r)
+                         .text());
+  return Obj()
+      .raw("outcome", result_json(r))
+      .raw("choice", array_of(choice))
+      .raw("state", state_json())
+      .text();
 }
 
 }  // namespace
@@ -144,12 +206,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_chirp_columns(int on) {
 
 // Opens a file's bytes (images in `layout`, "" for modgen's): the outcome
 // (ok, error, notes) and the state.
-EMSCRIPTEN_KEEPALIVE const char* web_open(const char* name, const uint8_t* data, int len, const char* layout) {
+EMSCRIPTEN_KEEPALIVE const char* web_open(const char* name, const uint8_t* data, int len,
+                                          const char* layout) {
   return done(opened_json(doc.open(base_name(name), bytes_of(data, len), layout_of(layout))));
 }
 
 // A CHIRP file's rows chosen to open ("10,11,12": their lines in the file).
-EMSCRIPTEN_KEEPALIVE const char* web_open_rows(const char* name, const uint8_t* data, int len, const char* rows) {
+EMSCRIPTEN_KEEPALIVE const char* web_open_rows(const char* name, const uint8_t* data, int len,
+                                               const char* rows) {
   std::vector<int> chosen;
   for (const char* p = rows ? rows : ""; *p;) {
     char* end = nullptr;
@@ -174,17 +238,23 @@ EMSCRIPTEN_KEEPALIVE const char* web_clear(int n) { return done(edit_json(doc.cl
 EMSCRIPTEN_KEEPALIVE const char* web_rows(const char* op, int first, int last, const char* field) {
   const std::string o = op ? op : "";
   codeplug::EditResult r;
-  if (o == "up" || o == "down") r = doc.move_rows(first, last, o == "up" ? -1 : 1);
-  else if (o == "delete") r = doc.delete_rows(first, last);
-  else if (o == "insert") r = doc.insert_row(first);
-  else if (o == "fill") r = doc.fill_down(first, last, field ? field : "");
-  else r.reason = "no such row operation";
+  if (o == "up" || o == "down")
+    r = doc.move_rows(first, last, o == "up" ? -1 : 1);
+  else if (o == "delete")
+    r = doc.delete_rows(first, last);
+  else if (o == "insert")
+    r = doc.insert_row(first);
+  else if (o == "fill")
+    r = doc.fill_down(first, last, field ? field : "");
+  else
+    r.reason = "no such row operation";
   return done(edit_json(r));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_set_modes(const char* text) {
   const std::string reason = doc.set_modes(text ? text : "");
-  return done(Obj().boolean("ok", reason.empty()).str("reason", reason).raw("state", state_json()).text());
+  return done(
+      Obj().boolean("ok", reason.empty()).str("reason", reason).raw("state", state_json()).text());
 }
 
 // The 32 records (512 bytes) read from the EPROM become the plug.
@@ -222,16 +292,22 @@ EMSCRIPTEN_KEEPALIVE int web_out_len() { return static_cast<int>(out_bytes.size(
 
 // Compares a second file with the document as codeplug diff does: its
 // lines, and the second file's modes with the fields that differ.
-EMSCRIPTEN_KEEPALIVE const char* web_compare(const char* name, const uint8_t* data, int len, const char* layout) {
+EMSCRIPTEN_KEEPALIVE const char* web_compare(const char* name, const uint8_t* data, int len,
+                                             const char* layout) {
   codeplug::Input other;
   int status = 0;
   std::vector<std::string> lines, diffs, rows;
   std::vector<codeplug::Difference> found;
-  const codeplug::Result r = doc.compare(base_name(name), bytes_of(data, len), layout_of(layout), other, status,
-                                         lines, found);
+  const codeplug::Result r =
+      doc.compare(base_name(name), bytes_of(data, len), layout_of(layout), other, status, lines, found);
   for (const codeplug::Difference& d : found)
-    diffs.push_back(Obj().num("mode", d.mode).str("field", kFieldKeys[d.field]).str("name", codeplug::field_name(d.field))
-                        .str("a", d.a).str("b", d.b).text());
+    diffs.push_back(Obj()
+                        .num("mode", d.mode)
+                        .str("field", kFieldKeys[d.field])
+                        .str("name", codeplug::field_name(d.field))
+                        .str("a", d.a)
+                        .str("b", d.b)
+                        .text());
   if (r.ok) {
     for (int i = 0; i < codeplug::kModes; ++i) {
       const codeplug::Mode& m = other.values.modes[static_cast<size_t>(i)];
@@ -242,21 +318,36 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare(const char* name, const uint8_t* da
       rows.push_back(row.text());
     }
   }
-  return done(Obj().raw("outcome", result_json(r)).str("name", other.name)
-                  .str("format", codeplug::format_name(other.format)).num("status", status).strs("lines", lines)
-                  .raw("diffs", array_of(diffs)).raw("rows", array_of(rows)).text());
+  return done(Obj()
+                  .raw("outcome", result_json(r))
+                  .str("name", other.name)
+                  .str("format", codeplug::format_name(other.format))
+                  .num("status", status)
+                  .strs("lines", lines)
+                  .raw("diffs", array_of(diffs))
+                  .raw("rows", array_of(rows))
+                  .text());
 }
 
 // modgen's full listing of the document, its header dated `date`.
-EMSCRIPTEN_KEEPALIVE const char* web_listing(const char* date) { return done(doc.listing(date ? date : "")); }
+EMSCRIPTEN_KEEPALIVE const char* web_listing(const char* date) {
+  return done(doc.listing(date ? date : ""));
+}
 
-EMSCRIPTEN_KEEPALIVE const char* web_copy_csv(int first, int last) { return done(doc.copy_csv(first, last)); }
+EMSCRIPTEN_KEEPALIVE const char* web_copy_csv(int first, int last) {
+  return done(doc.copy_csv(first, last));
+}
 
 EMSCRIPTEN_KEEPALIVE const char* web_paste_csv(int at, const char* text) {
   int rows = 0;
   const codeplug::EditResult r = doc.paste_csv(at, text ? text : "", rows);
-  return done(Obj().boolean("ok", r.ok()).str("reason", r.reason).str("notice", r.notice).num("rows", rows)
-                  .raw("state", state_json()).text());
+  return done(Obj()
+                  .boolean("ok", r.ok())
+                  .str("reason", r.reason)
+                  .str("notice", r.notice)
+                  .num("rows", rows)
+                  .raw("state", state_json())
+                  .text());
 }
 
 // The lists the page's choices offer, from the programs' own tables.
@@ -265,10 +356,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
   for (int k = 0; k < modgen::kListTones; ++k) {
     char v[16];
     std::snprintf(v, sizeof v, "%.1f", modgen::ctcss[k].tone / 100.0);
-    modgen_tones.push_back(Obj().str("value", v).str("code", std::string(modgen::ctcss[k].PL, 2)).text());
+    modgen_tones.push_back(
+        Obj().str("value", v).str("code", std::string(modgen::ctcss[k].PL, 2)).text());
   }
-  for (int row = 1; row <= plugedit::kToneRows; ++row) plug_rows.push_back(json_quoted(plugedit::tone_row(row).name));
-  for (int k = 0; k < 32; ++k) tot.push_back(json_quoted(modgen::tot_text(static_cast<unsigned>(k), "min")));
+  for (int row = 1; row <= plugedit::kToneRows; ++row)
+    plug_rows.push_back(json_quoted(plugedit::tone_row(row).name));
+  for (int k = 0; k < 32; ++k)
+    tot.push_back(json_quoted(modgen::tot_text(static_cast<unsigned>(k), "min")));
   for (int k = 0; k < 32; ++k) plug_tot.push_back(json_quoted(plugedit::tot_text(k)));
   for (int k = 0; k < 4; ++k) scan_types.push_back(json_quoted(trimmed(modgen::gscantype[k])));
   return done(Obj()

@@ -240,7 +240,8 @@ std::string result() {
     g_backup = report.backup_bytes();
     // As modgen marks the backup of a write that read back otherwise.
     std::string name = report.backup_name();
-    if (report.verified() && !report.verify_ok()) name = modgen::marked_name(name, modgen::kVerifyFailedNote);
+    if (report.verified() && !report.verify_ok())
+      name = modgen::marked_name(name, modgen::kVerifyFailedNote);
     o.raw("backup", Obj().str("name", name).text());
   }
   if (!g_trace.empty()) o.raw("trace", Obj().str("name", trace_name(report)).text());

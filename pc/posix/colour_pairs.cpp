@@ -7,8 +7,10 @@ namespace pc {
 ColourDepth ColourPairs::start() {
   ColourDepth depth = ColourDepth::Mono;
   if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) depth = ColourDepth::Sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth = ColourDepth::Eight;
+    if (COLORS >= 16 && COLOR_PAIRS >= 256)
+      depth = ColourDepth::Sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+      depth = ColourDepth::Eight;
   }
   if (depth != ColourDepth::Mono) {
     const int n = static_cast<int>(depth);

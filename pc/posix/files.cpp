@@ -179,13 +179,15 @@ Step PosixTarget::open() {
     // A device or pipe would be replaced by a plain file: never.
     if (!S_ISREG(st.st_mode)) return sys(EINVAL, "", "not a regular file");
     // Another user's file in a shared folder: the name is theirs to keep.
-    if (posix::planted(folder_of(target_), st, false) == Planted::kOthers) return sys(EACCES, "", kRefusedFile);
+    if (posix::planted(folder_of(target_), st, false) == Planted::kOthers)
+      return sys(EACCES, "", kRefusedFile);
     // The rename below would replace even a file the user may not write
     // (made read-only to keep it): refuse as opening it for writing would.
     if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return sys(errno);
     replacing_ = true;
     mode_ = static_cast<unsigned>(st.st_mode) & 07777u;
-    if (st.st_uid != geteuid()) mode_ &= ~static_cast<unsigned>(S_IWGRP | S_IWOTH | S_ISUID | S_ISGID | S_ISVTX);
+    if (st.st_uid != geteuid())
+      mode_ &= ~static_cast<unsigned>(S_IWGRP | S_IWOTH | S_ISUID | S_ISGID | S_ISVTX);
     uid_ = st.st_uid;
     gid_ = st.st_gid;
     dev_ = st.st_dev;
@@ -274,13 +276,18 @@ Step PosixTarget::replace() {
 }  // namespace
 
 namespace files {
-std::unique_ptr<SaveTarget> make_save_target(const std::string& path) { return std::make_unique<PosixTarget>(path); }
+std::unique_ptr<SaveTarget> make_save_target(const std::string& path) {
+  return std::make_unique<PosixTarget>(path);
+}
 }  // namespace files
 
 ReadResult read_file(const std::string& path, size_t max_bytes) {
-  auto by_errno = [&](int e) { return files::read_failure(path, files::read_status(e), e, std::strerror(e)); };
+  auto by_errno = [&](int e) {
+    return files::read_failure(path, files::read_status(e), e, std::strerror(e));
+  };
   auto not_regular = [&](const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return files::read_failure(path, ReadStatus::NotRegular, EISDIR, std::strerror(EISDIR));
+    if (S_ISDIR(st.st_mode))
+      return files::read_failure(path, ReadStatus::NotRegular, EISDIR, std::strerror(EISDIR));
     return files::read_failure(path, ReadStatus::NotRegular, EINVAL, files::kNotRegular);
   };
   // Look before opening: opening some devices already does something.
@@ -321,11 +328,16 @@ namespace {
 // /proc/self/fd/N names, when the program has it open; else -1.
 int descriptor_named(const std::string& path) {
   int fd = -1;
-  if (path == "/dev/stdin") fd = 0;
-  else if (path == "/dev/stdout") fd = 1;
-  else if (path == "/dev/stderr") fd = 2;
-  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0)
+  if (path == "/dev/stdin")
+    fd = 0;
+  else if (path == "/dev/stdout")
+    fd = 1;
+  else if (path == "/dev/stderr")
+    fd = 2;
+  for (const std::string_view prefix :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 ||
+        path.compare(0, prefix.size(), prefix) != 0)
       continue;
     const std::string digits = path.substr(prefix.size());
     if (digits.find_first_not_of("0123456789") == std::string::npos) fd = std::atoi(digits.c_str());

@@ -61,7 +61,8 @@ int make_folders(const std::string& dir, std::string* reason, const std::string&
       if (errno != EEXIST || ::lstat(part.c_str(), &st) != 0) return errno;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (!posix::may_follow(parent, st) || (owned && st.st_uid != ::geteuid())) return refuse("another user's link");
+      if (!posix::may_follow(parent, st) || (owned && st.st_uid != ::geteuid()))
+        return refuse("another user's link");
       if (::stat(part.c_str(), &st) != 0) return errno;
     }
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;

@@ -10,7 +10,9 @@
 namespace pc::posix {
 
 // A sticky folder that everyone may write, such as /tmp.
-inline bool shared_folder(const struct stat& dir) { return (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH); }
+inline bool shared_folder(const struct stat& dir) {
+  return (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+}
 
 // In a shared folder, another user's link is followed only when the folder
 // is theirs.
@@ -41,6 +43,7 @@ inline Planted planted(const std::string& folder, const struct stat& file, bool 
 }
 
 inline constexpr const char* kRefusedFile = "another user's file in a shared folder: not replaced";
-inline constexpr const char* kRefusedHardLink = "a file with other names (hard links) in a shared folder: not written";
+inline constexpr const char* kRefusedHardLink =
+    "a file with other names (hard links) in a shared folder: not written";
 
 }  // namespace pc::posix

@@ -15,11 +15,11 @@ constexpr uint64_t kNoDeadline = std::numeric_limits<uint64_t>::max();
 uint64_t deadline_in(int timeout_ms);
 
 enum class Polled {
-  Ready,    // fd reported: `revents` says what (POLLHUP, POLLERR... included)
+  Ready,  // fd reported: `revents` says what (POLLHUP, POLLERR... included)
   Timeout,
-  Break,    // a Ctrl-Break is pending
-  Wake,     // the extra wake descriptor became readable
-  Failed,   // poll() itself failed
+  Break,   // a Ctrl-Break is pending
+  Wake,    // the extra wake descriptor became readable
+  Failed,  // poll() itself failed
 };
 
 struct PollResult {

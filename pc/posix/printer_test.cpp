@@ -17,9 +17,9 @@
 namespace pc {
 namespace {
 
-using ports_testing::TempDir;
 using ports_testing::slurp;
 using ports_testing::spit;
+using ports_testing::TempDir;
 
 int open_fds() {
   int n = 0;
@@ -303,7 +303,8 @@ TEST_F(Printer, AFailingCommandIsReportedInItsOwnWords) {
     printer_end_job(0);
     if (*c.error) {
       EXPECT_NE(printer_error(0).find(c.error), std::string::npos) << printer_error(0);
-      EXPECT_EQ(printer_error(0).rfind(c.command, 0), 0u) << "the destination first: " << printer_error(0);
+      EXPECT_EQ(printer_error(0).rfind(c.command, 0), 0u)
+          << "the destination first: " << printer_error(0);
       EXPECT_TRUE(printer_command_failed(0));
     } else {
       EXPECT_EQ(printer_error(0), "");
@@ -319,7 +320,8 @@ pid_t pid_written_to(const std::string& file, pid_t not_this = 0) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   do {
     const std::string text = slurp(file);
-    if (!text.empty() && text.back() == '\n' && std::stol(text) != not_this) return static_cast<pid_t>(std::stol(text));
+    if (!text.empty() && text.back() == '\n' && std::stol(text) != not_this)
+      return static_cast<pid_t>(std::stol(text));
     usleep(10000);
   } while (std::chrono::steady_clock::now() < end);
   return -1;
@@ -356,7 +358,8 @@ TEST_F(Printer, BreakStopsTheWaitForACommand) {
   raise_break();
   const auto t0 = std::chrono::steady_clock::now();
   printer_end_job(0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "end_job waited despite the break";
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30))
+      << "end_job waited despite the break";
   EXPECT_TRUE(break_pending()) << "the break is left for the program's handler";
   service_break();
   set_printer_mapping(0, "|cat > /dev/null");
@@ -371,7 +374,8 @@ TEST_F(Printer, BreakStopsTheWaitForACommand) {
   EXPECT_EQ(write(fd, "\n", 1), 1);
   close(fd);
   bool finished = false;
-  while (!(finished = std::filesystem::exists(done)) && std::chrono::steady_clock::now() < end + std::chrono::seconds(10))
+  while (!(finished = std::filesystem::exists(done)) &&
+         std::chrono::steady_clock::now() < end + std::chrono::seconds(10))
     usleep(10000);
   EXPECT_TRUE(finished) << "the command did not finish its work";
 }

@@ -30,9 +30,9 @@ struct Rate {
   speed_t speed;
 };
 constexpr Rate kRates[] = {
-    {50, B50},     {75, B75},       {110, B110},     {134, B134},       {150, B150},
-    {200, B200},   {300, B300},     {600, B600},     {1200, B1200},     {1800, B1800},
-    {2400, B2400}, {4800, B4800},   {9600, B9600},   {19200, B19200},   {38400, B38400},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
@@ -50,7 +50,8 @@ std::string serial_group() {
 
 class PosixSerial : public SerialDevice {
  public:
-  PosixSerial(std::string path, int port) : SerialDevice(std::move(path), port, "device", "hung up or unplugged") {}
+  PosixSerial(std::string path, int port)
+      : SerialDevice(std::move(path), port, "device", "hung up or unplugged") {}
   ~PosixSerial() override { close(); }
 
   bool open(int baud) override {
@@ -131,7 +132,8 @@ class PosixSerial : public SerialDevice {
         const uint64_t deadline = last_progress + kStallMs;
         if (os_monotonic_ms() >= deadline) return stalled();
         const PollResult pr = poll_for(fd_, POLLOUT, deadline, {.watch_break = false});
-        if (pr.status == Polled::Ready && (pr.revents & (POLLHUP | POLLERR | POLLNVAL))) return hung_up();
+        if (pr.status == Polled::Ready && (pr.revents & (POLLHUP | POLLERR | POLLNVAL)))
+          return hung_up();
         continue;
       }
       if (r < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) return hung_up();
@@ -156,16 +158,13 @@ class PosixSerial : public SerialDevice {
   WaitResult wait_readable(int timeout_ms) override {
     if (fd_ < 0 || gone_) return WaitResult::Gone;
     switch (const PollResult r = poll_for(fd_, POLLIN, deadline_in(timeout_ms)); r.status) {
-      case Polled::Break:
-        return WaitResult::Break;
-      case Polled::Timeout:
-        return WaitResult::Timeout;
+      case Polled::Break: return WaitResult::Break;
+      case Polled::Timeout: return WaitResult::Timeout;
       case Polled::Ready:
         if (r.revents & POLLIN) return WaitResult::Readable;
         break;
       case Polled::Wake:
-      case Polled::Failed:
-        break;
+      case Polled::Failed: break;
     }
     hung_up();
     return WaitResult::Gone;
@@ -194,10 +193,10 @@ class PosixSerial : public SerialDevice {
   // protocol bytes would land on the user's screen and keys in the replies.
   static bool own_terminal(int fd) {
     if (tcgetsid(fd) != -1) return true;  // only our controlling terminal has our session
-    struct stat dev{};
+    struct stat dev {};
     if (fstat(fd, &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
     for (int std_fd = 0; std_fd <= 2; ++std_fd) {
-      struct stat st{};
+      struct stat st {};
       if (fstat(std_fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) return true;
     }
     return false;
@@ -209,7 +208,7 @@ class PosixSerial : public SerialDevice {
   // offers it (a pseudo-terminal or a plain UART does not: nothing changes).
   void set_low_latency() {
 #ifdef __linux__
-    serial_struct ss {};
+    serial_struct ss{};
     latency_changed_ = false;
     if (ioctl(fd_, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY)) return;
     ss.flags |= ASYNC_LOW_LATENCY;
@@ -218,7 +217,7 @@ class PosixSerial : public SerialDevice {
   }
   void restore_latency() {
 #ifdef __linux__
-    serial_struct ss {};
+    serial_struct ss{};
     if (latency_changed_ && ioctl(fd_, TIOCGSERIAL, &ss) == 0) {
       ss.flags &= ~ASYNC_LOW_LATENCY;
       ioctl(fd_, TIOCSSERIAL, &ss);
@@ -240,8 +239,8 @@ class PosixSerial : public SerialDevice {
     }
     const std::string grp = group_name(st.st_gid);
     if (st.st_gid != 0 && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP))
-      return denied + "The device belongs to the group " + grp + "; your user may need to be in it (sudo usermod -aG " +
-             grp + " $USER, then log in again).";
+      return denied + "The device belongs to the group " + grp +
+             "; your user may need to be in it (sudo usermod -aG " + grp + " $USER, then log in again).";
     const std::string to = serial_group();
     const std::string why = st.st_gid == 0 ? "It belongs to the group root, not one to join"
                                            : "Its group " + grp + " may not read and write it";
@@ -254,21 +253,17 @@ class PosixSerial : public SerialDevice {
   }
   std::string open_error(int e) const {
     switch (e) {
-      case ENOENT:
-        return missing("(ls /dev/serial/by-id lists the adapters)");
+      case ENOENT: return missing("(ls /dev/serial/by-id lists the adapters)");
       case EACCES:
-      case EPERM:
-        return permission_denied();
+      case EPERM: return permission_denied();
       case EBUSY:
         return path_ + " is already in use by another program. Close that program and try again.";
-      case ENOTTY:
-        return not_serial();
+      case ENOTTY: return not_serial();
       case EIO:
       case ENXIO:
       case ENODEV:
         return path_ + ": no serial port answers there (" + std::strerror(e) + "); " + set_hint() + ".";
-      default:
-        return path_ + ": cannot open: " + std::strerror(e) + ".";
+      default: return path_ + ": cannot open: " + std::strerror(e) + ".";
     }
   }
 

@@ -38,7 +38,9 @@ struct Pty {
     if (master >= 0) close(master);
     master = -1;
   }
-  void send(const std::string& s) const { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  void send(const std::string& s) const {
+    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
   // Reads n bytes, waiting up to 10 s for each (a busy machine passes them late).
   std::string receive(size_t n) const {
     std::string got;

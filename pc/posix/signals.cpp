@@ -115,8 +115,10 @@ void replay_stderr(bool from_handler) {
         ssize_t r = read(g_capture_fd, buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        if (from_handler) write_bounded(STDERR_FILENO, buf, static_cast<size_t>(r), kStallMs);
-        else write_all(STDERR_FILENO, buf, static_cast<size_t>(r));
+        if (from_handler)
+          write_bounded(STDERR_FILENO, buf, static_cast<size_t>(r), kStallMs);
+        else
+          write_all(STDERR_FILENO, buf, static_cast<size_t>(r));
       }
     }
     close(g_capture_fd);
@@ -170,7 +172,7 @@ void on_fatal(int sig, siginfo_t* info, void*) {
   remove_temp_files();
   // Hand the signal to whoever had it before us (a sanitizer prints its
   // report), or to the default action (core dump).
-  struct sigaction old{};
+  struct sigaction old {};
   old.sa_handler = SIG_DFL;
   for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i)
     if (kFatal[i] == sig) old = g_old_fatal[i];
@@ -187,7 +189,7 @@ void on_tstp(int) {
     tcsetattr(g_tty_fd, TCSANOW, &g_shell);
   }
   // Stop as the default action would; we continue here after SIGCONT.
-  struct sigaction self{};
+  struct sigaction self {};
   sigaction(SIGTSTP, nullptr, &self);
   signal(SIGTSTP, SIG_DFL);
   sigset_t s;
@@ -219,7 +221,7 @@ void on_winch(int) {
 }
 
 void set_handler(int sig, void (*fn)(int), int flags = SA_RESTART) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
@@ -236,8 +238,9 @@ void on_sanitizer_death() { release_terminal(true); }
 
 void end_cleanly_on_signals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+      continue;
     set_handler(sig, die_by, 0);
   }
 }
@@ -258,7 +261,7 @@ void install_signal_handlers() {
   set_handler(SIGTSTP, on_tstp);
   signal(SIGPIPE, SIG_IGN);
   for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = on_fatal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -269,7 +272,8 @@ void install_signal_handlers() {
   // GCC's UBSan runtime keeps its own list: register there too.
   if (void* h = dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
     using SetDeath = void (*)(void (*)());
-    if (auto f = reinterpret_cast<SetDeath>(dlsym(h, "__sanitizer_set_death_callback"))) f(on_sanitizer_death);
+    if (auto f = reinterpret_cast<SetDeath>(dlsym(h, "__sanitizer_set_death_callback")))
+      f(on_sanitizer_death);
     dlclose(h);
   }
 #endif
@@ -289,7 +293,8 @@ void arm_terminal_restore(const TerminalRestore& r) {
   std::memcpy(g_leave + 1, r.leave.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   g_leave_len += n;
   const size_t c = std::min(r.clear_at_exit.size(), sizeof g_leave - g_leave_len);
-  std::memcpy(g_leave + g_leave_len, r.clear_at_exit.data(), c);  // NOLINT(bugprone-not-null-terminated-result)
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+  std::memcpy(g_leave + g_leave_len, r.clear_at_exit.data(), c);
   g_end_len = g_leave_len + c;
   g_saved_stderr = r.saved_stderr;
   g_capture_fd = r.capture_fd;
@@ -343,7 +348,10 @@ TerminalEvents take_terminal_events() {
     }
   }
   // Flags after draining: a signal in between leaves its flag and its byte.
-  if (g_resized) { g_resized = 0; e.resized = true; }
+  if (g_resized) {
+    g_resized = 0;
+    e.resized = true;
+  }
   if (g_resumed) {
     g_resumed = 0;
     e.resumed = true;

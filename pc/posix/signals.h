@@ -27,15 +27,15 @@ void install_signal_handlers();
 
 // What the handlers restore while the program has the terminal.
 struct TerminalRestore {
-  int tty_fd = -1;          // where the terminal settings are set
-  termios shell{};          // the user's settings, put back on the way out
-  termios prog{};           // the program's settings, put back after a stop
+  int tty_fd = -1;  // where the terminal settings are set
+  termios shell{};  // the user's settings, put back on the way out
+  termios prog{};   // the program's settings, put back after a stop
   int out_fd = -1;
-  std::string leave;        // bytes that leave the full screen (sgr0, cnorm, rmcup)
+  std::string leave;          // bytes that leave the full screen (sgr0, cnorm, rmcup)
   std::string clear_at_exit;  // after leave when the program ends: a terminal with
                               // no second screen is cleared of the program's screen
-  int saved_stderr = -1;    // the real stderr while fd 2 goes to capture_fd, else -1
-  int capture_fd = -1;      // what was written to stderr meanwhile, shown at the end
+  int saved_stderr = -1;      // the real stderr while fd 2 goes to capture_fd, else -1
+  int capture_fd = -1;        // what was written to stderr meanwhile, shown at the end
 };
 
 // Copies r into static storage for the handlers (call before entering the

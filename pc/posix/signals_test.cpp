@@ -64,7 +64,9 @@ class PtyChild {
     tcgetattr(master_, &t);
     return t;
   }
-  void type(const std::string& s) { ASSERT_EQ(write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  void type(const std::string& s) {
+    ASSERT_EQ(write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
   // Reads until `text` has appeared after position `from` of the output (or
   // 10 s pass); returns where it begins, or npos.
   size_t wait_for(const std::string& text, size_t from = 0) {
@@ -88,8 +90,10 @@ class PtyChild {
         if (read_output) pump(20);
         return st;
       }
-      if (read_output) pump(10);
-      else usleep(10000);
+      if (read_output)
+        pump(10);
+      else
+        usleep(10000);
     }
     ADD_FAILURE() << "child did not end";
     return -1;
@@ -98,7 +102,8 @@ class PtyChild {
   bool same_as_initial() const {
     termios now = settings();
     // Both copies come whole from tcgetattr: their padding is the same.
-    return std::memcmp(&now, &initial_, sizeof now) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    return std::memcmp(&now, &initial_, sizeof now) == 0;
   }
 
  private:
@@ -274,7 +279,8 @@ TEST(Signals, EndDuringASaveLeavesNoTemporaryFile) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
       while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' || (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0))
+        if (e->d_name[0] != '.' ||
+            (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0))
           names.push_back(e->d_name);
       closedir(d);
     }
@@ -292,7 +298,8 @@ TEST(Signals, CrashRestoresFirstAndShowsWhatWentToStderr) {
   child.type("!");
   int st = child.wait_status();
   // The default action (or a sanitizer's handler, which reports and exits).
-  EXPECT_TRUE((WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV) || (WIFEXITED(st) && WEXITSTATUS(st) != 0)) << st;
+  EXPECT_TRUE((WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV) || (WIFEXITED(st) && WEXITSTATUS(st) != 0))
+      << st;
   EXPECT_TRUE(child.same_as_initial());
   size_t left = child.out().find(kLeave);
   ASSERT_NE(left, std::string::npos) << child.out();

@@ -82,12 +82,12 @@ class TerminalConsole : public Console {
   bool monochrome_ = false;                        // the program asked for monochrome
   ColourPairs pairs_;
   std::array<Glyph, 256> glyphs_{};
-  Screen back_;             // what the program last presented
-  Screen front_;            // what the terminal shows (valid when front_valid_)
+  Screen back_;   // what the program last presented
+  Screen front_;  // what the terminal shows (valid when front_valid_)
   bool front_valid_ = false;
   bool too_small_ = false;
   bool size_asked_ = false;  // the terminal was asked once to become 80 x 25
-  int cursor_vis_ = -1;     // curs_set value in force
+  int cursor_vis_ = -1;      // curs_set value in force
   int keep_x_ = 0, keep_y_ = 0, keep_w_ = 0, keep_h_ = 0;  // left on the screen at the end
   KeyInput input_;
 };
@@ -131,8 +131,14 @@ bool TerminalConsole::start() {
     scr_ = newterm(caps_.name.c_str(), out_, in_);
   }
   if (!scr_) {
-    if (out_) std::fclose(out_); else if (ofd >= 0) close(ofd);
-    if (in_) std::fclose(in_); else if (ifd >= 0) close(ifd);
+    if (out_)
+      std::fclose(out_);
+    else if (ofd >= 0)
+      close(ofd);
+    if (in_)
+      std::fclose(in_);
+    else if (ifd >= 0)
+      close(ifd);
     out_ = in_ = nullptr;
     tcsetattr(r.tty_fd, TCSADRAIN, &r.shell);
     start_failed_ = true;
@@ -222,8 +228,9 @@ bool TerminalConsole::draw_changes(const Screen& s) {
 }
 
 void TerminalConsole::place_cursor(const Screen& s, bool& changed) {
-  const int vis = s.cursor_shape == CursorShape::Hidden ? 0
-                  : s.cursor_shape == CursorShape::Block ? 2 : 1;
+  const int vis = s.cursor_shape == CursorShape::Hidden  ? 0
+                  : s.cursor_shape == CursorShape::Block ? 2
+                                                         : 1;
   if (vis != cursor_vis_) {
     if (curs_set(vis) == ERR && vis == 2) curs_set(1);
     cursor_vis_ = vis;
@@ -258,7 +265,8 @@ bool TerminalConsole::ask_for_size() {
   write_all(opt_.out_fd, request, std::strlen(request));
   const int ev = terminal_event_fd();
   if (ev < 0) return false;
-  if (poll_for(ev, POLLIN, deadline_in(kResizeWaitMs), {.watch_break = false}).status != Polled::Ready) return false;
+  if (poll_for(ev, POLLIN, deadline_in(kResizeWaitMs), {.watch_break = false}).status != Polled::Ready)
+    return false;
   handle_events();  // the new size, drawn (or the notice, when it is still too small)
   return true;
 }
@@ -307,7 +315,10 @@ void TerminalConsole::handle_events() {
     // The next refresh enters the full screen again. After a stop the
     // handler has already left it; leaving again would bring back the
     // cursor saved at the start, above the shell's job lines.
-    if (ev.left) quiet_endwin(); else endwin();
+    if (ev.left)
+      quiet_endwin();
+    else
+      endwin();
   }
   winsize ws{};
   if (ioctl(opt_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)

@@ -61,7 +61,9 @@ struct Pty {
     EXPECT_EQ(at + kMark.size(), out.size()) << "output after the mark";
     return out.substr(0, at);
   }
-  void type(const std::string& s) { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  void type(const std::string& s) {
+    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
   // The test is not in the pseudo-terminal's session, so it sends itself the
   // SIGWINCH that the kernel would send the program.
   void resize(int cols, int rows) {
@@ -105,7 +107,7 @@ Screen known_screen() {
   for (int i = 0; i < 4; ++i) s.put(2 + i, 1, box[i], 0x07);
   const char* hello = "HELLO";
   for (int i = 0; hello[i]; ++i) s.put(2 + i, 3, static_cast<uint8_t>(hello[i]), 0x41);  // blue on red
-  s.put(2, 5, 0x84, 0x07);  // a-umlaut
+  s.put(2, 5, 0x84, 0x07);                                                               // a-umlaut
   s.cursor_x = 5;
   s.cursor_y = 5;
   s.cursor_shape = CursorShape::Underline;
@@ -120,7 +122,8 @@ TEST_F(Terminal, FirstPresentDrawsThenOnlyChangesAreSent) {
   con->present(s);
   std::string first = pty.drain();
   EXPECT_NE(first.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
-  EXPECT_NE(first.find("\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90"), std::string::npos) << "CP437 frame";
+  EXPECT_NE(first.find("\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90"), std::string::npos)
+      << "CP437 frame";
   EXPECT_NE(first.find("HELLO"), std::string::npos);
   EXPECT_NE(first.find("\xc3\xa4"), std::string::npos);
   // PC blue on red is ANSI colour 4 on 1: red and blue swap.
@@ -160,7 +163,8 @@ TEST_F(Terminal, ShutdownRestoresTheSettingsExactlyThenPrintsDosText) {
   con->shutdown();  // idempotent
   termios after = pty.settings();
   // Both copies come whole from tcgetattr: their padding is the same.
-  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   std::string out = pty.drain();
   size_t leave = out.find("\x1b[?1049l");
   size_t text = out.find("Program terminated by operator.");
@@ -171,7 +175,8 @@ TEST_F(Terminal, ShutdownRestoresTheSettingsExactlyThenPrintsDosText) {
 }
 
 TEST_F(Terminal, KeysFromTheTerminalArriveAsBiosKeys) {
-  setenv("PC_ESCDELAY", "10000", 1);  // the split below must not be cut by the delay, however busy the machine
+  setenv("PC_ESCDELAY", "10000",
+         1);  // the split below must not be cut by the delay, however busy the machine
   Pty pty;
   auto con = console_on(pty);
   con->present(known_screen());
@@ -344,13 +349,18 @@ TEST_F(Terminal, NoTerminalPrintsPlainly) {
 }
 
 TEST_F(Terminal, ColoursDegradeWithTheTerminal) {
-  struct Case { const char* term; uint8_t attr; const char* want; const char* not_want; };
+  struct Case {
+    const char* term;
+    uint8_t attr;
+    const char* want;
+    const char* not_want;
+  };
   const Case cases[] = {
-      {"xterm-256color", 0x0E, "93m", nullptr},   // bright yellow: colour 11
-      {"xterm", 0x0E, "33m", nullptr},            // 8 colours: yellow and bold
-      {"xterm-256color", 0xC7, "5m", nullptr},    // blink bit: the terminal's blink
-      {"xterm-mono", 0x70, "7m", nullptr},        // reverse video
-      {"xterm-mono", 0x01, "4m", nullptr},        // underline
+      {"xterm-256color", 0x0E, "93m", nullptr},  // bright yellow: colour 11
+      {"xterm", 0x0E, "33m", nullptr},           // 8 colours: yellow and bold
+      {"xterm-256color", 0xC7, "5m", nullptr},   // blink bit: the terminal's blink
+      {"xterm-mono", 0x70, "7m", nullptr},       // reverse video
+      {"xterm-mono", 0x01, "4m", nullptr},       // underline
   };
   for (const auto& c : cases) {
     Pty pty;

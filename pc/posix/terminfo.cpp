@@ -24,14 +24,14 @@ struct KeyCap {
   unsigned mods;
 };
 constexpr KeyCap kKeyCaps[] = {
-    {"kf1", BaseKey::F1, 0},     {"kf2", BaseKey::F2, 0},     {"kf3", BaseKey::F3, 0},
-    {"kf4", BaseKey::F4, 0},     {"kf5", BaseKey::F5, 0},     {"kf6", BaseKey::F6, 0},
-    {"kf7", BaseKey::F7, 0},     {"kf8", BaseKey::F8, 0},     {"kf9", BaseKey::F9, 0},
-    {"kf10", BaseKey::F10, 0},   {"kf11", BaseKey::F11, 0},   {"kf12", BaseKey::F12, 0},
-    {"kcuu1", BaseKey::Up, 0},   {"kcud1", BaseKey::Down, 0}, {"kcub1", BaseKey::Left, 0},
-    {"kcuf1", BaseKey::Right, 0}, {"khome", BaseKey::Home, 0}, {"kend", BaseKey::End, 0},
-    {"kpp", BaseKey::PgUp, 0},   {"knp", BaseKey::PgDn, 0},   {"kich1", BaseKey::Ins, 0},
-    {"kdch1", BaseKey::Del, 0},  {"kcbt", BaseKey::Tab, kShift},
+    {"kf1", BaseKey::F1, 0},      {"kf2", BaseKey::F2, 0},        {"kf3", BaseKey::F3, 0},
+    {"kf4", BaseKey::F4, 0},      {"kf5", BaseKey::F5, 0},        {"kf6", BaseKey::F6, 0},
+    {"kf7", BaseKey::F7, 0},      {"kf8", BaseKey::F8, 0},        {"kf9", BaseKey::F9, 0},
+    {"kf10", BaseKey::F10, 0},    {"kf11", BaseKey::F11, 0},      {"kf12", BaseKey::F12, 0},
+    {"kcuu1", BaseKey::Up, 0},    {"kcud1", BaseKey::Down, 0},    {"kcub1", BaseKey::Left, 0},
+    {"kcuf1", BaseKey::Right, 0}, {"khome", BaseKey::Home, 0},    {"kend", BaseKey::End, 0},
+    {"kpp", BaseKey::PgUp, 0},    {"knp", BaseKey::PgDn, 0},      {"kich1", BaseKey::Ins, 0},
+    {"kdch1", BaseKey::Del, 0},   {"kcbt", BaseKey::Tab, kShift},
 };
 
 }  // namespace
@@ -53,7 +53,10 @@ std::string terminfo_string(const char* name) {
   for (const char* p = s; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* e = std::strchr(p, '>');
-      if (e) { p = e; continue; }
+      if (e) {
+        p = e;
+        continue;
+      }
     }
     out += *p;
   }
@@ -91,8 +94,10 @@ TerminalCaps probe_terminal(const std::string& term, int out_fd) {
     set_curterm(before);
     del_curterm(t);
     if (!can) {
-      std::fprintf(stderr, "%s: terminal type \"%s\" cannot show a full screen (no cursor addressing); "
-                   "set TERM to the terminal's type, such as xterm\n", program_name(), name.c_str());
+      std::fprintf(stderr,
+                   "%s: terminal type \"%s\" cannot show a full screen (no cursor addressing); "
+                   "set TERM to the terminal's type, such as xterm\n",
+                   program_name(), name.c_str());
       return caps;
     }
     if (wanted.empty())

@@ -13,7 +13,7 @@ struct TerminalCaps {
   int colours = 0;
   int pairs = 0;
   bool blinks = false;
-  std::string leave;    // bytes that leave the full screen (sgr0, op, cnorm, rmcup)
+  std::string leave;  // bytes that leave the full screen (sgr0, op, cnorm, rmcup)
   // Without a second screen (rmcup) to leave, the program's screen would stay
   // under the shell's prompt: the bytes that clear it at the end (clear).
   std::string clear_at_exit;

@@ -16,7 +16,9 @@ class FakeClock : public Clock {
   int time_of_day_seconds() override;
   std::string calendar_text() override;
   uint64_t monotonic_ms() override { return ms_; }
-  void sleep_ms(int ms) override { if (ms > 0) ms_ += static_cast<uint64_t>(ms); }
+  void sleep_ms(int ms) override {
+    if (ms > 0) ms_ += static_cast<uint64_t>(ms);
+  }
   void advance_ms(uint64_t ms) { ms_ += ms; }
   uint64_t slept_ms() const { return ms_; }
 

@@ -40,7 +40,8 @@ std::string folder_of(const std::string& path) {
 // back end reports them, and nothing of the step done.
 class FaultyTarget : public files::SaveTarget {
  public:
-  explicit FaultyTarget(const std::string& path) : folder_(folder_of(path)), real_(files::make_save_target(path)) {}
+  explicit FaultyTarget(const std::string& path)
+      : folder_(folder_of(path)), real_(files::make_save_target(path)) {}
   Step open() override {
     if (auto f = take(FileOp::Create, "cannot create a temporary file in " + folder_)) return f;
     return real_->open();
@@ -84,7 +85,8 @@ int limit_read(size_t got, size_t& piece) {
 }
 
 void install() {
-  files::set_save_target_factory([](const std::string& path) { return std::make_unique<FaultyTarget>(path); });
+  files::set_save_target_factory(
+      [](const std::string& path) { return std::make_unique<FaultyTarget>(path); });
   files::set_read_limit(limit_read);
 }
 

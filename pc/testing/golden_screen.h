@@ -39,7 +39,8 @@ inline void expect_golden_screen(const std::string& name, const pc::Screen& s = 
   }
   auto want_text = read_lines(base + ".txt");
   auto want_attrs = read_lines(base + ".attr");
-  ASSERT_EQ(want_text.size(), static_cast<size_t>(pc::kRows)) << base << ".txt (UPDATE_GOLDEN=1 writes it)";
+  ASSERT_EQ(want_text.size(), static_cast<size_t>(pc::kRows))
+      << base << ".txt (UPDATE_GOLDEN=1 writes it)";
   ASSERT_EQ(want_attrs.size(), static_cast<size_t>(pc::kRows)) << base << ".attr";
   for (int y = 0; y < pc::kRows; ++y) {
     EXPECT_EQ(text[y], want_text[y]) << name << " text row " << y;

@@ -42,8 +42,16 @@ std::deque<Key> parse_key_script(const std::string& script) {
       continue;
     }
     // "{{}" and "{}}" are literal braces.
-    if (script.compare(i, 3, "{{}") == 0) { out.push_back(char_key('{')); i += 2; continue; }
-    if (script.compare(i, 3, "{}}") == 0) { out.push_back(char_key('}')); i += 2; continue; }
+    if (script.compare(i, 3, "{{}") == 0) {
+      out.push_back(char_key('{'));
+      i += 2;
+      continue;
+    }
+    if (script.compare(i, 3, "{}}") == 0) {
+      out.push_back(char_key('}'));
+      i += 2;
+      continue;
+    }
     size_t end = script.find('}', i);
     if (end == std::string::npos) throw std::invalid_argument("unclosed key name in: " + script);
     std::string name = script.substr(i + 1, end - i - 1);

@@ -8,15 +8,18 @@ namespace pc {
 namespace {
 
 TEST(KeyScript, NamesAndCharacters) {
-  struct Case { const char* script; Key key; };
+  struct Case {
+    const char* script;
+    Key key;
+  };
   const Case cases[] = {
-      {"a", {'a', 0x1E}},          {"A", {'A', 0x1E}},         {"{Enter}", {0x0D, 0x1C}},
-      {"{Esc}", {0x1B, 0x01}},     {"{F8}", {0, 0x42}},        {"{S-F7}", {0, 0x5A}},
-      {"{C-F1}", {0, 0x5E}},       {"{A-F1}", {0, 0x68}},      {"{C-a}", {0x01, 0x1E}},
-      {"{A-x}", {0, 0x2D}},        {"{A-0}", {0, 0x81}},       {"{A-1}", {0, 0x78}},
-      {"{Down}", {0, 0x50}},       {"{S-Tab}", {0, 0x0F}},     {"{Tab}", {0x09, 0x0F}},
-      {"{BS}", {0x08, 0x0E}},      {"{PgDn}", {0, 0x51}},      {"{Home}", {0, 0x47}},
-      {"{{}", {'{', 0x1A}},        {"+", {'+', 0x0D}},         {"{Break}", kBreakKey},
+      {"a", {'a', 0x1E}},      {"A", {'A', 0x1E}},     {"{Enter}", {0x0D, 0x1C}},
+      {"{Esc}", {0x1B, 0x01}}, {"{F8}", {0, 0x42}},    {"{S-F7}", {0, 0x5A}},
+      {"{C-F1}", {0, 0x5E}},   {"{A-F1}", {0, 0x68}},  {"{C-a}", {0x01, 0x1E}},
+      {"{A-x}", {0, 0x2D}},    {"{A-0}", {0, 0x81}},   {"{A-1}", {0, 0x78}},
+      {"{Down}", {0, 0x50}},   {"{S-Tab}", {0, 0x0F}}, {"{Tab}", {0x09, 0x0F}},
+      {"{BS}", {0x08, 0x0E}},  {"{PgDn}", {0, 0x51}},  {"{Home}", {0, 0x47}},
+      {"{{}", {'{', 0x1A}},    {"+", {'+', 0x0D}},     {"{Break}", kBreakKey},
   };
   for (const auto& c : cases) {
     auto keys = parse_key_script(c.script);
@@ -35,15 +38,26 @@ TEST(Headless, KeysPeekPollAndScriptEnd) {
   EXPECT_EQ(wait_key_pending().scan, scan::F1);
   EXPECT_EQ(poll_key()->scan, scan::F1);
   EXPECT_FALSE(poll_key().has_value());
-  EXPECT_EQ(run_program([] { wait_key(); return 0; }), kScriptEndedStatus);
+  EXPECT_EQ(run_program([] {
+              wait_key();
+              return 0;
+            }),
+            kScriptEndedStatus);
 }
 
 TEST(Headless, BreakRunsHandlerFromTheWait) {
   auto& con = install_headless();
   int ran = 0;
-  set_break_handler([&] { ++ran; exit_program(1); });
+  set_break_handler([&] {
+    ++ran;
+    exit_program(1);
+  });
   con.type("{C-c}z");
-  EXPECT_EQ(run_program([] { wait_key(); return 0; }), 1);
+  EXPECT_EQ(run_program([] {
+              wait_key();
+              return 0;
+            }),
+            1);
   EXPECT_EQ(ran, 1);
   set_break_handler(nullptr);  // the handler refers to this test's locals
 }

@@ -32,7 +32,9 @@ class TempDir : public testkit::ScratchDir {
 
 inline std::string slurp(const std::string& path) { return testkit::ScratchDir::slurp(path); }
 
-inline void spit(const std::string& path, const std::string& content) { testkit::ScratchDir::write(path, content); }
+inline void spit(const std::string& path, const std::string& content) {
+  testkit::ScratchDir::write(path, content);
+}
 
 inline std::set<std::string> entries(const std::string& dir) {
   const std::vector<std::string> names = testkit::ScratchDir::entries_of(dir);
@@ -58,7 +60,8 @@ inline std::optional<std::string> as_unprivileged(const std::function<std::strin
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
     close(p[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(2);
     std::string s = fn();
     size_t done = 0;
     while (done < s.size()) {

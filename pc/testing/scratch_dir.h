@@ -42,7 +42,8 @@ class ScratchDir {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path t(tmpl);
-    fs::path parent = fs::is_directory(t.parent_path(), ec) ? t.parent_path() : fs::temp_directory_path(ec);
+    fs::path parent =
+        fs::is_directory(t.parent_path(), ec) ? t.parent_path() : fs::temp_directory_path(ec);
     std::string stem = t.filename().string();
     stem = stem.substr(0, stem.find("XXXXXX"));
     std::random_device rd;
@@ -59,7 +60,8 @@ class ScratchDir {
   // Empties the folder, hidden files included; the folder stays.
   void clear_dir() const {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+      std::filesystem::remove_all(e.path(), ec);
   }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }

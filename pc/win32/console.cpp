@@ -80,9 +80,7 @@ void restore_user_console() {
 BOOL WINAPI control_handler(DWORD type) {
   switch (type) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      raise_break();
-      return TRUE;
+    case CTRL_BREAK_EVENT: raise_break(); return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -92,8 +90,7 @@ BOOL WINAPI control_handler(DWORD type) {
       if (g_done_event) WaitForSingleObject(g_done_event, 4000);
       restore_user_console();
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -267,7 +264,8 @@ void Win32Console::draw(const Screen& s, bool all) {
   ci.dwSize = s.cursor_shape == CursorShape::Block ? 100 : 15;
   SetConsoleCursorInfo(buf_, &ci);
   if (Screen::inside(s.cursor_x, s.cursor_y))
-    SetConsoleCursorPosition(buf_, COORD{static_cast<SHORT>(s.cursor_x), static_cast<SHORT>(s.cursor_y)});
+    SetConsoleCursorPosition(buf_,
+                             COORD{static_cast<SHORT>(s.cursor_x), static_cast<SHORT>(s.cursor_y)});
 }
 
 // The window shows less than 80 x 25 (a console that keeps its window

@@ -30,10 +30,11 @@ class Win32ConsoleTest : public ::testing::Test {
 
   // The cell the active screen buffer shows at (x, y).
   static CHAR_INFO shown(int x, int y) {
-    HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     CHAR_INFO c{};
-    SMALL_RECT r{static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x), static_cast<SHORT>(y)};
+    SMALL_RECT r{static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x),
+                 static_cast<SHORT>(y)};
     ReadConsoleOutputW(active, &c, COORD{1, 1}, COORD{0, 0}, &r);
     CloseHandle(active);
     return c;
@@ -59,10 +60,10 @@ TEST_F(Win32ConsoleTest, ShowsCellsAsCp437AndGivesTheUsersBufferBack) {
   auto c = win32::make_console(handles_);
   ASSERT_EQ(c->video_mode(), kModeColour);
   Screen s;
-  s.put(0, 0, 0xC9, 0x1F);   // box corner, white on blue
-  s.put(1, 0, 'A', 0x4E);    // yellow on red
-  s.put(79, 24, 0xB1, 0x87); // shade; bit 7 shows as a bright background
-  s.put(5, 3, 0x00, 0x07);   // NUL shows as a space
+  s.put(0, 0, 0xC9, 0x1F);    // box corner, white on blue
+  s.put(1, 0, 'A', 0x4E);     // yellow on red
+  s.put(79, 24, 0xB1, 0x87);  // shade; bit 7 shows as a bright background
+  s.put(5, 3, 0x00, 0x07);    // NUL shows as a space
   c->present(s);
   EXPECT_EQ(shown(0, 0).Char.UnicodeChar, static_cast<WCHAR>(cp437_to_unicode(0xC9)));
   EXPECT_EQ(shown(0, 0).Attributes & 0xFF, 0x1F);
@@ -92,9 +93,9 @@ TEST_F(Win32ConsoleTest, KeysFromTheInputBufferAsBiosKeys) {
   auto c = win32::make_console(handles_);
   c->present(Screen{});
   key(VK_F1, 0, 0);
-  key(VK_F1, 0, 0, false);             // a release is no key
-  key(VK_SHIFT, 0, SHIFT_PRESSED);     // nor a modifier alone
-  key(VK_F1 + 6, 0, SHIFT_PRESSED);    // Shift-F7
+  key(VK_F1, 0, 0, false);           // a release is no key
+  key(VK_SHIFT, 0, SHIFT_PRESSED);   // nor a modifier alone
+  key(VK_F1 + 6, 0, SHIFT_PRESSED);  // Shift-F7
   key('A', L'a', 0);
   key(VK_RETURN, L'\r', 0);
   const std::vector<Key> want = {{0, 0x3B}, {0, 0x5A}, {'a', 0x1E}, {0x0D, 0x1C}};

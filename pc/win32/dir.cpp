@@ -26,7 +26,8 @@ std::vector<std::string> find_files(const std::string& pattern, Entries kinds) {
   do {
     std::string name = win32::narrow(fd.cFileName);
     if (name == "." || name == "..") continue;
-    if (kinds == Entries::Files && (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    if (kinds == Entries::Files &&
+        (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
       continue;
     if (wildcard_match(mask, name)) found.push_back(name);
   } while (FindNextFileW(h, &fd));

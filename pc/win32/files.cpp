@@ -38,23 +38,17 @@ int errno_of(DWORD e) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
+    case ERROR_INVALID_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
+    case ERROR_WRITE_PROTECT: return EACCES;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return EISDIR;
-    default:
-      return EIO;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DIRECTORY: return EISDIR;
+    default: return EIO;
   }
 }
 
@@ -134,13 +128,15 @@ Step Win32Target::open() {
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Failure{EISDIR, {}, {}};
     if (attrs & FILE_ATTRIBUTE_DEVICE) return Failure{EINVAL, {}, "not a regular file"};
     // Moving over it would replace even a file made read-only to keep it.
-    if (attrs & FILE_ATTRIBUTE_READONLY) return Failure{EACCES, {}, win32::error_text(ERROR_ACCESS_DENIED)};
+    if (attrs & FILE_ATTRIBUTE_READONLY)
+      return Failure{EACCES, {}, win32::error_text(ERROR_ACCESS_DENIED)};
   }
   const std::string folder = folder_of(path_);
   const std::string what = "cannot create a temporary file in " + folder;
   for (unsigned n = 0; n < 100; ++n) {
     std::string temp = folder == "." ? "" : folder;
-    temp += "~" + base_of(path_) + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(n) + ".tmp";
+    temp += "~" + base_of(path_) + "." + std::to_string(GetCurrentProcessId()) + "." +
+            std::to_string(n) + ".tmp";
     h_ = CreateFileW(win32::file_path(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h_ != INVALID_HANDLE_VALUE) {
@@ -169,11 +165,15 @@ Step Win32Target::write(const char* data, size_t n) {
 }  // namespace
 
 namespace files {
-std::unique_ptr<SaveTarget> make_save_target(const std::string& path) { return std::make_unique<Win32Target>(path); }
+std::unique_ptr<SaveTarget> make_save_target(const std::string& path) {
+  return std::make_unique<Win32Target>(path);
+}
 }  // namespace files
 
 ReadResult read_file(const std::string& path, size_t max_bytes) {
-  auto fail = [&](ReadStatus s, int e, const std::string& why) { return files::read_failure(path, s, e, why); };
+  auto fail = [&](ReadStatus s, int e, const std::string& why) {
+    return files::read_failure(path, s, e, why);
+  };
   auto by_error = [&](DWORD e) {
     int en = errno_of(e);
     return fail(files::read_status(en), en, reason_of(e, 0));
@@ -182,7 +182,8 @@ ReadResult read_file(const std::string& path, size_t max_bytes) {
   // Look before opening: opening a device (COM1, LPT1, CON) already does something.
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return by_error(GetLastError());
-  if (attrs & FILE_ATTRIBUTE_DIRECTORY) return fail(ReadStatus::NotRegular, EISDIR, std::strerror(EISDIR));
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY)
+    return fail(ReadStatus::NotRegular, EISDIR, std::strerror(EISDIR));
   HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return by_error(GetLastError());
@@ -199,7 +200,9 @@ ReadResult read_file(const std::string& path, size_t max_bytes) {
         read_error = GetLastError();
         return -1;
       },
-      [&](int fault) { return fault ? fail(ReadStatus::Failed, fault, std::strerror(fault)) : by_error(read_error); });
+      [&](int fault) {
+        return fault ? fail(ReadStatus::Failed, fault, std::strerror(fault)) : by_error(read_error);
+      });
   CloseHandle(h);
   return res;
 }
@@ -228,7 +231,9 @@ PathKind path_kind(const std::string& path) {
 }
 
 // Windows has no names of descriptors: NUL, CON and COM1 are opened anew.
-std::FILE* open_stream(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* open_stream(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
 
 void end_cleanly_on_signals() {}
 

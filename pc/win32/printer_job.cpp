@@ -38,8 +38,9 @@ class Win32Job : public PrinterJob {
     DWORD err = ok ? 0 : GetLastError();
     if (!ok && err == ERROR_IO_PENDING) {
       HANDLE handles[2] = {ov.hEvent, win32::break_event()};
-      DWORD w = break_pending() ? WAIT_OBJECT_0 + 1
-                                : WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(timeout_ms));
+      DWORD w = break_pending()
+                    ? WAIT_OBJECT_0 + 1
+                    : WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(timeout_ms));
       if (w != WAIT_OBJECT_0) CancelIoEx(out_, &ov);
       ok = GetOverlappedResult(out_, &ov, &done, TRUE);
       err = ok ? 0 : GetLastError();
@@ -90,7 +91,8 @@ class Win32Job : public PrinterJob {
       return end;
     }
     HANDLE handles[2] = {process_, win32::break_event()};
-    DWORD w = WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(timeout_ms < 0 ? 0 : timeout_ms));
+    DWORD w =
+        WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(timeout_ms < 0 ? 0 : timeout_ms));
     if (w != WAIT_OBJECT_0) return end;
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
@@ -134,10 +136,11 @@ std::unique_ptr<PrinterJob> start_printer_command(const std::string& command, st
   static unsigned serial = 0;
   std::wstring name = L"\\\\.\\pipe\\syntorx-lpt-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                       std::to_wstring(++serial);
-  HANDLE ours = CreateNamedPipeW(name.c_str(),
-                                 PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0, nullptr);
-  if (ours == INVALID_HANDLE_VALUE) return failed("cannot make a pipe: " + win32::error_text(GetLastError()));
+  HANDLE ours = CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0, nullptr);
+  if (ours == INVALID_HANDLE_VALUE)
+    return failed("cannot make a pipe: " + win32::error_text(GetLastError()));
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE theirs = CreateFileW(name.c_str(), GENERIC_READ, 0, &inherit, OPEN_EXISTING, 0, nullptr);
   if (theirs == INVALID_HANDLE_VALUE) {

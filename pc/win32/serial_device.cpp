@@ -19,7 +19,6 @@
 namespace pc {
 namespace {
 
-
 // A bare "COMn" is opened through the device namespace, which also reaches
 // COM10 and above.
 std::wstring open_name(const std::string& path) {
@@ -116,7 +115,8 @@ class Win32Serial : public SerialDevice {
       // Room for the bytes at the line rate, plus a second: a port that takes
       // nothing in that time is stuck, and the caller hears of it.
       DWORD chunk = n > 4096 ? 4096 : static_cast<DWORD>(n);
-      DWORD limit = 1000 + static_cast<DWORD>(static_cast<uint64_t>(chunk) * 10000u / static_cast<uint64_t>(baud_));
+      DWORD limit = 1000 + static_cast<DWORD>(static_cast<uint64_t>(chunk) * 10000u /
+                                              static_cast<uint64_t>(baud_));
       OVERLAPPED ov{};
       Event ev;
       ov.hEvent = ev.get();
@@ -240,10 +240,12 @@ class Win32Serial : public SerialDevice {
       case ERROR_SHARING_VIOLATION:
       case ERROR_BUSY:
         // Windows says "access denied" for a port another program holds open.
-        return path_ + " is in use by another program, or access to it is denied. Close that "
+        return path_ +
+               " is in use by another program, or access to it is denied. Close that "
                "program and try again (see Device Manager, Ports (COM & LPT)).";
       default:
-        return path_ + ": cannot open: " + win32::error_text(e) + " (see Device Manager, Ports (COM & LPT)).";
+        return path_ + ": cannot open: " + win32::error_text(e) +
+               " (see Device Manager, Ports (COM & LPT)).";
     }
   }
 
@@ -258,11 +260,21 @@ class Win32Serial : public SerialDevice {
 // The rates a COM port's DCB takes.
 bool baud_supported(int baud) {
   switch (baud) {
-    case 110: case 300: case 600: case 1200: case 2400: case 4800: case 9600: case 14400:
-    case 19200: case 38400: case 57600: case 115200: case 128000: case 256000:
-      return true;
-    default:
-      return false;
+    case 110:
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 14400:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+    case 128000:
+    case 256000: return true;
+    default: return false;
   }
 }
 

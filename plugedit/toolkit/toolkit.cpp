@@ -386,10 +386,9 @@ int alert(int top, int left, int bottom, int right, const std::string& message,
       break;
     }
     if (k.ch == 0x1B) break;
-    bool next = (k.ch == 0 && (k.scan == pc::scan::Right || k.scan == pc::scan::Down)) ||
-                (k.ch == 0x09);
-    bool prev = (k.ch == 0 && (k.scan == pc::scan::Left || k.scan == pc::scan::Up ||
-                               k.scan == pc::scan::Tab));
+    bool next = (k.ch == 0 && (k.scan == pc::scan::Right || k.scan == pc::scan::Down)) || (k.ch == 0x09);
+    bool prev =
+        (k.ch == 0 && (k.scan == pc::scan::Left || k.scan == pc::scan::Up || k.scan == pc::scan::Tab));
     if (next) chosen = (chosen + 1) % n;
     if (prev) chosen = (chosen + n - 1) % n;
   }

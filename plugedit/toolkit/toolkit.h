@@ -19,15 +19,13 @@
 namespace toolkit {
 
 namespace colour {
-constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
-              white = 7, grey = 8, light_blue = 9, light_green = 10, light_cyan = 11,
-              light_red = 12, light_magenta = 13, yellow = 14, bright_white = 15;
+constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, white = 7,
+              grey = 8, light_blue = 9, light_green = 10, light_cyan = 11, light_red = 12,
+              light_magenta = 13, yellow = 14, bright_white = 15;
 }  // namespace colour
 
 constexpr uint8_t kBlink = 0x80;
-constexpr uint8_t attr(int fg, int bg) {
-  return static_cast<uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F));
-}
+constexpr uint8_t attr(int fg, int bg) { return static_cast<uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F)); }
 
 enum class FrameStyle { Single, Double };
 

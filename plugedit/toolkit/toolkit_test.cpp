@@ -21,8 +21,8 @@ class ToolkitTest : public ::testing::Test {
     backdrop = pc::screen();
   }
 
-  static WindowLayout layout(int top, int left, int bottom, int right,
-                         FrameStyle f = FrameStyle::Single, const std::string& title = "") {
+  static WindowLayout layout(int top, int left, int bottom, int right, FrameStyle f = FrameStyle::Single,
+                             const std::string& title = "") {
     WindowLayout s;
     s.top = top;
     s.left = left;
@@ -237,9 +237,13 @@ TEST_F(ToolkitTest, AlertChoosesWithArrowsTabAndEnterAndRestores) {
     int result;
   };
   const Case cases[] = {
-      {"{Enter}", 1},           {"{Right}{Enter}", 2},   {"{Tab}{Tab}{Enter}", 3},
+      {"{Enter}", 1},
+      {"{Right}{Enter}", 2},
+      {"{Tab}{Tab}{Enter}", 3},
       {"{Tab}{Tab}{Tab}{Enter}", 1},  // wraps round
-      {"{Left}{Enter}", 3},     {"{S-Tab}{Enter}", 3},   {"x{Down}{Up}{Down}{Enter}", 2},
+      {"{Left}{Enter}", 3},
+      {"{S-Tab}{Enter}", 3},
+      {"x{Down}{Up}{Down}{Enter}", 2},
       {"{Esc}", 0},
   };
   for (const Case& c : cases) {

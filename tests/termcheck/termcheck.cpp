@@ -16,7 +16,8 @@
 namespace {
 
 void text(int x, int y, const std::string& s, uint8_t attr) {
-  for (size_t i = 0; i < s.size(); ++i) pc::screen().put(x + static_cast<int>(i), y, static_cast<uint8_t>(s[i]), attr);
+  for (size_t i = 0; i < s.size(); ++i)
+    pc::screen().put(x + static_cast<int>(i), y, static_cast<uint8_t>(s[i]), attr);
 }
 
 void draw(const std::deque<std::string>& keys, int count, int mode) {
@@ -41,8 +42,9 @@ void draw(const std::deque<std::string>& keys, int count, int mode) {
   text(17, 3, "BLUE ON RED", 0x41);
   text(30, 3, "BRIGHT WHITE", 0x0F);
   text(44, 3, "BLINK", 0x8E);
-  const uint8_t cp437[] = {'C', 'P', '4', '3', '7', ':', ' ', 0xB0, 0xB1, 0xB2, 0xDB, ' ', 0xCD, 0xBA,
-                           0xC9, 0xBB, ' ', 0x18, 0x19, 0x1A, 0x1B, ' ', 0xFA, ' ', 0x84, 0xE1, ' ', 0x00, '|'};
+  const uint8_t cp437[] = {'C',  'P', '4',  '3',  '7',  ':',  ' ', 0xB0, 0xB1, 0xB2,
+                           0xDB, ' ', 0xCD, 0xBA, 0xC9, 0xBB, ' ', 0x18, 0x19, 0x1A,
+                           0x1B, ' ', 0xFA, ' ',  0x84, 0xE1, ' ', 0x00, '|'};
   for (size_t i = 0; i < sizeof cp437; ++i) s.put(4 + static_cast<int>(i), 5, cp437[i], 0x1E);
   char line[80];
   std::snprintf(line, sizeof line, "PID %d  MODE %d", static_cast<int>(getpid()), mode);

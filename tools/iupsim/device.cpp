@@ -52,8 +52,8 @@ bool valid_type_name(const std::string& name) {
 }
 
 Device::Device(Config config) : config_(std::move(config)) {
-  bool ok = !config_.types.empty() &&
-            std::all_of(config_.types.begin(), config_.types.end(), valid_type_name);
+  bool ok =
+      !config_.types.empty() && std::all_of(config_.types.begin(), config_.types.end(), valid_type_name);
   if (!ok) config_.types = Config{}.types;
   eprom_.fill(0xFF);
 }
@@ -228,9 +228,7 @@ void Device::handle_packet() {
   } else {
     switch (letter) {
       case 'A':  // an acknowledge of the wrong shape
-      case 'C':
-        shape(kSimpleCount);
-        break;
+      case 'C': shape(kSimpleCount); break;
       case 'V':
         if (shape(kSimpleCount)) {
           std::string name = selected_type();
@@ -268,7 +266,8 @@ void Device::handle_packet() {
               for (const Config::StuckBit& sb : config_.stuck)
                 if (sb.address == address + i)
                   cell = static_cast<uint8_t>((cell & ~(1u << sb.bit)) | (was & (1u << sb.bit)));
-              if (static_cast<uint8_t>(cell | stuck_mask(address + i)) != static_cast<uint8_t>(want | stuck_mask(address + i)))
+              if (static_cast<uint8_t>(cell | stuck_mask(address + i)) !=
+                  static_cast<uint8_t>(want | stuck_mask(address + i)))
                 code = kProgrammingError;
             }
           }
@@ -286,9 +285,7 @@ void Device::handle_packet() {
           }
         }
         break;
-      default:
-        code = kNotSupported;
-        break;
+      default: code = kNotSupported; break;
     }
   }
   if (out_of_step) {

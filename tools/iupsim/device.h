@@ -65,16 +65,16 @@ enum class Model : uint8_t {
 // short_data apply to the commands selected by `only`, `skip` and `times`; "A" is never a
 // command here (it only releases an answer).
 struct Faults {
-  bool silent = false;                // take commands, never answer
-  std::optional<uint8_t> code;        // completion code 0-15 in every status
-  std::optional<uint8_t> length;      // announce this length byte instead
-  size_t garbage = 0;                 // send this many pseudo-random bytes instead of the answer
-  size_t extra = 0;                   // send this many bytes (04h) after each response
-  size_t short_data = 0;              // answer with this many data bytes fewer (length and checksum to match)
-  std::string only;                   // command letters the faults apply to; empty: all
-  unsigned skip = 0;                  // the first `skip` selected commands are answered normally
-  unsigned times = 0;                 // then at most this many get the fault; 0: no limit
-  std::optional<unsigned> hangup;     // answer this many commands, hang up at the next one
+  bool silent = false;            // take commands, never answer
+  std::optional<uint8_t> code;    // completion code 0-15 in every status
+  std::optional<uint8_t> length;  // announce this length byte instead
+  size_t garbage = 0;             // send this many pseudo-random bytes instead of the answer
+  size_t extra = 0;               // send this many bytes (04h) after each response
+  size_t short_data = 0;  // answer with this many data bytes fewer (length and checksum to match)
+  std::string only;       // command letters the faults apply to; empty: all
+  unsigned skip = 0;      // the first `skip` selected commands are answered normally
+  unsigned times = 0;     // then at most this many get the fault; 0: no limit
+  std::optional<unsigned> hangup;  // answer this many commands, hang up at the next one
 };
 
 struct Config {

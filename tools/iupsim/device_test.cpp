@@ -29,7 +29,11 @@ Bytes cat(Bytes a, const Bytes& b) {
 // A program packet for a host-side address with the checksum as the host
 // computes it (count, letter, parameters and checksum sum to 0).
 Bytes program_packet(uint32_t address, const Bytes& data16) {
-  Bytes p = {0x20, 0x16, 0x50, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+  Bytes p = {0x20,
+             0x16,
+             0x50,
+             static_cast<uint8_t>(address),
+             static_cast<uint8_t>(address >> 8),
              static_cast<uint8_t>(address >> 16)};
   p.insert(p.end(), data16.begin(), data16.end());
   uint16_t sum = 0;
@@ -41,8 +45,13 @@ Bytes program_packet(uint32_t address, const Bytes& data16) {
 }
 
 Bytes read_packet(uint32_t address, uint8_t n) {
-  Bytes p = {0x20, 0x07, 0x52, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
-             static_cast<uint8_t>(address >> 16), n};
+  Bytes p = {0x20,
+             0x07,
+             0x52,
+             static_cast<uint8_t>(address),
+             static_cast<uint8_t>(address >> 8),
+             static_cast<uint8_t>(address >> 16),
+             n};
   uint16_t sum = 0;
   for (size_t i = 1; i < p.size(); ++i) sum = static_cast<uint16_t>(sum + p[i]);
   uint16_t check = static_cast<uint16_t>(0x10000 - sum);
@@ -84,7 +93,8 @@ TEST(DeviceProtocol, SimpleCommandsAnswerByteForByte) {
       {"C", kIdent, {0x00, 0x43, 0xBD, 0xFF}},
       {"B on blank", kBlank, {0x00, 0x42, 0xBE, 0xFF}},
       {"F", kFinish, {0x00, 0x46, 0xBA, 0xFF}},
-      {"V", kType,
+      {"V",
+       kType,
        {0x00, 0x56, '2', '7', '3', '2', ' ', ' ', ' ', ' ', 0x00, 0x00, 0x00, 0x00, 0x5C, 0xFE}},
       {"S", kStep, {0x00, 0x53, 0xAD, 0xFF}},
   };
@@ -456,8 +466,8 @@ TEST(DeviceRobustness, RandomBytesStayBoundedAndTheDeviceRecovers) {
   Config c;
   c.faults.extra = 100;
   for (int run = 0; run < 4; ++run) {
-    const bool biased = run & 1;   // favour the bytes that start packets and acknowledges
-    const bool reader = run & 2;   // a host that reads, or one that never does
+    const bool biased = run & 1;  // favour the bytes that start packets and acknowledges
+    const bool reader = run & 2;  // a host that reads, or one that never does
     Device d(c);
     for (int round = 0; round < 2000; ++round) {
       Bytes chunk(rng() % 300);

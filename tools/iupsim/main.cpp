@@ -52,7 +52,9 @@ int64_t now_ns() { return static_cast<int64_t>(pc::os_monotonic_us()) * 1000; }
 
 // The whole milliseconds from now until a moment in nanoseconds, rounded up:
 // waking early would only wait again.
-int ms_until(int64_t ns, int64_t now) { return static_cast<int>(std::max<int64_t>(0, (ns - now + 999999) / 1000000)); }
+int ms_until(int64_t ns, int64_t now) {
+  return static_cast<int>(std::max<int64_t>(0, (ns - now + 999999) / 1000000));
+}
 
 void say(const std::string& s) { std::fprintf(stderr, "iupsim: %s\n", s.c_str()); }
 
@@ -185,7 +187,7 @@ struct Sim {
   size_t out_pos = 0;
   int64_t next_byte_ns = 0;  // pacing: when the next byte may go
   int64_t last_rx_ns = 0;
-  int host_opens = 0;        // descriptors of the slave the host holds
+  int host_opens = 0;  // descriptors of the slave the host holds
   unsigned sessions = 0;
   unsigned saved_finishes = 0;
 
@@ -287,9 +289,9 @@ struct Sim {
         timeout = timeout < 0 ? idle : std::min(timeout, idle);
       }
       const bool want_out = pending() && (!opt.pace || now >= next_byte_ns);
-      const pc::PollResult r =
-          pc::poll_for(master, static_cast<short>(POLLIN | (want_out ? POLLOUT : 0)), pc::deadline_in(timeout),
-                       {.watch_break = false, .wake_fd = g_signal_pipe[0], .wake_fd2 = inotify});
+      const pc::PollResult r = pc::poll_for(
+          master, static_cast<short>(POLLIN | (want_out ? POLLOUT : 0)), pc::deadline_in(timeout),
+          {.watch_break = false, .wake_fd = g_signal_pipe[0], .wake_fd2 = inotify});
       if (r.status == pc::Polled::Failed) {
         say("poll: " + why());
         return 1;

@@ -33,46 +33,45 @@ bool parse_types(const std::string& list, std::vector<std::string>& out) {
 }  // namespace
 
 std::string usage() {
-  return
-      "Usage: iupsim --link PATH [options]\n"
-      "A simulated Intel iUP-200A/201A EPROM programmer on a pseudo-terminal.\n"
-      "Its slave end is linked at PATH, so that PC_COM1=PATH modgen talks to it.\n"
-      "\n"
-      "  --link PATH       symbolic link to create (removed at exit; an existing file\n"
-      "                    is never replaced, only a stale link to a vanished /dev/pts)\n"
-      "  --image FILE      EPROM contents at start (up to 2048 bytes; default blank, FFh)\n"
-      "  --save FILE       save the 2048 EPROM bytes after each \"F\" command and at exit\n"
-      "  --types LIST      EPROM types that \"S\" steps through (default 2732,2716,2816);\n"
-      "                    types starting with 28 are EEPROMs, others only clear bits\n"
-      "  --model M         200a (default), 201a-16k or 201a-32k: the status byte's model bits\n"
-      "  --log FILE        one line per command received, like \"P 00F0\"\n"
-      "  --pace            send at 2400 baud (one byte every 4.17 ms)\n"
-      "  --strict          as the protocol's words have the device: a half packet is never\n"
-      "                    dropped, however long the line is quiet (default: after 500 ms),\n"
-      "                    and a command before the last answer's acknowledge is out of\n"
-      "                    step (logged so, refused with code 8)\n"
-      "  --once            end when the host closes the line (same as --sessions 1)\n"
-      "  --sessions N      end when the host has closed the line N times\n"
-      "  --help            this text\n"
-      "  --version         the version\n"
-      "\n"
-      "Faults, for tests:\n"
-      "  --silent          take commands, never answer\n"
-      "  --code N          completion code N (0-15) in every status; a failure code\n"
-      "                    (1-12) means the command is not carried out\n"
-      "  --length N        announce length byte N (0-255, or -128..-1 as a signed byte)\n"
-      "  --garbage N       send N pseudo-random bytes instead of the answer\n"
-      "  --extra N         send N more bytes (04h) after each response\n"
-      "  --short N         answer with N data bytes fewer (its length byte to match)\n"
-      "  --only LETTERS    the faults above only for these commands (e.g. PR)\n"
-      "  --skip N          ... but not for the first N of them\n"
-      "  --times N         ... and for at most N of them\n"
-      "  --hangup N        answer N commands, hang up when the next one comes, and end\n"
-      "  --stuck-bit A:B   bit B (0-7) of EPROM byte A (0-2047, or 0x7FF) keeps the value\n"
-      "                    it has, whatever is programmed, and \"P\" still reports success\n"
-      "                    (only reading back shows it); may be given more than once\n"
-      "\n"
-      "SIGTERM, SIGINT and SIGHUP end the simulator cleanly.\n";
+  return "Usage: iupsim --link PATH [options]\n"
+         "A simulated Intel iUP-200A/201A EPROM programmer on a pseudo-terminal.\n"
+         "Its slave end is linked at PATH, so that PC_COM1=PATH modgen talks to it.\n"
+         "\n"
+         "  --link PATH       symbolic link to create (removed at exit; an existing file\n"
+         "                    is never replaced, only a stale link to a vanished /dev/pts)\n"
+         "  --image FILE      EPROM contents at start (up to 2048 bytes; default blank, FFh)\n"
+         "  --save FILE       save the 2048 EPROM bytes after each \"F\" command and at exit\n"
+         "  --types LIST      EPROM types that \"S\" steps through (default 2732,2716,2816);\n"
+         "                    types starting with 28 are EEPROMs, others only clear bits\n"
+         "  --model M         200a (default), 201a-16k or 201a-32k: the status byte's model bits\n"
+         "  --log FILE        one line per command received, like \"P 00F0\"\n"
+         "  --pace            send at 2400 baud (one byte every 4.17 ms)\n"
+         "  --strict          as the protocol's words have the device: a half packet is never\n"
+         "                    dropped, however long the line is quiet (default: after 500 ms),\n"
+         "                    and a command before the last answer's acknowledge is out of\n"
+         "                    step (logged so, refused with code 8)\n"
+         "  --once            end when the host closes the line (same as --sessions 1)\n"
+         "  --sessions N      end when the host has closed the line N times\n"
+         "  --help            this text\n"
+         "  --version         the version\n"
+         "\n"
+         "Faults, for tests:\n"
+         "  --silent          take commands, never answer\n"
+         "  --code N          completion code N (0-15) in every status; a failure code\n"
+         "                    (1-12) means the command is not carried out\n"
+         "  --length N        announce length byte N (0-255, or -128..-1 as a signed byte)\n"
+         "  --garbage N       send N pseudo-random bytes instead of the answer\n"
+         "  --extra N         send N more bytes (04h) after each response\n"
+         "  --short N         answer with N data bytes fewer (its length byte to match)\n"
+         "  --only LETTERS    the faults above only for these commands (e.g. PR)\n"
+         "  --skip N          ... but not for the first N of them\n"
+         "  --times N         ... and for at most N of them\n"
+         "  --hangup N        answer N commands, hang up when the next one comes, and end\n"
+         "  --stuck-bit A:B   bit B (0-7) of EPROM byte A (0-2047, or 0x7FF) keeps the value\n"
+         "                    it has, whatever is programmed, and \"P\" still reports success\n"
+         "                    (only reading back shows it); may be given more than once\n"
+         "\n"
+         "SIGTERM, SIGINT and SIGHUP end the simulator cleanly.\n";
 }
 
 std::string parse_options(const std::vector<std::string>& args, Options& out) {
@@ -126,7 +125,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       std::string list;
       if (!take(list)) return missing();
       if (!parse_types(list, o.config.types))
-        return "bad type list \"" + list + "\": names of 1 to 8 printable characters, separated by commas";
+        return "bad type list \"" + list +
+               "\": names of 1 to 8 printable characters, separated by commas";
     } else if (opt == "--model") {
       std::string m;
       if (!take(m)) return missing();
@@ -154,11 +154,14 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       bool ok = colon != std::string::npos && parse_number(spec.substr(colon + 1), 0, 7, bit);
       if (ok && hex) {
         auto [end, ec] = std::from_chars(a.data() + 2, a.data() + a.size(), address, 16);
-        ok = ec == std::errc() && end == a.data() + a.size() && a.size() > 2 && address < static_cast<long>(kEpromSize);
+        ok = ec == std::errc() && end == a.data() + a.size() && a.size() > 2 &&
+             address < static_cast<long>(kEpromSize);
       } else if (ok) {
         ok = parse_number(a, 0, static_cast<long>(kEpromSize) - 1, address);
       }
-      if (!ok) return "bad value for --stuck-bit: \"" + spec + "\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)";
+      if (!ok)
+        return "bad value for --stuck-bit: \"" + spec +
+               "\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)";
       o.config.stuck.push_back({static_cast<uint16_t>(address), static_cast<uint8_t>(bit)});
     } else if (opt == "--once" && !inline_value) {
       o.sessions = 1;
@@ -186,7 +189,8 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       std::string letters;
       if (!take(letters) || letters.empty()) return missing();
       for (char& c : letters) {
-        if (!std::isalpha(static_cast<unsigned char>(c))) return "bad command letters \"" + letters + "\"";
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+          return "bad command letters \"" + letters + "\"";
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       }
       o.config.faults.only = letters;
