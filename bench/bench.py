@@ -27,10 +27,10 @@ a terminal sends for its keys:
 - the page (build/web/syntorx.html, when built and web/node_modules is there):
   in headless chromium, page ready (navigation start to the module compiled
   and the grid drawn, median of fresh pages), one edit to the grid drawn
-  again (median and worst of 60 on a 32-mode plug), the file's size, and its
-  programmer link at 2400 baud as modgen's above: the page writes the 32
-  modes and reads them back through the browser tests' Web Serial stand-in,
-  whose port is line.py's host end (web/bench/burn.js);
+  again (95th percentile, median and worst of 60 on a 32-mode plug), the
+  file's size, and its programmer link at 2400 baud as modgen's above: the
+  page writes the 32 modes and reads them back through the browser tests'
+  Web Serial stand-in, whose port is line.py's host end (web/bench/burn.js);
 - codeplug: conversions per second of a 32-mode raw file to every format and
   back (each a whole run of the program: start, read, write through a
   temporary file and a rename), and the start-up time of `codeplug show`
@@ -678,7 +678,7 @@ class Bench:
             self.failed("page ready", where, f"{page} is missing (make web)")
             return
         kb = os.path.getsize(page) / 1024
-        self.row("size of the one-file page", page, f"{kb:.0f} KB", "<= 400 KB", kb <= 400)
+        self.row("size of the one-file page", page, f"{kb:.0f} KB", "<= 300 KB", kb <= 300)
         plug = os.path.join(self.work, "web32.raw")
         try:
             self.run_codeplug("convert", self.modes_csv(), plug)
@@ -692,10 +692,11 @@ class Bench:
         d = json.loads(r.stdout.strip().splitlines()[-1])
         ready = statistics.median(d["ready"])
         self.row("page ready (module compiled, grid drawn)", f"{where} (median of {runs})",
-                 f"{ready:.0f} ms (max {max(d['ready']):.0f})", "<= 150 ms", ready <= 150)
-        edit = statistics.median(d["edits"])
-        self.row("one edit to the grid drawn again", f"{where}, {d['rows']} modes (median of 60)",
-                 f"{edit:.1f} ms (max {max(d['edits']):.1f})", "<= 16 ms", edit <= 16)
+                 f"{ready:.0f} ms (max {max(d['ready']):.0f})", "<= 60 ms", ready <= 60)
+        edits = d["edits"]
+        p95 = statistics.quantiles(edits, n=20)[-1]
+        self.row("one edit to the grid drawn again", f"{where}, {d['rows']} modes (95th percentile of {len(edits)})",
+                 f"{p95:.1f} ms (median {statistics.median(edits):.1f}, max {max(edits):.1f})", "<= 4 ms", p95 <= 4)
         if plug:
             self.web_link(plug)
 
