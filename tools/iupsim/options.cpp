@@ -145,13 +145,13 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
     } else if (opt == "--strict" && !inline_value) {
       o.config.strict = true;
     } else if (opt == "--stuck-bit") {
-      std::string spec;
-      if (!take(spec)) return missing();
-      const size_t colon = spec.find(':');
+      std::string cell;
+      if (!take(cell)) return missing();
+      const size_t colon = cell.find(':');
       long address = 0, bit = 0;
-      const std::string a = colon == std::string::npos ? spec : spec.substr(0, colon);
+      const std::string a = colon == std::string::npos ? cell : cell.substr(0, colon);
       const bool hex = a.rfind("0x", 0) == 0 || a.rfind("0X", 0) == 0;
-      bool ok = colon != std::string::npos && parse_number(spec.substr(colon + 1), 0, 7, bit);
+      bool ok = colon != std::string::npos && parse_number(cell.substr(colon + 1), 0, 7, bit);
       if (ok && hex) {
         auto [end, ec] = std::from_chars(a.data() + 2, a.data() + a.size(), address, 16);
         ok = ec == std::errc() && end == a.data() + a.size() && a.size() > 2 &&
@@ -160,7 +160,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
         ok = parse_number(a, 0, static_cast<long>(kEpromSize) - 1, address);
       }
       if (!ok)
-        return "bad value for --stuck-bit: \"" + spec +
+        return "bad value for --stuck-bit: \"" + cell +
                "\" (ADDRESS:BIT, address 0 to 2047 or 0x0 to 0x7FF, bit 0 to 7)";
       o.config.stuck.push_back({static_cast<uint16_t>(address), static_cast<uint8_t>(bit)});
     } else if (opt == "--once" && !inline_value) {
